@@ -1,0 +1,49 @@
+// Internal: what a Connection owns, shared with its statements and savepoints.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/error.h"
+#include "storage/error.h"
+
+namespace ov::detail {
+
+struct CachedStatement {
+  std::string sql;
+  sqlite3_stmt* stmt = nullptr;
+  bool in_use = false;
+};
+
+struct ConnectionState {
+  sqlite3* db = nullptr;
+  // Most recently used first; eviction takes the last one that is not in use.
+  std::list<CachedStatement> cache;
+  std::unordered_map<std::string_view, std::list<CachedStatement>::iterator> cache_index;
+  // Open units of work on this connection.
+  int atomic_depth = 0;
+  // Set when SQLite rolled back the whole transaction under an open unit of
+  // work; every later statement and unit fails with it until the outermost ends.
+  std::optional<AppError> lost_transaction;
+
+  ConnectionState() = default;
+  ConnectionState(const ConnectionState&) = delete;
+  ConnectionState& operator=(const ConnectionState&) = delete;
+  ~ConnectionState();
+
+  void finalize_cache();
+  // SQLite's current failure on this connection.
+  SqliteFailure failure(int rc) const;
+  // After a failed step: notes it when SQLite has ended the transaction under a unit of work.
+  void note_possible_rollback(const AppError& error);
+};
+
+// SQLite's own text form of the statement batch runner, without mapping.
+std::expected<void, SqliteFailure> run_batch(ConnectionState& state, std::string_view sql);
+
+}  // namespace ov::detail

@@ -1,0 +1,155 @@
+// The fixed-order mapping of SQLite failures to error codes, file errors, and
+// the ov_atomic savepoint behind every unit of work.
+#include "storage/error.h"
+
+#include <sqlite3.h>
+
+#include <array>
+
+#include "core/log.h"
+#include "storage/connection_state.h"
+#include "storage/db.h"
+
+namespace ov {
+namespace {
+
+struct TriggerCode {
+  std::string_view code;
+  ErrorKind kind;
+};
+
+// Tried in this order; the first one found anywhere in the text wins.
+constexpr std::array<TriggerCode, 19> kTriggerCodes = {{
+    {"period_locked", ErrorKind::BusinessRule},
+    {"account_archived", ErrorKind::BusinessRule},
+    {"account_in_use", ErrorKind::BusinessRule},
+    {"system_account", ErrorKind::BusinessRule},
+    {"sample_book_isolated", ErrorKind::BusinessRule},
+    {"book_is_being_deleted", ErrorKind::BusinessRule},
+    {"entry_must_start_as_draft", ErrorKind::Integrity},
+    {"entry_cannot_be_deleted", ErrorKind::Integrity},
+    {"entry_book_is_fixed", ErrorKind::Integrity},
+    {"invalid_status_transition", ErrorKind::Integrity},
+    {"entry_too_few_lines", ErrorKind::Integrity},
+    {"entry_unbalanced", ErrorKind::Integrity},
+    {"revision_snapshot_missing", ErrorKind::Integrity},
+    {"entry_frozen", ErrorKind::Integrity},
+    {"entry_currency_violation", ErrorKind::Integrity},
+    {"entry_kind_violation", ErrorKind::Integrity},
+    {"interbook_invalid_pair", ErrorKind::Integrity},
+    {"history_is_append_only", ErrorKind::Integrity},
+    {"line_mirror_mismatch", ErrorKind::Integrity},
+}};
+
+constexpr std::string_view kOpen = "SAVEPOINT ov_atomic";
+constexpr std::string_view kCommit = "RELEASE ov_atomic";
+constexpr std::string_view kRollBack = "ROLLBACK TO ov_atomic; RELEASE ov_atomic";
+
+bool has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// SQLite itself rolled the whole transaction back (a full disk, an I/O error,
+// RAISE(ROLLBACK)): the savepoint is gone and nothing of the unit survives.
+bool transaction_gone(const detail::ConnectionState& state) {
+  return state.atomic_depth > 0 && sqlite3_get_autocommit(state.db) != 0;
+}
+
+}  // namespace
+
+SqliteFailure SqliteFailure::no_row_found() { return {SQLITE_DONE, "query returned no rows", true}; }
+
+AppError map_sqlite_error(SqliteFailure failure) {
+  const std::string_view text = failure.message;
+  for (const auto& t : kTriggerCodes) {
+    if (has(text, t.code)) return AppError::make(t.kind, t.code);
+  }
+  if (has(text, "UNIQUE constraint failed")) {
+    return AppError::business_rule(has(text, "idempotency_key") ? "duplicate_request" : "already_exists");
+  }
+  if (has(text, "FOREIGN KEY constraint failed")) return AppError::integrity("foreign_key_violation");
+  if (has(text, "CHECK constraint failed") || has(text, "NOT NULL constraint failed")) {
+    return AppError::integrity("constraint_violation");
+  }
+  if (has(text, "integer overflow")) return AppError::amount_overflow();
+  if (failure.no_row) return AppError::business_rule("not_found");
+  if (has(text, "database or disk is full")) return AppError::environment("disk_full");
+  log_error("storage", "beklenmeyen veritabanı hatası", {{"message", text}});
+  return AppError::unexpected("database_error");
+}
+
+AppError file_error(std::string_view code, std::string_view io_failure_text) {
+  log_error("storage", "dosya işlemi başarısız", {{"error", io_failure_text}, {"code", code}});
+  return AppError::environment(code);
+}
+
+AppError file_error(std::string_view code, const std::error_code& io_failure) {
+  return file_error(code, io_failure.message());
+}
+
+Result<Savepoint> Savepoint::begin(Connection& connection) {
+  auto& state = *connection.state_;
+  // Opening a savepoint now would start a fresh transaction that commits on its own.
+  if (state.lost_transaction) return fail(*state.lost_transaction);
+  if (auto opened = detail::run_batch(state, kOpen); !opened) return fail(map_sqlite_error(std::move(opened).error()));
+  ++state.atomic_depth;
+  return Savepoint(&connection);
+}
+
+Savepoint::Savepoint(Savepoint&& other) noexcept : connection_(std::exchange(other.connection_, nullptr)) {}
+
+Savepoint::~Savepoint() {
+  if (connection_ == nullptr) return;
+  auto& state = *connection_->state_;
+  if (!transaction_gone(state)) (void)detail::run_batch(state, kRollBack);
+  finish();
+}
+
+void Savepoint::finish() {
+  auto& state = *connection_->state_;
+  if (--state.atomic_depth == 0) state.lost_transaction.reset();
+  connection_ = nullptr;
+}
+
+Status Savepoint::release() {
+  auto& state = *connection_->state_;
+  if (state.lost_transaction || transaction_gone(state)) {
+    // The body went on after its transaction ended: report it, never a commit.
+    if (!state.lost_transaction) {
+      state.lost_transaction = map_sqlite_error(
+          {SQLITE_ABORT, "the transaction ended before its unit of work could commit", false});
+    }
+    AppError error = *state.lost_transaction;
+    finish();
+    return fail(std::move(error));
+  }
+  if (auto committed = detail::run_batch(state, kCommit); !committed) {
+    AppError error = map_sqlite_error(std::move(committed).error());
+    if (transaction_gone(state)) {
+      if (!state.lost_transaction) state.lost_transaction = error;
+    } else {
+      (void)detail::run_batch(state, kRollBack);
+    }
+    finish();
+    return fail(std::move(error));
+  }
+  finish();
+  return {};
+}
+
+AppError Savepoint::roll_back(AppError body_error) {
+  auto& state = *connection_->state_;
+  if (transaction_gone(state)) {
+    // "ROLLBACK TO" would only fail with "no such savepoint" and hide the true cause.
+    if (!state.lost_transaction) state.lost_transaction = body_error;
+    finish();
+    return body_error;
+  }
+  if (auto rolled = detail::run_batch(state, kRollBack); !rolled) {
+    AppError error = map_sqlite_error(std::move(rolled).error());
+    finish();
+    return error;
+  }
+  finish();
+  return body_error;
+}
+
+}  // namespace ov

@@ -1,0 +1,74 @@
+// How failures of SQLite and of file operations become AppError records, and
+// the unit of work (savepoint ov_atomic) that makes a writing operation whole.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+
+#include "core/error.h"
+
+namespace ov {
+
+class Connection;
+
+// A failure of the SQLite layer before it has been given a code of ours.
+struct SqliteFailure {
+  int code = 1;          // SQLite's extended result code (SQLITE_ERROR when none applies)
+  std::string message;   // the display text: SQLite's message, or the access layer's own text
+  bool no_row = false;   // a query that expects exactly one row found none
+
+  // The failure of a single-row query that found no row.
+  static SqliteFailure no_row_found();
+};
+
+// The one place where database failures get codes; logs only unrecognised ones.
+AppError map_sqlite_error(SqliteFailure failure);
+
+// A failed file operation of backup or restore: logs it and returns `code` (Environment).
+AppError file_error(std::string_view code, std::string_view io_failure_text);
+AppError file_error(std::string_view code, const std::error_code& io_failure);
+
+// Guard for one unit of work: opens "SAVEPOINT ov_atomic"; rolls it back on
+// destruction unless released. Guards nest; the innermost must end first.
+class Savepoint {
+ public:
+  // Opens the savepoint; fails with the mapped error (or with the failure that
+  // already ended the enclosing unit's transaction).
+  static Result<Savepoint> begin(Connection& connection);
+
+  Savepoint(Savepoint&& other) noexcept;
+  Savepoint& operator=(Savepoint&&) = delete;
+  Savepoint(const Savepoint&) = delete;
+  ~Savepoint();
+
+  // Commits this unit's work into the enclosing one (or the database when outermost).
+  Status release();
+  // Undoes this unit's work after the body failed with `body_error`; returns the
+  // error the unit of work ends with.
+  AppError roll_back(AppError body_error);
+
+ private:
+  explicit Savepoint(Connection* connection) : connection_(connection) {}
+  void finish();
+  Connection* connection_ = nullptr;  // null once released or rolled back
+};
+
+// Runs `body` (returning Result<T> or Status) inside one unit of work: its
+// result when it and the commit succeed, otherwise an error and nothing kept.
+template <class Body>
+auto unit_of_work(Connection& connection, Body&& body) -> std::invoke_result_t<Body&> {
+  using R = std::invoke_result_t<Body&>;
+  auto savepoint = Savepoint::begin(connection);
+  if (!savepoint) return R(std::unexpect, std::move(savepoint).error());
+  R result = std::invoke(body);
+  if (!result) return R(std::unexpect, savepoint->roll_back(std::move(result).error()));
+  if (auto committed = savepoint->release(); !committed) return R(std::unexpect, std::move(committed).error());
+  return result;
+}
+
+}  // namespace ov
