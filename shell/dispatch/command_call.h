@@ -1,0 +1,47 @@
+// One call from the page as the shell hands it to the dispatcher: name,
+// arguments, calling window and the reply channel that answers it once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "storage/json/value.h"
+
+namespace ov {
+
+struct AppState;
+
+// Answers a call exactly once: resolve with the reply's JSON text, or reject
+// with the JSON text of a value (a CommandErrorReply object or a plain string).
+class ReplyChannel {
+ public:
+  using Sink = std::move_only_function<void(bool ok, std::string json)>;
+  ReplyChannel() = default;
+  explicit ReplyChannel(Sink sink) : sink_(std::move(sink)) {}
+  ReplyChannel(ReplyChannel&&) = default;
+  ReplyChannel& operator=(ReplyChannel&&) = default;
+
+  void resolve(std::string json_text) { send(true, std::move(json_text)); }
+  void reject(std::string json_value) { send(false, std::move(json_value)); }
+  bool answered() const { return !sink_; }
+
+ private:
+  void send(bool ok, std::string json) {
+    if (!sink_) return;
+    Sink s = std::move(sink_);
+    sink_ = nullptr;
+    s(ok, std::move(json));
+  }
+  Sink sink_;
+};
+
+struct CommandCall {
+  std::string name;
+  json::Value args = json::Value::object();
+  std::string window = "main";
+  AppState* state = nullptr;  // the application handle's state; null before start-up registered it
+  ReplyChannel reply;
+};
+
+}  // namespace ov
