@@ -287,50 +287,37 @@ class Reader {
     return value;
   }
 
+  // Reads the elements of the array or object that starts at the current
+  // bracket, one `element` call each, up to the matching `close`.
+  template <class F>
+  Status container(char close, F element) {
+    OV_TRY(enter());
+    ++pos_;
+    if (peek() == close) {
+      ++pos_;
+    } else {
+      while (true) {
+        OV_TRY(element());
+        if (peek() != ',') break;
+        ++pos_;
+      }
+      OV_TRY(expect(close, close == '}' ? "expected `,` or `}`" : "expected `,` or `]`"));
+    }
+    leave();
+    return {};
+  }
+
   // Skips any value of an unknown member, whatever it is.
   Status skip_value() {
     switch (peek()) {
       case '"': OV_TRY(string("expected a value")); return {};
-      case '{': {
-        OV_TRY(enter());
-        ++pos_;
-        if (peek() == '}') {
-          ++pos_;
-        } else {
-          while (true) {
-            OV_TRY(string("expected a key"));
-            OV_TRY(expect(':', "expected `:`"));
-            OV_TRY(skip_value());
-            if (peek() == ',') {
-              ++pos_;
-              continue;
-            }
-            OV_TRY(expect('}', "expected `,` or `}`"));
-            break;
-          }
-        }
-        leave();
-        return {};
-      }
-      case '[': {
-        OV_TRY(enter());
-        ++pos_;
-        if (peek() == ']') {
-          ++pos_;
-        } else {
-          while (true) {
-            OV_TRY(skip_value());
-            if (peek() == ',') {
-              ++pos_;
-              continue;
-            }
-            OV_TRY(expect(']', "expected `,` or `]`"));
-            break;
-          }
-        }
-        leave();
-        return {};
-      }
+      case '{':
+        return container('}', [&]() -> Status {
+          OV_TRY(string("expected a key"));
+          OV_TRY(expect(':', "expected `:`"));
+          return skip_value();
+        });
+      case '[': return container(']', [&] { return skip_value(); });
       case 't': if (literal("true")) return {}; break;
       case 'f': if (literal("false")) return {}; break;
       case 'n': if (literal("null")) return {}; break;
@@ -372,14 +359,13 @@ class Reader {
   Status record(std::string_view name, std::span<const Field> fields) {
     char c = peek();
     if (c != '{' && c != '[') return fail(error("expected an object or array for " + std::string(name)));
-    OV_TRY(enter());
-    ++pos_;
     if (c == '[') {
+      OV_TRY(enter());
+      ++pos_;
       for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0 && peek() == ',') ++pos_;
-        else if (i > 0 || peek() == ']') {
-          return fail(error(std::string(name) + " needs " + std::to_string(fields.size()) + " values"));
-        }
+        const bool more = i == 0 ? peek() != ']' : peek() == ',';
+        if (!more) return fail(error(std::string(name) + " needs " + std::to_string(fields.size()) + " values"));
+        if (i > 0) ++pos_;
         OV_TRY(field_value(fields[i]));
       }
       if (peek() != ']')
@@ -391,35 +377,24 @@ class Reader {
 
     std::vector<bool> seen(fields.size(), false);
     std::set<std::string, std::less<>> other_keys;
-    if (peek() == '}') {
-      ++pos_;
-    } else {
-      while (true) {
-        const std::size_t key_at = (skip_ws(), pos_);
-        std::string key = OV_TRY(string("expected a key"));
-        OV_TRY(expect(':', "expected `:`"));
-        std::size_t i = 0;
-        while (i < fields.size() && fields[i].key != key) ++i;
-        if (i < fields.size()) {
-          if (seen[i]) return fail(error_at("duplicate key `" + key + "`", key_at));
-          seen[i] = true;
-          OV_TRY(field_value(fields[i]));
-        } else {
-          if (!other_keys.insert(key).second) return fail(error_at("duplicate key `" + key + "`", key_at));
-          OV_TRY(skip_value());
-        }
-        if (peek() == ',') {
-          ++pos_;
-          continue;
-        }
-        OV_TRY(expect('}', "expected `,` or `}`"));
-        break;
+    auto member = [&]() -> Status {
+      const std::size_t key_at = (skip_ws(), pos_);
+      std::string key = OV_TRY(string("expected a key"));
+      OV_TRY(expect(':', "expected `:`"));
+      std::size_t i = 0;
+      while (i < fields.size() && fields[i].key != key) ++i;
+      if (i == fields.size()) {
+        if (!other_keys.insert(key).second) return fail(error_at("duplicate key `" + key + "`", key_at));
+        return skip_value();
       }
-    }
+      if (seen[i]) return fail(error_at("duplicate key `" + key + "`", key_at));
+      seen[i] = true;
+      return field_value(fields[i]);
+    };
+    OV_TRY(container('}', member));
     for (std::size_t i = 0; i < fields.size(); ++i)
       if (fields[i].required && !seen[i])
         return fail(error("missing field `" + std::string(fields[i].key) + "` in " + std::string(name)));
-    leave();
     return {};
   }
 
@@ -532,25 +507,13 @@ class Reader {
   }
 
   Status lines_array(std::vector<Line>& lines) {
-    OV_TRY(expect('[', "expected an array for `lines`"));
-    OV_TRY(enter());
-    if (peek() == ']') {
-      ++pos_;
-    } else {
-      while (true) {
-        Line line;
-        OV_TRY(line_record(line));
-        lines.push_back(std::move(line));
-        if (peek() == ',') {
-          ++pos_;
-          continue;
-        }
-        OV_TRY(expect(']', "expected `,` or `]`"));
-        break;
-      }
-    }
-    leave();
-    return {};
+    if (peek() != '[') return fail(error("expected an array for `lines`"));
+    return container(']', [&]() -> Status {
+      Line line;
+      OV_TRY(line_record(line));
+      lines.push_back(std::move(line));
+      return {};
+    });
   }
 
   Status draft_record(EntryDraft& draft) {
