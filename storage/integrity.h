@@ -1,0 +1,27 @@
+// Checks that a database file can be trusted: SQLite's structural check and
+// the ledger invariants that constraints and triggers should make impossible.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "storage/db.h"
+
+namespace ov {
+
+// Problem codes in the order of the checks, each at most once; empty when sound.
+using ProblemList = std::vector<std::string>;
+
+// The cheap check of an ordinary start: the structure up to its first finding, and leftover drafts.
+Result<ProblemList> quick_check(Connection& connection);
+// Every check, reading whole tables; for a file that must be trusted anew.
+Result<ProblemList> collect_integrity_problems(Connection& connection);
+
+// Nothing for an empty list; else `database_integrity_failed` with the codes joined by commas.
+Status check_database(ProblemList problems);
+
+Status quick_check_database(Connection& connection);
+Status full_check_database(Connection& connection);
+
+}  // namespace ov
