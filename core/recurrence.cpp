@@ -68,7 +68,7 @@ Result<RecurrenceUnit> parse_recurrence_unit(std::string_view text) {
   return fail(invalid_recurrence());
 }
 
-std::string_view recurrence_unit_text(RecurrenceUnit unit) {
+std::string_view as_str(RecurrenceUnit unit) {
   switch (unit) {
     case RecurrenceUnit::Day: return "DAY";
     case RecurrenceUnit::Week: return "WEEK";

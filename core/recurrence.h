@@ -22,7 +22,7 @@ enum class RecurrenceUnit : std::uint8_t {
 // Exact, case-sensitive "DAY", "WEEK", "MONTH" or "YEAR"; invalid_recurrence
 // for anything else.
 Result<RecurrenceUnit> parse_recurrence_unit(std::string_view text);
-std::string_view recurrence_unit_text(RecurrenceUnit unit);
+std::string_view as_str(RecurrenceUnit unit);
 
 inline constexpr std::uint32_t kMinRecurrenceEvery = 1;
 inline constexpr std::uint32_t kMaxRecurrenceEvery = 366;

@@ -33,7 +33,7 @@ TEST(RecurrenceUnit, ParsesOnlyTheExactNames) {
                        {"YEAR", RecurrenceUnit::Year}};
   for (const auto& c : good) {
     EXPECT_EQ(parse_recurrence_unit(c.text).value(), c.unit) << c.text;
-    EXPECT_EQ(recurrence_unit_text(c.unit), c.text);
+    EXPECT_EQ(as_str(c.unit), c.text);
   }
   EXPECT_EQ(static_cast<int>(parse_recurrence_unit("MONTH").value()), 2);
   const char* bad[] = {"day", "week", "month", "year", "Month", " MONTH", "MONTH ", "", "MONTHS", "MONTH\n"};
