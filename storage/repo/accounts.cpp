@@ -142,7 +142,7 @@ Result<Currency> load_currency(Connection& connection, std::string_view code) {
   const std::int64_t digits = OV_TRY(statement.column_int64(3));
   // A value that does not even fit the field is not a currency row of ours at all.
   if (digits < 0 || digits > 255) {
-    return fail(map_sqlite_error({.code = 1, .message = "minor_digits out of range: " + std::to_string(digits)}));
+    return fail(map_sqlite_error({.code = 1, .message = "minor_digits out of range: " + std::to_string(digits), .no_row = false}));
   }
   currency.kind = OV_TRY(statement.column_text(4));
 
