@@ -1,0 +1,323 @@
+// Writing a backup archive from the live database and reading one back.
+#include "storage/backup/backup_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "storage/backup/zip_reader.h"
+#include "storage/backup/zip_writer.h"
+#include "storage/db.h"
+#include "storage/error.h"
+#include "storage/utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace ov {
+namespace {
+
+constexpr std::string_view kLogModule = "storage";
+constexpr int kPagesPerStep = 1024;
+
+AppError corrupt() { return AppError::integrity("backup_corrupt"); }
+
+std::string errno_message() { return std::system_category().message(errno); }
+
+// A raw connection to the snapshot file with the engine's own defaults.
+class RawDb {
+ public:
+  ~RawDb() {
+    if (db_) sqlite3_close_v2(db_);
+  }
+  sqlite3* get() const { return db_; }
+  sqlite3** out() { return &db_; }
+  AppError failure(int rc) const {
+    std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return map_sqlite_error(SqliteFailure{rc, text, false});
+  }
+  Status close() {
+    sqlite3* db = db_;
+    db_ = nullptr;
+    int rc = sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+      std::string text = sqlite3_errmsg(db);
+      sqlite3_close_v2(db);
+      return fail(map_sqlite_error(SqliteFailure{rc, text, false}));
+    }
+    return {};
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+Status snapshot_database(Connection& connection, const fs::path& snapshot) {
+  RawDb dest;
+  int rc = sqlite3_open_v2(snapshot.c_str(), dest.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return fail(dest.failure(rc));
+  sqlite3_backup* backup = sqlite3_backup_init(dest.get(), "main", connection.handle(), "main");
+  if (!backup) return fail(dest.failure(sqlite3_errcode(dest.get())));
+  for (;;) {
+    rc = sqlite3_backup_step(backup, kPagesPerStep);
+    if (rc == SQLITE_DONE) break;
+    if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      std::this_thread::yield();
+      continue;
+    }
+    break;
+  }
+  int finish_rc = sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) return fail(dest.failure(rc));
+  if (finish_rc != SQLITE_OK) return fail(dest.failure(finish_rc));
+  char* message = nullptr;
+  rc = sqlite3_exec(dest.get(), "PRAGMA journal_mode = DELETE;", nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    std::string text = message ? message : sqlite3_errmsg(dest.get());
+    sqlite3_free(message);
+    return fail(map_sqlite_error(SqliteFailure{rc, text, false}));
+  }
+  return dest.close();
+}
+
+Result<std::vector<std::byte>> read_whole_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(file_error("backup_failed", "anlık kopya okunamadı: " + errno_message()));
+  std::vector<std::byte> bytes;
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (!ec) bytes.reserve(size);
+  std::array<char, 64 * 1024> buf{};
+  while (in) {
+    in.read(buf.data(), buf.size());
+    auto n = in.gcount();
+    const auto* b = reinterpret_cast<const std::byte*>(buf.data());
+    bytes.insert(bytes.end(), b, b + n);
+  }
+  if (in.bad()) return fail(file_error("backup_failed", "anlık kopya okunamadı"));
+  return bytes;
+}
+
+void sweep_leftovers(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::string name = it->path().filename().string();
+    if (!is_valid_utf8(name)) continue;
+    if (!name.starts_with(".yedek-") && !name.ends_with(".ovyedek.tmp")) continue;
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec) || type_ec) continue;
+    std::error_code rm_ec;
+    fs::remove(it->path(), rm_ec);
+  }
+}
+
+// Deletes its paths when the backup leaves, whatever the outcome.
+struct Cleanup {
+  std::optional<fs::path> snapshot;
+  std::optional<fs::path> archive;
+  ~Cleanup() {
+    if (snapshot) remove_database_files(*snapshot);
+    if (archive) {
+      std::error_code ec;
+      fs::remove(*archive, ec);
+    }
+  }
+};
+
+class OutputFile {
+ public:
+  ~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool open(const fs::path& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+  }
+  bool write(std::span<const std::byte> data) {
+    while (!data.empty()) {
+      ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data = data.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  bool finish(bool sync) {
+    bool ok = !sync || ::fsync(fd_) == 0;
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 && ok;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::string backup_file_name(std::string_view file_timestamp, std::string_view reason) {
+  std::string name = "Orvanta_";
+  name += file_timestamp;
+  if (reason != "manual") {
+    name += "_";
+    name += reason;
+  }
+  name += ".ovyedek";
+  return name;
+}
+
+fs::path database_companion(const fs::path& path, std::string_view suffix) {
+  fs::path out = path;
+  out += suffix;
+  return out;
+}
+
+void remove_database_files(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  fs::remove(database_companion(path, "-wal"), ec);
+  fs::remove(database_companion(path, "-shm"), ec);
+}
+
+Status sync_folder(const fs::path& folder, std::string_view failure_code) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(file_error(failure_code, "klasör açılamadı: " + errno_message()));
+  int rc = ::fsync(fd);
+  std::string why = rc == 0 ? std::string() : errno_message();
+  ::close(fd);
+  if (rc != 0) return fail(file_error(failure_code, "klasör diske yazılamadı: " + why));
+  return {};
+}
+
+Status write_backup_zip(const fs::path& archive, const BackupManifest& manifest, std::span<const std::byte> database) {
+  std::string text = manifest_json(manifest);
+  std::array<ZipEntrySource, 2> entries = {
+      ZipEntrySource{kManifestEntry, std::as_bytes(std::span(text.data(), text.size()))},
+      ZipEntrySource{kDatabaseEntry, database},
+  };
+  std::string error_text;
+  auto written = write_zip_archive(archive, entries, error_text);
+  if (!written) log_error(kLogModule, "yedek dosyası yazılamadı", {{"error", error_text}});
+  return written;
+}
+
+namespace {
+
+Result<std::pair<ZipReader, BackupManifest>> open_and_read_manifest(const fs::path& path) {
+  auto reader = ZipReader::open(path);
+  if (!reader) {
+    if (reader.error().failure == ZipReader::OpenFailure::not_readable)
+      return fail(file_error("backup_not_readable", reader.error().text));
+    return fail(corrupt());
+  }
+  std::string text;
+  OV_TRY(reader->read_entry(kManifestEntry, kManifestEntryLimit, [&](std::span<const std::byte> piece) -> Status {
+    text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    return {};
+  }));
+  if (!is_valid_utf8(text)) return fail(corrupt());
+  BackupManifest manifest = OV_TRY(parse_manifest(text));
+  return std::pair{std::move(*reader), std::move(manifest)};
+}
+
+}  // namespace
+
+Result<BackupManifest> read_backup_manifest(const fs::path& path) {
+  auto opened = OV_TRY(open_and_read_manifest(path));
+  return std::move(opened.second);
+}
+
+Result<BackupManifest> read_backup(const fs::path& path, const BackupDataSink& sink) {
+  auto [reader, manifest] = OV_TRY(open_and_read_manifest(path));
+  if (manifest.format != kBackupFormat) return fail(AppError::business_rule("backup_format_unsupported"));
+  auto recorded = reader.entry_size(kDatabaseEntry);
+  if (!recorded || *recorded > kDatabaseEntryLimit || *recorded != manifest.database_bytes) return fail(corrupt());
+  Sha256 sha;
+  OV_TRY(reader.read_entry(kDatabaseEntry, *recorded, [&](std::span<const std::byte> piece) -> Status {
+    sha.update(piece);
+    return sink(piece);
+  }));
+  if (sha.hex() != manifest.database_sha256) return fail(corrupt());
+  return manifest;
+}
+
+Result<BackupManifest> read_backup_into_file(const fs::path& path, const fs::path& destination,
+                                             std::string_view write_failure_code, bool sync) {
+  OutputFile out;
+  if (!out.open(destination)) return fail(file_error(write_failure_code, errno_message()));
+  auto manifest = read_backup(path, [&](std::span<const std::byte> piece) -> Status {
+    if (!out.write(piece)) return fail(file_error(write_failure_code, errno_message()));
+    return {};
+  });
+  bool closed = out.finish(sync);
+  if (manifest && !closed) manifest = fail(file_error(write_failure_code, errno_message()));
+  if (!manifest) {
+    std::error_code ec;
+    fs::remove(destination, ec);
+  }
+  return manifest;
+}
+
+Result<CreatedBackup> create_backup(Connection& connection, const fs::path& folder, std::string_view reason,
+                                    std::string_view app_version, const Clock& clock) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(file_error("backup_failed", ec));
+  sweep_leftovers(folder);
+  std::string stamp = OV_TRY(file_timestamp(clock));
+
+  const fs::path final_path = folder / backup_file_name(stamp, reason);
+  const fs::path snapshot = folder / (".yedek-" + stamp + "-" + std::to_string(::getpid()) + ".db");
+  Cleanup cleanup;
+  cleanup.snapshot = snapshot;
+  fs::remove(snapshot, ec);
+
+  OV_TRY(snapshot_database(connection, snapshot));
+  SnapshotFacts facts = OV_TRY(verify_snapshot(snapshot));
+  std::vector<std::byte> bytes = OV_TRY(read_whole_file(snapshot));
+
+  BackupManifest manifest;
+  manifest.format = kBackupFormat;
+  manifest.app_version = std::string(app_version);
+  manifest.schema_version = facts.schema_version;
+  manifest.book_names = std::move(facts.book_names);
+  manifest.entry_count = facts.entry_count;
+  manifest.created_at = OV_TRY(now_timestamp(clock));
+  manifest.reason = std::string(reason);
+  manifest.database_bytes = bytes.size();
+  manifest.database_sha256 = sha256_hex(bytes);
+
+  fs::path archive = final_path;
+  archive += ".tmp";
+  cleanup.archive = archive;
+  OV_TRY(write_backup_zip(archive, manifest, bytes));
+
+  // The read-back compares piece by piece against what was meant to be written.
+  std::uint64_t offset = 0;
+  bool same = true;
+  auto read_back = OV_TRY(read_backup(archive, [&](std::span<const std::byte> piece) -> Status {
+    if (offset + piece.size() > bytes.size() || std::memcmp(bytes.data() + offset, piece.data(), piece.size()) != 0)
+      same = false;
+    offset += piece.size();
+    return {};
+  }));
+  if (!same || offset != bytes.size() || read_back != manifest) return fail(corrupt());
+
+  fs::rename(archive, final_path, ec);
+  if (ec) return fail(file_error("backup_failed", ec));
+  OV_TRY(sync_folder(folder, "backup_failed"));
+  return CreatedBackup{final_path, std::move(manifest)};
+}
+
+}  // namespace ov

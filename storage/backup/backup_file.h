@@ -1,0 +1,89 @@
+// Backup files: their names, writing one from the live database, checking a
+// database copy, and reading an archive back with every check.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/error.h"
+#include "storage/backup/manifest.h"
+
+namespace ov {
+
+class Connection;
+
+inline constexpr std::uint64_t kManifestEntryLimit = 1'048'576;        // 1 MiB
+inline constexpr std::uint64_t kDatabaseEntryLimit = 0x1000000000ull;  // 64 GiB
+inline constexpr std::string_view kManifestEntry = "manifest.json";
+inline constexpr std::string_view kDatabaseEntry = "database.db";
+
+struct SnapshotFacts {
+  std::int64_t schema_version = 0;
+  std::vector<std::string> book_names;
+  std::int64_t entry_count = 0;
+};
+
+struct CreatedBackup {
+  std::filesystem::path path;
+  BackupManifest manifest;
+};
+
+// "Orvanta_" + timestamp + ("" for "manual", else "_" + reason) + ".ovyedek".
+std::string backup_file_name(std::string_view file_timestamp, std::string_view reason);
+
+// Writes a verified backup of the open connection's database into `folder`
+// (created when missing) and returns its path and manifest. Nothing appears
+// under the final name until the archive was read back whole and matched.
+Result<CreatedBackup> create_backup(Connection& connection, const std::filesystem::path& folder,
+                                    std::string_view reason, std::string_view app_version,
+                                    const Clock& clock = system_clock());
+
+// Opens a database copy with the full connection settings, runs the full
+// integrity check, reads its facts and leaves it as one self-contained file.
+Result<SnapshotFacts> verify_snapshot(const std::filesystem::path& path);
+
+// Posted entries over every book.
+Result<std::int64_t> count_posted_entries(Connection& connection);
+
+// The two-entry archive; any failure is logged and gives backup_failed.
+Status write_backup_zip(const std::filesystem::path& archive, const BackupManifest& manifest,
+                        std::span<const std::byte> database);
+
+// The manifest alone, without looking at its format or the database entry.
+Result<BackupManifest> read_backup_manifest(const std::filesystem::path& path);
+
+// Receives the database entry piece by piece while it is inflated.
+using BackupDataSink = std::function<Status(std::span<const std::byte>)>;
+
+// The full check: format 1, a database entry no larger than 64 GiB whose
+// recorded size equals databaseBytes, inflating to exactly that many bytes
+// with a matching CRC-32 and SHA-256. The entry is streamed into `sink` as it
+// is checked, so a caller must drop what it received when this fails; a sink
+// failure is returned unchanged.
+Result<BackupManifest> read_backup(const std::filesystem::path& path, const BackupDataSink& sink);
+
+// read_backup into a file (created or truncated, synced when `sync`). A write
+// failure is file_error with `write_failure_code`; on any failure the file
+// is removed again.
+Result<BackupManifest> read_backup_into_file(const std::filesystem::path& path,
+                                             const std::filesystem::path& destination,
+                                             std::string_view write_failure_code, bool sync);
+
+// Deletes the file and its "-wal" and "-shm" companions; failures ignored.
+void remove_database_files(const std::filesystem::path& path);
+
+// The companion of a database file whose extension "db" becomes "db-wal" etc.
+std::filesystem::path database_companion(const std::filesystem::path& path, std::string_view suffix);
+
+// Syncs a folder so that renames and new names inside it survive a crash;
+// a failure is file_error with `failure_code`.
+Status sync_folder(const std::filesystem::path& folder, std::string_view failure_code);
+
+}  // namespace ov

@@ -1,0 +1,185 @@
+// Backup settings in the settings store, runs on their terms, and the status.
+#include "storage/backup/backup_settings.h"
+
+#include <limits>
+#include <system_error>
+
+#include "core/unicode_text.h"
+#include "storage/backup/backup_folder.h"
+#include "storage/data_dir.h"
+#include "storage/db.h"
+#include "storage/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace ov {
+namespace {
+
+constexpr std::string_view kAutoEnabled = "backup.auto_enabled";
+constexpr std::string_view kFrequencyDays = "backup.frequency_days";
+constexpr std::string_view kKeepDays = "backup.keep_days";
+constexpr std::string_view kMaxTotalMb = "backup.max_total_mb";
+constexpr std::string_view kLocation = "backup.location";
+constexpr std::string_view kLastFailureAt = "backup.last_failure_at";
+constexpr std::string_view kLastFailureCode = "backup.last_failure_code";
+
+constexpr std::uint64_t kMebibyte = 1'048'576;
+
+std::optional<std::uint32_t> parse_u32(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// Bytes that are not UTF-8 become U+FFFD, so the text can always be shown.
+std::string display_text(const std::string& raw) {
+  std::string out;
+  for (std::size_t pos = 0; pos < raw.size();) append_utf8(out, next_scalar(raw, pos));
+  return out;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+  // Component by component, so separators and a trailing one do not matter.
+  auto components = [](const fs::path& p) {
+    std::vector<std::string> parts;
+    for (const auto& part : p.lexically_normal()) {
+      std::string s = part.string();
+      if (!s.empty()) parts.push_back(std::move(s));
+    }
+    return parts;
+  };
+  return components(a) == components(b);
+}
+
+}  // namespace
+
+std::string path_prefix(std::string_view path) {
+  auto upper = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+  };
+  if (path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
+    return upper(path.substr(0, 2));
+  if (path.size() < 3 || !is_separator(path[0]) || !is_separator(path[1])) return {};
+  // \\server\share, or a device path \\?\X or \\.\X with its first component.
+  auto component_end = [&](std::size_t from) {
+    std::size_t i = from;
+    while (i < path.size() && !is_separator(path[i])) ++i;
+    return i;
+  };
+  std::size_t first = component_end(2);
+  std::size_t second = first < path.size() ? component_end(first + 1) : first;
+  return upper(path.substr(0, second));
+}
+
+Result<std::uint32_t> read_number_setting(Connection& connection, std::string_view key, std::uint32_t fallback) {
+  auto value = OV_TRY(get_setting(connection, key));
+  if (!value) return fallback;
+  return parse_u32(*value).value_or(fallback);
+}
+
+Result<BackupSettings> read_backup_settings(Connection& connection) {
+  BackupSettings settings;
+  auto enabled = OV_TRY(get_setting(connection, kAutoEnabled));
+  settings.auto_enabled = !(enabled && *enabled == "0");
+  settings.frequency_days = OV_TRY(read_number_setting(connection, kFrequencyDays, 1));
+  settings.keep_days = OV_TRY(read_number_setting(connection, kKeepDays, 90));
+  settings.max_total_mb = OV_TRY(read_number_setting(connection, kMaxTotalMb, 500));
+  auto location = OV_TRY(get_setting(connection, kLocation));
+  if (location && !trim_white_space(*location).empty()) settings.location = std::move(location);
+  return settings;
+}
+
+Result<BackupSettings> save_backup_settings(Connection& connection, const BackupSettings& settings) {
+  const std::uint32_t f = settings.frequency_days;
+  if ((f != 1 && f != 7 && f != 30) || settings.keep_days > 3650 || settings.max_total_mb > 1'000'000)
+    return fail(AppError::validation("invalid_backup_settings"));
+
+  std::string_view trimmed = settings.location ? trim_white_space(*settings.location) : std::string_view();
+  if (trimmed.empty()) {
+    OV_TRY(delete_setting(connection, kLocation));
+  } else {
+    const fs::path folder{std::string(trimmed)};
+    std::error_code ec;
+    if (!folder.is_absolute()) return fail(AppError::environment("backup_location_not_writable"));
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) return fail(AppError::environment("backup_location_not_writable"));
+    OV_TRY(set_setting(connection, kLocation, trimmed));
+  }
+  OV_TRY(set_setting(connection, kAutoEnabled, settings.auto_enabled ? "1" : "0"));
+  OV_TRY(set_setting(connection, kFrequencyDays, std::to_string(settings.frequency_days)));
+  OV_TRY(set_setting(connection, kKeepDays, std::to_string(settings.keep_days)));
+  OV_TRY(set_setting(connection, kMaxTotalMb, std::to_string(settings.max_total_mb)));
+  return read_backup_settings(connection);
+}
+
+fs::path effective_backup_folder(const BackupSettings& settings, const fs::path& data_folder) {
+  return settings.location ? fs::path(*settings.location) : default_backup_folder(data_folder);
+}
+
+Result<CreatedBackup> run_backup(Connection& connection, const fs::path& data_folder, std::string_view app_version,
+                                 Date today, std::string_view reason, const Clock& clock) {
+  BackupSettings settings = OV_TRY(read_backup_settings(connection));
+  const fs::path folder = effective_backup_folder(settings, data_folder);
+  auto created = create_backup(connection, folder, reason, app_version, clock);
+  if (!created) {
+    record_backup_failure(connection, created.error().code, clock);
+    return created;
+  }
+  (void)delete_setting(connection, kLastFailureAt);
+  (void)delete_setting(connection, kLastFailureCode);
+  (void)prune_backups(folder, static_cast<std::uint64_t>(settings.max_total_mb) * kMebibyte, settings.keep_days,
+                      today);
+  return created;
+}
+
+void record_backup_failure(Connection& connection, std::string_view code, const Clock& clock) {
+  auto at = now_timestamp(clock);
+  if (!at) return;
+  (void)set_setting(connection, kLastFailureAt, *at);
+  (void)set_setting(connection, kLastFailureCode, code);
+}
+
+Result<BackupStatus> backup_status(Connection& connection, const fs::path& data_folder) {
+  BackupStatus status;
+  status.settings = OV_TRY(read_backup_settings(connection));
+  const fs::path folder = effective_backup_folder(status.settings, data_folder);
+
+  auto files = list_backup_files(folder).value_or(std::vector<fs::path>{});
+  status.backup_count = files.size();
+  if (!files.empty()) {
+    if (auto manifest = read_backup_manifest(files.front())) status.last_backup_at = manifest->created_at;
+    status.last_backup_date = backup_file_date(files.front());
+    status.last_backup_file = display_text(files.front().filename().string());
+  }
+  status.location = display_text(folder.string());
+
+  for (const auto& file : list_backup_files(folder).value_or(std::vector<fs::path>{})) {
+    std::error_code ec;
+    auto size = fs::file_size(file, ec);
+    if (!ec && __builtin_add_overflow(status.total_bytes, size, &status.total_bytes))
+      status.total_bytes = std::numeric_limits<std::uint64_t>::max();
+  }
+
+  std::string folder_prefix = path_prefix(folder.string());
+  std::string data_prefix = path_prefix(data_folder.string());
+  status.same_disk_as_data = folder_prefix.empty() || data_prefix.empty() || folder_prefix == data_prefix;
+  status.location_looks_synced = looks_cloud_synced(folder);
+  status.last_failure_at = OV_TRY(get_setting(connection, kLastFailureAt));
+  status.last_failure_code = OV_TRY(get_setting(connection, kLastFailureCode));
+  return status;
+}
+
+bool same_backup_folder(const fs::path& a, const fs::path& b) { return same_folder(a, b); }
+
+}  // namespace ov

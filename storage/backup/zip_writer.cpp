@@ -1,0 +1,293 @@
+// The backup archive writer: a small ZIP writer on zlib's raw Deflate, so that
+// every header field is the one backups promise (libzip adds ZIP64 records to
+// local headers only when an entry needs them).
+#include "storage/backup/zip_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace ov {
+namespace {
+
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint16_t kVersionNeeded = 45;              // 4.5: ZIP64
+constexpr std::uint16_t kVersionMadeBy = (3u << 8) | 45;  // Unix, so the mode below counts
+constexpr std::uint16_t kMethodDeflate = 8;
+constexpr std::uint16_t kDosTime = 0;
+constexpr std::uint16_t kDosDate = 0x0021;  // 1980-01-01
+constexpr std::uint32_t kExternalAttributes = 0100644u << 16;
+constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr int kDeflateLevel = 6;
+constexpr std::size_t kChunk = 64 * 1024;
+
+class Bytes {
+ public:
+  void u16(std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) out_.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
+  }
+  void u32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
+  }
+  void u64(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
+  }
+  void text(std::string_view s) {
+    for (char c : s) out_.push_back(static_cast<std::byte>(c));
+  }
+  std::span<const std::byte> view() const { return out_; }
+  std::size_t size() const { return out_.size(); }
+
+ private:
+  std::vector<std::byte> out_;
+};
+
+std::string errno_text(std::string_view what) {
+  return std::string(what) + ": " + std::system_category().message(errno);
+}
+
+class OutFile {
+ public:
+  ~OutFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool open(const std::filesystem::path& path, std::string& error) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) error = errno_text("arşiv dosyası oluşturulamadı");
+    return fd_ >= 0;
+  }
+  bool write(std::span<const std::byte> data, std::string& error) {
+    while (!data.empty()) {
+      ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = errno_text("arşiv dosyasına yazılamadı");
+        return false;
+      }
+      data = data.subspan(static_cast<std::size_t>(n));
+      offset_ += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  }
+  bool write_at(std::uint64_t at, std::span<const std::byte> data, std::string& error) {
+    while (!data.empty()) {
+      ssize_t n = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = errno_text("arşiv başlığı güncellenemedi");
+        return false;
+      }
+      data = data.subspan(static_cast<std::size_t>(n));
+      at += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  }
+  bool sync_and_close(std::string& error) {
+    if (::fsync(fd_) != 0) {
+      error = errno_text("arşiv diske yazılamadı");
+      return false;
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      error = errno_text("arşiv dosyası kapatılamadı");
+      return false;
+    }
+    return true;
+  }
+  std::uint64_t offset() const { return offset_; }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t offset_ = 0;
+};
+
+struct WrittenEntry {
+  std::string name;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed = 0;
+  std::uint64_t uncompressed = 0;
+  std::uint64_t local_offset = 0;
+};
+
+// Deflates `data` straight into the file; returns the compressed length.
+bool deflate_into(OutFile& file, std::span<const std::byte> data, std::uint64_t& compressed,
+                  std::string& error) {
+  z_stream zs{};
+  if (deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    error = "deflate başlatılamadı";
+    return false;
+  }
+  std::array<std::byte, kChunk> out{};
+  std::size_t pos = 0;
+  bool ok = true;
+  int rc = Z_OK;
+  compressed = 0;
+  do {
+    std::size_t take = std::min(kChunk, data.size() - pos);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(data.data() + pos));
+    zs.avail_in = static_cast<uInt>(take);
+    pos += take;
+    int flush = pos == data.size() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(out.data());
+      zs.avail_out = static_cast<uInt>(out.size());
+      rc = deflate(&zs, flush);
+      if (rc == Z_STREAM_ERROR) {
+        error = "deflate başarısız";
+        ok = false;
+        break;
+      }
+      std::size_t produced = out.size() - zs.avail_out;
+      if (!file.write(std::span(out.data(), produced), error)) {
+        ok = false;
+        break;
+      }
+      compressed += produced;
+    } while (zs.avail_out == 0);
+    if (!ok) break;
+  } while (pos < data.size());
+  if (ok && rc != Z_STREAM_END) {
+    error = "deflate tamamlanamadı";
+    ok = false;
+  }
+  deflateEnd(&zs);
+  return ok;
+}
+
+std::uint32_t crc_of(std::span<const std::byte> data) {
+  uLong crc = crc32_z(0L, Z_NULL, 0);
+  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
+  return static_cast<std::uint32_t>(crc);
+}
+
+bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& written, std::string& error) {
+  written.name = std::string(entry.name);
+  written.local_offset = file.offset();
+  written.uncompressed = entry.data.size();
+  written.crc = crc_of(entry.data);
+
+  Bytes header;
+  header.u32(kLocalSignature);
+  header.u16(kVersionNeeded);
+  header.u16(0);  // flags: sizes are known up front, names are plain ASCII
+  header.u16(kMethodDeflate);
+  header.u16(kDosTime);
+  header.u16(kDosDate);
+  header.u32(written.crc);
+  header.u32(kMax32);  // both sizes live in the ZIP64 record
+  header.u32(kMax32);
+  header.u16(static_cast<std::uint16_t>(entry.name.size()));
+  header.u16(20);
+  header.text(entry.name);
+  header.u16(kZip64ExtraId);
+  header.u16(16);
+  const std::uint64_t sizes_at = written.local_offset + header.size();
+  header.u64(written.uncompressed);
+  header.u64(0);  // compressed size, patched once known
+  if (!file.write(header.view(), error)) return false;
+
+  if (!deflate_into(file, entry.data, written.compressed, error)) return false;
+
+  Bytes sizes;
+  sizes.u64(written.uncompressed);
+  sizes.u64(written.compressed);
+  return file.write_at(sizes_at, sizes.view(), error);
+}
+
+void central_entry(Bytes& cd, const WrittenEntry& e) {
+  const bool big_u = e.uncompressed >= kMax32;
+  const bool big_c = e.compressed >= kMax32;
+  const bool big_o = e.local_offset >= kMax32;
+  const std::uint16_t extra = static_cast<std::uint16_t>((big_u + big_c + big_o) * 8);
+  cd.u32(kCentralSignature);
+  cd.u16(kVersionMadeBy);
+  cd.u16(kVersionNeeded);
+  cd.u16(0);
+  cd.u16(kMethodDeflate);
+  cd.u16(kDosTime);
+  cd.u16(kDosDate);
+  cd.u32(e.crc);
+  cd.u32(big_c ? kMax32 : static_cast<std::uint32_t>(e.compressed));
+  cd.u32(big_u ? kMax32 : static_cast<std::uint32_t>(e.uncompressed));
+  cd.u16(static_cast<std::uint16_t>(e.name.size()));
+  cd.u16(extra ? static_cast<std::uint16_t>(extra + 4) : 0);
+  cd.u16(0);  // comment
+  cd.u16(0);  // disk
+  cd.u16(0);  // internal attributes
+  cd.u32(kExternalAttributes);
+  cd.u32(big_o ? kMax32 : static_cast<std::uint32_t>(e.local_offset));
+  cd.text(e.name);
+  if (extra) {
+    cd.u16(kZip64ExtraId);
+    cd.u16(extra);
+    if (big_u) cd.u64(e.uncompressed);
+    if (big_c) cd.u64(e.compressed);
+    if (big_o) cd.u64(e.local_offset);
+  }
+}
+
+bool write_directory(OutFile& file, const std::vector<WrittenEntry>& entries, std::string& error) {
+  const std::uint64_t cd_offset = file.offset();
+  Bytes cd;
+  for (const auto& e : entries) central_entry(cd, e);
+  const std::uint64_t cd_size = cd.size();
+  const std::uint64_t count = entries.size();
+  const bool zip64 = cd_offset >= kMax32 || cd_size >= kMax32 || count >= 0xFFFF;
+
+  Bytes end;
+  if (zip64) {
+    const std::uint64_t zip64_end_offset = cd_offset + cd_size;
+    end.u32(kZip64EndSignature);
+    end.u64(44);
+    end.u16(kVersionMadeBy);
+    end.u16(kVersionNeeded);
+    end.u32(0);
+    end.u32(0);
+    end.u64(count);
+    end.u64(count);
+    end.u64(cd_size);
+    end.u64(cd_offset);
+    end.u32(kZip64LocatorSignature);
+    end.u32(0);
+    end.u64(zip64_end_offset);
+    end.u32(1);
+  }
+  end.u32(kEndSignature);
+  end.u16(0);
+  end.u16(0);
+  end.u16(zip64 ? 0xFFFF : static_cast<std::uint16_t>(count));
+  end.u16(zip64 ? 0xFFFF : static_cast<std::uint16_t>(count));
+  end.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(cd_size));
+  end.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(cd_offset));
+  end.u16(0);  // comment
+  return file.write(cd.view(), error) && file.write(end.view(), error);
+}
+
+}  // namespace
+
+Status write_zip_archive(const std::filesystem::path& path, std::span<const ZipEntrySource> entries,
+                         std::string& error_text) {
+  OutFile file;
+  std::vector<WrittenEntry> written(entries.size());
+  bool ok = file.open(path, error_text);
+  for (std::size_t i = 0; ok && i < entries.size(); ++i) ok = write_entry(file, entries[i], written[i], error_text);
+  ok = ok && write_directory(file, written, error_text) && file.sync_and_close(error_text);
+  if (!ok) return fail(AppError::environment("backup_failed"));
+  return {};
+}
+
+}  // namespace ov

@@ -1,0 +1,71 @@
+// The database slot that the application state shares between threads: the
+// error of a failed start-up open or the open connection, behind one mutex
+// that is marked poisoned when a holder unwinds while holding it.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "core/error.h"
+#include "storage/db.h"
+
+namespace ov {
+
+struct DatabaseSlot {
+  std::optional<AppError> open_error;     // kept unchanged, handed out as a copy
+  std::optional<Connection> connection;   // absent after a failed open and after shut-down
+};
+
+class SharedDatabase {
+ public:
+  SharedDatabase() = default;
+  explicit SharedDatabase(DatabaseSlot slot) : slot_(std::move(slot)) {}
+  SharedDatabase(const SharedDatabase&) = delete;
+  SharedDatabase& operator=(const SharedDatabase&) = delete;
+
+  // Holds the mutex for its lifetime. If it is destroyed while an exception
+  // unwinds through its holder, the mutex stays marked poisoned for good.
+  class Guard {
+   public:
+    Guard(Guard&& other) noexcept;
+    Guard& operator=(Guard&&) = delete;
+    ~Guard();
+
+    // Whether an earlier holder unwound while holding the mutex.
+    bool poisoned() const;
+    // The slot itself, poisoned or not (shut-down skips a poisoned one).
+    DatabaseSlot& slot();
+    // In this order: database_lock_poisoned (Unexpected), a copy of the stored
+    // open error, database_closed (Unexpected); else the connection.
+    Result<Connection*> connection();
+
+   private:
+    friend class SharedDatabase;
+    Guard(SharedDatabase* owner, std::unique_lock<std::mutex> lock);
+    SharedDatabase* owner_;
+    std::unique_lock<std::mutex> lock_;
+    int uncaught_at_start_;
+  };
+
+  Guard lock();
+  // Absent when another thread holds the mutex now.
+  std::optional<Guard> try_lock();
+
+ private:
+  std::mutex mutex_;
+  bool poisoned_ = false;  // written and read only under mutex_
+  DatabaseSlot slot_;
+};
+
+// What the automatic backup worker needs of the application state; the
+// shell's state provides it.
+class BackupHost {
+ public:
+  virtual ~BackupHost() = default;
+  // Fixed for the life of the process.
+  virtual const std::filesystem::path& data_folder() const = 0;
+  virtual SharedDatabase& database() = 0;
+};
+
+}  // namespace ov
