@@ -48,7 +48,10 @@ class Statement {
   void reset();
 
   int column_count() const;
+  // True when the current row holds NULL in that column.
   bool column_is_null(int column) const;
+  // Typed reads of the current row. A NULL where a value is required, a value
+  // of another storage class, invalid UTF-8, or no current row: database_error.
   Result<std::int64_t> column_int64(int column) const;
   Result<std::optional<std::int64_t>> column_optional_int64(int column) const;
   Result<std::string> column_text(int column) const;

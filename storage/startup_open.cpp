@@ -1,0 +1,43 @@
+// The start-up sequence that opens the application's database.
+#include "storage/startup_open.h"
+
+#include <string>
+#include <utility>
+
+#include "storage/data_dir.h"
+#include "storage/integrity.h"
+#include "storage/migrations.h"
+
+namespace ov {
+
+Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folder, std::string_view app_version,
+                                         const PreMigrationBackup& backup) {
+  OV_TRY(prepare_data_folder(data_folder));
+  // From here on every early return drops `connection`, which closes it.
+  Connection connection = OV_TRY(open_database(database_file_path(data_folder)));
+  const std::int64_t found = OV_TRY(read_user_version(connection));
+  if (found > kLatestSchemaVersion) {
+    AppError error = with_param(AppError::business_rule("database_newer_than_app"), "database", std::to_string(found));
+    return fail(with_param(std::move(error), "app", std::to_string(kLatestSchemaVersion)));
+  }
+
+  std::optional<std::filesystem::path> backup_path;
+  // A new, empty file (0) holds nothing to lose; a current one needs no migration.
+  if (found >= 1 && found < kLatestSchemaVersion) {
+    // Without a writer there is no backup, and an older database is never migrated without one.
+    if (!backup.create) return fail(AppError::environment("backup_failed"));
+    const std::filesystem::path folder = pre_migration_backup_folder(data_folder);
+    backup_path = OV_TRY(backup.create(connection, folder, "pre-migration", app_version));
+    if (backup.trim) (void)backup.trim(folder);
+  }
+
+  const MigrationResult migrated = OV_TRY(run_migrations(connection));
+  if (migrated.from == migrated.to) {
+    OV_TRY(quick_check_database(connection));
+  } else {
+    OV_TRY(full_check_database(connection));
+  }
+  return OpenedDatabase{std::move(backup_path), std::move(connection), migrated.from, migrated.to};
+}
+
+}  // namespace ov
