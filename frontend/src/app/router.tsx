@@ -1,0 +1,47 @@
+// The route table under the root gate; screens of later work show the not-yet-available state inside the layout.
+import { createHashRouter, type RouteObject } from "react-router";
+import { HelpPage } from "../pages/help/HelpPage";
+import { NotFoundPage } from "../pages/not-found/NotFoundPage";
+import { SettingsPage } from "../pages/settings/SettingsPage";
+import { NotYetAvailable } from "../pages/unavailable/NotYetAvailable";
+import { RootGate } from "./gates";
+
+/** Paths whose screens belong to later work. */
+export const PENDING_SCREEN_PATHS = [
+  "income",
+  "expense",
+  "accounts",
+  "debts",
+  "loans",
+  "people",
+  "calendar",
+  "recurring",
+  "budget",
+  "farm",
+  "livestock",
+  "activities",
+  "goals",
+  "gold",
+  "reports",
+  "import",
+  "all-books",
+] as const;
+
+export const routes: RouteObject[] = [
+  {
+    path: "/",
+    element: <RootGate />,
+    children: [
+      { index: true, element: <NotYetAvailable /> },
+      // Each path mounts its own instance, so moving between two of them starts the screen afresh.
+      ...PENDING_SCREEN_PATHS.map((path) => ({ path, element: <NotYetAvailable key={path} /> })),
+      { path: "settings", element: <SettingsPage /> },
+      { path: "help", element: <HelpPage /> },
+      { path: "*", element: <NotFoundPage /> },
+    ],
+  },
+];
+
+export function makeRouter() {
+  return createHashRouter(routes);
+}

@@ -1,0 +1,49 @@
+// A row of radio choices drawn as toggle buttons; the radio inputs stay for keyboard use.
+import { useId } from "react";
+import { cn } from "./cn";
+
+export interface ChoiceOption<T extends string> {
+  value: T;
+  label: string;
+}
+
+export interface ChoiceGroupProps<T extends string> {
+  legend: string;
+  value: T;
+  onChange: (value: T) => void;
+  options: ReadonlyArray<ChoiceOption<T>>;
+  legendHidden?: boolean;
+}
+
+export function ChoiceGroup<T extends string>({ legend, value, onChange, options, legendHidden }: ChoiceGroupProps<T>) {
+  const name = useId();
+  return (
+    <fieldset className="flex flex-col gap-2">
+      <legend className={cn("mb-2 font-medium", legendHidden && "sr-only")}>{legend}</legend>
+      <div className="flex flex-wrap gap-2">
+        {options.map((option) => {
+          const checked = option.value === value;
+          return (
+            <label
+              key={option.value}
+              className={cn(
+                "flex min-h-11 cursor-pointer items-center rounded-md border px-4 has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
+                checked ? "border-primary bg-accent font-medium text-accent-foreground" : "border-border bg-card",
+              )}
+            >
+              <input
+                type="radio"
+                className="sr-only"
+                name={name}
+                value={option.value}
+                checked={checked}
+                onChange={() => onChange(option.value)}
+              />
+              {option.label}
+            </label>
+          );
+        })}
+      </div>
+    </fieldset>
+  );
+}

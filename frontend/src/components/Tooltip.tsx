@@ -1,0 +1,37 @@
+// Small labels in inverted colours beside a control, opened after the provider's delay.
+import * as TooltipPrimitive from "@radix-ui/react-tooltip";
+import type { ComponentProps, ReactNode } from "react";
+import { cn } from "./cn";
+
+export const TooltipProvider = TooltipPrimitive.Provider;
+
+export function Tooltip({
+  content,
+  side = "right",
+  children,
+  className,
+}: {
+  content: ReactNode;
+  side?: ComponentProps<typeof TooltipPrimitive.Content>["side"];
+  children: ReactNode;
+  className?: string;
+}) {
+  return (
+    <TooltipPrimitive.Root data-slot="tooltip">
+      <TooltipPrimitive.Trigger data-slot="tooltip-trigger" asChild>
+        {children}
+      </TooltipPrimitive.Trigger>
+      <TooltipPrimitive.Portal>
+        <TooltipPrimitive.Content
+          data-slot="tooltip-content"
+          side={side}
+          sideOffset={6}
+          className={cn("z-50 rounded-md bg-foreground px-3 py-1.5 text-sm text-background", className)}
+        >
+          {content}
+          <TooltipPrimitive.Arrow className="fill-foreground" />
+        </TooltipPrimitive.Content>
+      </TooltipPrimitive.Portal>
+    </TooltipPrimitive.Root>
+  );
+}

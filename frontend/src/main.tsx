@@ -1,0 +1,23 @@
+// Start of the page: catalogue first, then the router and the query client, rendered into #root.
+import "@fontsource-variable/inter/wght.css";
+import "./styles.css";
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { App } from "./app/App";
+import { makeQueryClient } from "./app/queryClient";
+import { makeRouter } from "./app/router";
+import { setupI18n } from "./i18n";
+
+setupI18n();
+
+const rootElement = document.getElementById("root");
+if (!rootElement) throw new Error("Kök öğe (#root) bulunamadı");
+
+const router = makeRouter();
+const queryClient = makeQueryClient();
+
+createRoot(rootElement).render(
+  <StrictMode>
+    <App queryClient={queryClient} router={router} />
+  </StrictMode>,
+);

@@ -1,0 +1,64 @@
+// The settings page: eight tabs chosen by the address's "tab" parameter, switched without new history steps.
+import { useTranslation } from "react-i18next";
+import { useSearchParams } from "react-router";
+import { cn } from "../../components/cn";
+import { NotYetAvailable } from "../unavailable/NotYetAvailable";
+import { AboutTab } from "./AboutTab";
+import { AppearanceTab } from "./AppearanceTab";
+
+export const SETTINGS_TABS = [
+  { id: "book", labelKey: "settings.tabBook" },
+  { id: "categories", labelKey: "settings.tabCategories" },
+  { id: "backup", labelKey: "settings.tabBackup" },
+  { id: "security", labelKey: "settings.tabSecurity" },
+  { id: "cancelled", labelKey: "settings.tabCancelled" },
+  { id: "history", labelKey: "settings.tabHistory" },
+  { id: "appearance", labelKey: "settings.tabAppearance" },
+  { id: "about", labelKey: "settings.tabAbout" },
+] as const;
+
+export type SettingsTabId = (typeof SETTINGS_TABS)[number]["id"];
+
+export function settingsTabOf(value: string | null): SettingsTabId {
+  return SETTINGS_TABS.find((tab) => tab.id === value)?.id ?? "book";
+}
+
+export function SettingsPage() {
+  const { t } = useTranslation();
+  const [params, setParams] = useSearchParams();
+  const selected = settingsTabOf(params.get("tab"));
+  return (
+    <div className="flex flex-col gap-6">
+      <div role="tablist" aria-label={t("settings.tabsLabel")} className="flex flex-wrap gap-1 border-b border-border">
+        {SETTINGS_TABS.map((tab) => {
+          const active = tab.id === selected;
+          return (
+            <button
+              key={tab.id}
+              type="button"
+              role="tab"
+              id={`settings-tab-${tab.id}`}
+              aria-selected={active}
+              aria-controls="settings-panel"
+              onClick={() => {
+                const next = new URLSearchParams(params);
+                next.set("tab", tab.id);
+                setParams(next, { replace: true });
+              }}
+              className={cn(
+                "-mb-px min-h-11 border-b-2 px-4 py-2",
+                "focus-visible:outline-none focus-visible:ring-[3px] focus-visible:ring-ring/60",
+                active ? "border-primary font-medium text-primary" : "border-transparent text-muted-foreground hover:text-foreground",
+              )}
+            >
+              {t(tab.labelKey)}
+            </button>
+          );
+        })}
+      </div>
+      <div role="tabpanel" id="settings-panel" aria-labelledby={`settings-tab-${selected}`}>
+        {selected === "appearance" ? <AppearanceTab /> : selected === "about" ? <AboutTab /> : <NotYetAvailable />}
+      </div>
+    </div>
+  );
+}
