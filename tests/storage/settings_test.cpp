@@ -6,24 +6,18 @@
 #include <optional>
 
 #include "support/capture_log.h"
-#include "support/temp_dir.h"
+#include "support_storage/fixture_book.h"
 
 namespace ov {
 namespace {
 
 using testing::CaptureLog;
-using testing::TempDir;
+using testing::TestDatabase;
 
+// On the settings table of the latest schema.
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto opened = open_database(dir_ / "s.db");
-    ASSERT_TRUE(opened.has_value());
-    conn_.emplace(std::move(opened).value());
-    ASSERT_TRUE(conn().exec("CREATE TABLE settings (key TEXT NOT NULL PRIMARY KEY, value TEXT NOT NULL) STRICT")
-                    .has_value());
-  }
-  Connection& conn() { return *conn_; }
+  Connection& conn() { return db_.connection(); }
   std::optional<std::string> read(std::string_view key) {
     auto value = get_setting(conn(), key);
     EXPECT_TRUE(value.has_value()) << key;
@@ -36,8 +30,7 @@ class Settings : public ::testing::Test {
     return stmt->column_int64(0).value_or(-1);
   }
 
-  TempDir dir_;
-  std::optional<Connection> conn_;
+  TestDatabase db_;
 };
 
 TEST_F(Settings, WriteReplaceAndRead) {
@@ -76,7 +69,7 @@ TEST_F(Settings, EmptyTextIsAValueAndKeysAreExact) {
   };
   for (const auto& c : cases) ASSERT_TRUE(set_setting(conn(), c.key, c.value).has_value()) << c.key;
   for (const auto& c : cases) EXPECT_EQ(read(c.key), std::optional<std::string>(c.value)) << c.key;
-  EXPECT_EQ(conn().query_int64("SELECT COUNT(*) FROM settings"), 5);
+  EXPECT_EQ(conn().query_int64("SELECT COUNT(*) FROM settings"), 5);  // a fresh database holds none
 }
 
 TEST_F(Settings, FailuresGoThroughTheMapping) {
