@@ -62,7 +62,9 @@ void make_database_at(const fs::path& data_folder, std::int64_t version, std::st
     ASSERT_TRUE(conn->exec(step.sql).has_value()) << step.name;
   }
   ASSERT_TRUE(conn->exec("PRAGMA user_version = " + std::to_string(version)).has_value());
-  if (!extra_sql.empty()) ASSERT_TRUE(conn->exec(extra_sql).has_value());
+  if (!extra_sql.empty()) {
+    ASSERT_TRUE(conn->exec(extra_sql).has_value());
+  }
   ASSERT_TRUE(checkpoint_wal(std::move(conn).value()).has_value());
 }
 

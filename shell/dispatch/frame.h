@@ -1,0 +1,49 @@
+// The frame every command runs in: argument reading with its plain-text
+// refusal, the lock check, the database lock and slot, the body, the failure
+// warning and the error reply.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "shell/dispatch/command_call.h"
+#include "shell/records/fields.h"
+#include "shell/state.h"
+#include "storage/db.h"
+
+namespace ov {
+
+// {"code":…,"kind":…,"messageKey":…,"params":{…}}, keys in byte order.
+std::string error_to_reply(const AppError& error);
+// WARN "komut başarısız" with `command` and `code`, module orvanta_lib::commands.
+void log_command_failure(std::string_view command, const AppError& error);
+
+// Rejects the call with the plain JSON string naming the argument and the command.
+void refuse_arguments(CommandCall& call, const records::ReadError& error);
+
+struct FrameOptions {
+  bool guarded = true;       // refuse with app_locked while the application is locked
+  bool log_failure = true;   // the preview commands answer without the warning
+};
+
+using DatabaseBody = std::function<Result<std::string>(Connection&)>;
+using PlainBody = std::function<Result<std::string>()>;
+
+// Steps 3 to 8 around a body that needs the database: the reply JSON text on
+// success; the error reply (after the warning) on failure.
+void run_with_database(CommandCall& call, const DatabaseBody& body, FrameOptions options = {});
+// The same frame for a body that never touches the database.
+void run_without_database(CommandCall& call, const PlainBody& body, FrameOptions options = {});
+
+// The arguments object as fields; refuses the call when the shell holds no state.
+std::optional<records::Fields> command_args(CommandCall& call);
+
+}  // namespace ov
+
+// Reads one argument or refuses the call with the plain-text reason and returns.
+#define OV_ARG(var, expr)                                  \
+  auto var##_read_ = (expr);                               \
+  if (!var##_read_) return ::ov::refuse_arguments(call, var##_read_.error()); \
+  auto var = std::move(*var##_read_)
