@@ -28,7 +28,7 @@ async function menu() {
 }
 
 function linkNames(nav: ReturnType<typeof within>) {
-  return nav.getAllByRole("link").map((link) => link.textContent || link.getAttribute("aria-label"));
+  return nav.getAllByRole("link").map((link: HTMLElement) => link.textContent || link.getAttribute("aria-label"));
 }
 
 describe("menu entries", () => {
