@@ -60,10 +60,13 @@ inline std::unexpected<AppError> fail(AppError error) { return std::unexpected<A
 
 // Evaluates a Result-returning expression; on failure returns its error from
 // the enclosing function, otherwise yields the value (nothing for Status).
-#define OV_TRY(expr)                                                      \
-  ({                                                                      \
-    auto ov_try_result_ = (expr);                                         \
-    if (!ov_try_result_.has_value())                                      \
-      return ::std::unexpected<::ov::AppError>(std::move(ov_try_result_).error()); \
-    std::move(ov_try_result_).value();                                    \
+// Each use gets its own variable name so that uses may nest.
+#define OV_TRY(expr) OV_TRY_IMPL_(expr, OV_TRY_CAT_(ov_try_result_, __COUNTER__))
+#define OV_TRY_CAT_(a, b) OV_TRY_CAT2_(a, b)
+#define OV_TRY_CAT2_(a, b) a##b
+#define OV_TRY_IMPL_(expr, var)                                            \
+  ({                                                                       \
+    auto var = (expr);                                                     \
+    if (!var.has_value()) return ::std::unexpected<::ov::AppError>(std::move(var).error()); \
+    std::move(var).value();                                                \
   })

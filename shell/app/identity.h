@@ -1,0 +1,14 @@
+// The application's fixed identity: product and package names, version and
+// the reverse-domain identifier that names the data folder.
+#pragma once
+
+#include <string_view>
+
+namespace ov {
+
+inline constexpr std::string_view kProductName = "Orvanta";
+inline constexpr std::string_view kPackageName = "orvanta";
+inline constexpr std::string_view kAppVersionText = "1.0.0";
+inline constexpr std::string_view kAppIdentifier = "com.orvanta.defter";
+
+}  // namespace ov

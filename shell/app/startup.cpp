@@ -1,0 +1,151 @@
+// Start-up and the exit close: every failure after the data folder is chosen
+// is reported and start-up goes on, so that the window always opens.
+#include "shell/app/startup.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/log.h"
+#include "shell/app/identity.h"
+#include "storage/backup/auto_backup.h"
+#include "storage/backup/backup_folder.h"
+#include "storage/backup/backup_settings.h"
+#include "storage/data_dir.h"
+#include "storage/repo/books.h"
+#include "storage/settings.h"
+#include "storage/startup_open.h"
+
+namespace ov {
+namespace {
+
+constexpr std::string_view kModule = "orvanta_lib";
+
+PreMigrationBackup pre_migration_backup() {
+  PreMigrationBackup b;
+  b.create = [](Connection& c, const std::filesystem::path& folder, std::string_view reason,
+                std::string_view version) -> Result<std::filesystem::path> {
+    auto created = OV_TRY(create_backup(c, folder, reason, version));
+    return created.path;
+  };
+  b.trim = [](const std::filesystem::path& folder) -> Status {
+    OV_TRY(trim_backup_folder(folder));
+    return {};
+  };
+  return b;
+}
+
+enum class VersionOutcome { Nothing, BackedUp };
+
+Result<VersionOutcome> version_step(Connection& c, const std::filesystem::path& data_folder,
+                                    const std::string& version, bool took_pre_migration) {
+  auto stored = OV_TRY(get_setting(c, "app.version"));
+  if (stored && *stored == version) return VersionOutcome::Nothing;
+  VersionOutcome outcome = VersionOutcome::Nothing;
+  if (stored && !took_pre_migration) {
+    auto books = OV_TRY(list_books(c));
+    if (!books.empty()) {
+      auto folder = pre_migration_backup_folder(data_folder);
+      auto backup = create_backup(c, folder, "pre-update", version);
+      if (!backup) {
+        record_backup_failure(c, backup.error().code);
+        return fail(std::move(backup).error());
+      }
+      (void)trim_backup_folder(folder);
+      outcome = VersionOutcome::BackedUp;
+    }
+  }
+  OV_TRY(set_setting(c, "app.version", version));
+  return outcome;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> xdg_data_home() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg);
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return std::nullopt;
+  return std::filesystem::path(home) / ".local" / "share";
+}
+
+Result<std::filesystem::path> choose_data_folder(const StartupOptions& options) {
+  const char* env = std::getenv("DIZERUR_EDER_ARIVOZE");
+  if (env && *env) return std::filesystem::path(env);
+  std::optional<std::filesystem::path> base = options.local_data_folder ? options.local_data_folder() : xdg_data_home();
+  if (!base) return fail(AppError::environment("data_dir_unresolved"));
+  return *base / std::string(kAppIdentifier);
+}
+
+Result<StartedApp> setup_application(const StartupOptions& options) {
+  auto data_dir = OV_TRY(choose_data_folder(options));
+
+  std::unique_ptr<LogGuard> log_guard;
+  if (auto layout = prepare_data_folder(data_dir); !layout) {
+    std::cerr << "günlük başlatılamadı: " << layout.error().one_line() << "\n";
+  } else if (options.start_logging) {
+    log_guard = options.start_logging(data_dir / "logs");
+  }
+
+  log_info(kModule, "uygulama başladı", {{"version", options.version}});
+
+  DatabaseSlot slot;
+  bool locked = false;
+  auto opened = open_app_database(data_dir, options.version, pre_migration_backup());
+  if (opened) {
+    if (opened->from_version != opened->to_version) {
+      log_info(kModule, "şema güncellendi",
+               {{"from", std::to_string(opened->from_version)},
+                {"to", std::to_string(opened->to_version)},
+                {"backup", opened->pre_migration_backup ? "true" : "false"}});
+    }
+    Connection& c = opened->connection;
+    auto step = version_step(c, data_dir, options.version, opened->pre_migration_backup.has_value());
+    if (!step) {
+      log_warn(kModule, "güncelleme sonrası yedek alınamadı", {{"code", step.error().code}});
+    } else if (*step == VersionOutcome::BackedUp) {
+      log_info(kModule, "güncelleme sonrası yedek alındı");
+    }
+    auto password = get_setting(c, "lock.password");
+    locked = !password || password->has_value();
+    slot.connection = std::move(opened->connection);
+  } else {
+    log_error(kModule, "veritabanı açılamadı", {{"code", opened.error().code}});
+    slot.open_error = std::move(opened).error();
+  }
+
+  StartedApp app;
+  app.state = std::make_unique<AppState>(data_dir, std::move(slot));
+  app.state->locked = locked;
+  app.state->log_guard = std::move(log_guard);
+
+  if (options.start_backup_worker) {
+    AppState* state = app.state.get();
+    AutoBackupOptions backup_options;
+    if (options.backup_interval) backup_options.interval = *options.backup_interval;
+    auto worker = start_auto_backup_worker([state]() -> BackupHost& { return state->backup_host(); },
+                                           options.version, backup_options);
+    if (worker) {
+      app.backup_worker = std::move(*worker);
+    } else {
+      log_warn(kModule, "otomatik yedek iş parçacığı başlatılamadı",
+               {{"error", worker.error().params.contains("error") ? worker.error().params.at("error")
+                                                                  : worker.error().code}});
+    }
+  }
+  return app;
+}
+
+void close_database(AppState& state) {
+  {
+    auto guard = state.database.lock();
+    if (!guard.poisoned() && guard.slot().connection) {
+      Connection c = std::move(*guard.slot().connection);
+      guard.slot().connection.reset();
+      if (auto closed = checkpoint_wal(std::move(c)); !closed)
+        log_error(kModule, "veritabanı kapatılamadı", {{"code", closed.error().code}});
+    }
+  }
+  log_info(kModule, "uygulama kapandı");
+}
+
+}  // namespace ov

@@ -1,0 +1,83 @@
+// orvanta-host: the application's start-up and command dispatch without a
+// window. Reads one JSON call per line on standard input and writes one JSON
+// answer per line on standard output, in the order the calls finish:
+//   in:  {"id": 1, "cmd": "get_workspace", "args": {...}, "window": "main"}
+//   out: {"id": 1, "ok": <reply>}  or  {"id": 1, "error": <error reply or text>}
+// At the end of input it runs the shut-down and exits 0.
+#include <csignal>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "shell/app/identity.h"
+#include "shell/app/startup.h"
+#include "shell/dispatch/dispatcher.h"
+#include "storage/json/value.h"
+#include "storage/json/writer.h"
+
+namespace {
+
+std::mutex out_mutex;
+
+void write_line(const std::string& id_json, bool ok, const std::string& payload) {
+  std::string line = "{\"id\":" + id_json + (ok ? ",\"ok\":" : ",\"error\":") + payload + "}\n";
+  std::lock_guard lock(out_mutex);
+  std::cout << line << std::flush;
+}
+
+std::string as_json_string(std::string_view text) {
+  std::string out;
+  ov::json::append_quoted(out, text);
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  ov::StartupOptions options;
+  options.version = std::string(ov::kAppVersionText);
+  auto started = ov::setup_application(options);
+  if (!started) {
+    std::cerr << "Orvanta başlatılamadı: " << started.error().one_line() << "\n";
+    return 1;
+  }
+  ov::AppState& state = *started->state;
+
+  ov::CommandRegistry registry;
+  ov::register_all_commands(registry);
+  ov::TaskPool pool(4);
+  ov::Dispatcher dispatcher(registry, pool);
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.empty()) continue;
+    auto parsed = ov::json::parse(line);
+    if (!parsed || !parsed->is_object()) {
+      write_line("null", false, as_json_string(parsed ? "expected a JSON object" : parsed.error()));
+      continue;
+    }
+    const ov::json::Value* id = parsed->find("id");
+    std::string id_json = id ? ov::json::write(*id) : "null";
+    const ov::json::Value* cmd = parsed->find("cmd");
+    if (!cmd || !cmd->is_string()) {
+      write_line(id_json, false, as_json_string("missing \"cmd\""));
+      continue;
+    }
+    ov::CommandCall call;
+    call.name = cmd->as_string();
+    if (const ov::json::Value* args = parsed->find("args"); args && !args->is_null()) call.args = *args;
+    if (const ov::json::Value* w = parsed->find("window"); w && w->is_string()) call.window = w->as_string();
+    call.state = &state;
+    call.reply = ov::ReplyChannel([id_json](bool ok, std::string json) { write_line(id_json, ok, json); });
+    std::string name = call.name;
+    if (!dispatcher.dispatch(std::move(call))) write_line(id_json, false, as_json_string("Command " + name + " not found"));
+  }
+
+  pool.drain();
+  ov::close_database(state);
+  started->backup_worker.request_stop();
+  return 0;
+}
