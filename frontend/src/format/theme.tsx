@@ -1,5 +1,6 @@
 // Theme and text size: read from local storage at start, applied to the root element, following the platform's dark mode.
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMediaQuery } from "../components/useMediaQuery";
 import { readFontScale, readTheme, writeFontScale, writeTheme, type FontScale, type ThemeChoice } from "./storage";
 
 export interface ThemeState {
@@ -13,22 +14,10 @@ export interface ThemeState {
 const ThemeContext = createContext<ThemeState | null>(null);
 const DARK_QUERY = "(prefers-color-scheme: dark)";
 
-function platformPrefersDark(): boolean {
-  return typeof window.matchMedia === "function" && window.matchMedia(DARK_QUERY).matches;
-}
-
 export function ThemeProvider({ children }: { children: ReactNode }) {
   const [theme, setThemeState] = useState<ThemeChoice>(readTheme);
   const [fontScale, setFontScaleState] = useState<FontScale>(readFontScale);
-  const [prefersDark, setPrefersDark] = useState(platformPrefersDark);
-
-  useEffect(() => {
-    if (typeof window.matchMedia !== "function") return;
-    const media = window.matchMedia(DARK_QUERY);
-    const onChange = () => setPrefersDark(media.matches);
-    media.addEventListener("change", onChange);
-    return () => media.removeEventListener("change", onChange);
-  }, []);
+  const prefersDark = useMediaQuery(DARK_QUERY);
 
   const resolvedTheme: "light" | "dark" = theme === "system" ? (prefersDark ? "dark" : "light") : theme;
 

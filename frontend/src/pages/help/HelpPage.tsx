@@ -1,25 +1,13 @@
 // The help page: topic list (or drop-down on narrow windows) and the chosen topic, kept in the address's "konu".
-import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useSearchParams } from "react-router";
 import { Card, CardContent, CardHeader, CardTitle } from "../../components/Card";
 import { cn } from "../../components/cn";
 import { SelectBox } from "../../components/SelectBox";
+import { useMediaQuery } from "../../components/useMediaQuery";
 import { HELP_TOPICS, helpTopicOf, type HelpSection } from "./topics";
 
 const WIDE_QUERY = "(min-width: 1280px)";
-
-function useWideWindow(): boolean {
-  const [wide, setWide] = useState(() => typeof window.matchMedia === "function" && window.matchMedia(WIDE_QUERY).matches);
-  useEffect(() => {
-    if (typeof window.matchMedia !== "function") return;
-    const media = window.matchMedia(WIDE_QUERY);
-    const onChange = () => setWide(media.matches);
-    media.addEventListener("change", onChange);
-    return () => media.removeEventListener("change", onChange);
-  }, []);
-  return wide;
-}
 
 function SectionBody({ section }: { section: HelpSection }) {
   if ("steps" in section) {
@@ -53,7 +41,7 @@ export function HelpPage() {
   const { t } = useTranslation();
   const [params, setParams] = useSearchParams();
   const topic = helpTopicOf(params.get("konu"));
-  const wide = useWideWindow();
+  const wide = useMediaQuery(WIDE_QUERY);
   const choose = (id: string) => {
     const next = new URLSearchParams(params);
     next.set("konu", id);
