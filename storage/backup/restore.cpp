@@ -87,9 +87,9 @@ Result<fs::path> back_up_current(const fs::path& database, const fs::path& folde
   return created->path;
 }
 
-// A raw copy of a database that cannot be backed up, with its write-ahead log
-// and shared-memory file: the log may hold committed changes that the swap
-// later deletes beside the live file.
+// A raw copy of the database with its write-ahead log and shared-memory file,
+// kept when the database cannot be backed up: the log may hold committed
+// changes, and the swap deletes it beside the live file.
 Result<fs::path> copy_current_raw(const fs::path& database, const fs::path& folder, const Clock& clock) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -173,10 +173,17 @@ Result<RestoreOutcome> restore_database(const fs::path& data_folder, const fs::p
   replaced.replace_extension("db.replaced");
 
   if (file_exists(database)) {
-    auto saved = back_up_current(database, pre_restore_backup_folder(data_folder), app_version, clock);
-    if (!saved && saved.error().code == "backup_failed") return fail(std::move(saved).error());
-    if (!saved) saved = copy_current_raw(database, pre_restore_backup_folder(data_folder), clock);
-    outcome.pre_restore_backup = OV_TRY(std::move(saved));
+    // The raw copy comes first: opening a damaged file can already discard
+    // its write-ahead log, and with it changes that exist nowhere else.
+    const fs::path saved_folder = pre_restore_backup_folder(data_folder);
+    auto raw = copy_current_raw(database, saved_folder, clock);
+    auto saved = back_up_current(database, saved_folder, app_version, clock);
+    if (saved || saved.error().code == "backup_failed") {
+      if (raw) remove_database_files(*raw);
+      outcome.pre_restore_backup = OV_TRY(std::move(saved));
+    } else {
+      outcome.pre_restore_backup = OV_TRY(std::move(raw));
+    }
   }
 
   // The backup is read a second time straight into the incoming file.
