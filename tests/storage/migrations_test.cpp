@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,20 @@ TEST(Migrations, EveryLaterStepOpensWithItsVersionLine) {
   EXPECT_TRUE(steps[0].sql.starts_with("-- Orvanta veritabanı şeması, sürüm 1"));
   for (std::size_t i = 0; i < heads.size(); ++i) {
     EXPECT_TRUE(steps[i + 1].sql.starts_with(heads[i])) << steps[i + 1].name;
+  }
+}
+
+TEST(Migrations, CompiledTextsAreTheSchemaFilesByteForByte) {
+  // The fixtures folder sits in tests/ of the source tree; it need not exist.
+  const std::filesystem::path source = std::filesystem::path(OV_FIXTURES_DIR).parent_path().parent_path();
+  const std::filesystem::path folder = source / "storage" / "schema";
+  for (const MigrationStep& step : migration_steps()) {
+    SCOPED_TRACE(step.name);
+    std::ifstream file(folder / ("v" + std::to_string(step.version) + ".sql"), std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    EXPECT_EQ(step.sql, bytes.str());
   }
 }
 
@@ -311,7 +328,7 @@ TEST(Migrations, BeginFailureIsMappedAndNotLoggedAsAFailedStep) {
   CaptureLog log;
   auto run = run_migrations(c);
   ASSERT_FALSE(run.has_value());
-  EXPECT_NE(run.error().code, "migration_failed");
+  EXPECT_EQ(run.error().code, "database_error");
   EXPECT_EQ(log.count(LogLevel::Error, "göç başarısız"), 0u);
   ASSERT_TRUE(c.exec("ROLLBACK").has_value());
   EXPECT_EQ(read_user_version(c), 0);
