@@ -153,6 +153,18 @@ describe("root and workspace gates", () => {
     expect(screen.getByText(/Bu yedek dosyası bozuk ya da eksik/)).toBeTruthy();
   });
 
+  it("a backup whose creation time cannot be read still opens the confirmation with the time as sent", async () => {
+    backend({
+      get_workspace: () => {
+        throw errorReply("database_open_failed", {}, "ENVIRONMENT");
+      },
+      pick_backup_file: () => ({ path: "/y.ovyedek", manifest: { createdAt: "dün", entryCount: 4 } }),
+    });
+    renderApp();
+    await userEvent.click(await screen.findByRole("button", { name: "Yedekten geri yükle" }));
+    expect(await screen.findByText(/^dün tarihli, 4 kayıtlık yedek geri yüklenecek/)).toBeTruthy();
+  });
+
   it("an app_locked answer while the main layout is shown brings the lock screen", async () => {
     let locked = false;
     backend({
