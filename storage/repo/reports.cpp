@@ -1,0 +1,472 @@
+// Report aggregate statements. Each filters the lines' own mirror columns
+// (posted, entry_date, book_id) so that the covering line indexes answer it;
+// entries are joined only for the columns shown and the search text.
+#include "storage/repo/reports.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "core/money.h"
+#include "core/search_text.h"
+#include "storage/db.h"
+#include "storage/error.h"
+#include "storage/repo/row_reading.h"
+#include "storage/statement.h"
+
+namespace ov {
+
+const std::string_view kAccountBalancesSql =
+    "SELECT a.id, a.subtype, a.name, a.currency, COALESCE(t.amount, 0), COALESCE(t.foreign_amount, 0)\n"
+    "FROM accounts a\n"
+    "LEFT JOIN (SELECT account_id, SUM(amount) AS amount, SUM(foreign_amount) AS foreign_amount\n"
+    "FROM entry_lines\n"
+    "WHERE book_id = ?1 AND posted = 1 AND (?2 IS NULL OR entry_date <= ?2)\n"
+    "GROUP BY account_id) t ON t.account_id = a.id\n"
+    "WHERE a.book_id = ?1\n"
+    "ORDER BY a.type, a.sort_order, a.name";
+
+const std::string_view kIncomeExpenseTotalsSql =
+    "SELECT a.id, a.subtype, a.name, a.currency, t.amount, 0\n"
+    "FROM (SELECT account_id, SUM(amount) AS amount\n"
+    "FROM entry_lines\n"
+    "WHERE book_id = ?1 AND posted = 1 AND entry_date BETWEEN ?2 AND ?3\n"
+    "GROUP BY account_id) t\n"
+    "JOIN accounts a ON a.id = t.account_id\n"
+    "WHERE a.type IN ('INCOME', 'EXPENSE')\n"
+    "ORDER BY a.type, a.name";
+
+const std::string_view kEntryEffectFrom =
+    "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect,\n"
+    "MIN(l.line_no) AS first_line, MIN(l.activity_id) AS activity_id\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
+    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "GROUP BY l.entry_id, a.type HAVING SUM(l.amount) <> 0) t\n"
+    "JOIN entries e ON e.id = t.entry_id\n";
+
+namespace {
+
+using repo_detail::bad_column;
+using repo_detail::checked_negate;
+using repo_detail::column_date;
+using repo_detail::optional_date_text;
+using repo_detail::pull_row;
+using repo_detail::read_all_rows;
+
+#define OV_ACCOUNT_SUMS "SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(foreign_amount), 0)\nFROM entry_lines\n"
+constexpr std::string_view kBalanceAt = OV_ACCOUNT_SUMS
+    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2\n"
+    "AND (?3 IS NULL OR entry_date <= ?3)";
+constexpr std::string_view kBalanceBefore = OV_ACCOUNT_SUMS
+    "WHERE book_id = ?1 AND account_id = ?2 AND posted = 1 AND entry_date < ?3";
+constexpr std::string_view kBalanceExcluding = OV_ACCOUNT_SUMS
+    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2\n"
+    "AND (?3 IS NULL OR entry_id <> ?3)";
+#undef OV_ACCOUNT_SUMS
+
+constexpr std::string_view kCategoryTotals =
+    "SELECT a.id, a.name, p.name, a.type, SUM(l.amount), COUNT(DISTINCT l.entry_id)\n"
+    "FROM entry_lines l\n"
+    "JOIN accounts a ON a.id = l.account_id\n"
+    "LEFT JOIN accounts p ON p.id = a.parent_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
+    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "GROUP BY a.id\n"
+    "HAVING SUM(l.amount) <> 0\n"
+    "ORDER BY a.type, COALESCE(p.name, a.name), p.name IS NOT NULL, a.name";
+
+constexpr std::string_view kAccountPeriodTotals =
+    "SELECT COUNT(*),\n"
+    "COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
+    "COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0),\n"
+    "COALESCE(SUM(CASE WHEN fnet > 0 THEN fnet END), 0),\n"
+    "COALESCE(SUM(CASE WHEN fnet < 0 THEN -fnet END), 0)\n"
+    "FROM (SELECT SUM(amount) AS net, COALESCE(SUM(foreign_amount), 0) AS fnet\n"
+    "FROM entry_lines\n"
+    "WHERE book_id = ?1 AND account_id = ?2 AND posted = 1\n"
+    "AND (?3 IS NULL OR entry_date >= ?3) AND (?4 IS NULL OR entry_date <= ?4)\n"
+    "GROUP BY entry_id)";
+
+constexpr std::string_view kPartyBalances =
+    "SELECT p.id, p.name,\n"
+    "COALESCE(SUM(CASE WHEN a.subtype = 'RECEIVABLE' THEN l.amount END), 0),\n"
+    "COALESCE(SUM(CASE WHEN a.subtype = 'PAYABLE' THEN -l.amount END), 0)\n"
+    "FROM entry_lines l\n"
+    "JOIN accounts a ON a.id = l.account_id\n"
+    "JOIN parties p ON p.id = l.party_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.party_id IS NOT NULL\n"
+    "AND a.subtype IN ('RECEIVABLE', 'PAYABLE')\n"
+    "GROUP BY p.id\n"
+    "HAVING SUM(l.amount) <> 0\n"
+    "ORDER BY p.name";
+
+constexpr std::string_view kTransactionFilterFrom =
+    "FROM entries e\n"
+    "JOIN (SELECT l.entry_id, SUM(l.amount) AS effect, MIN(l.line_no) AS first_line\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type = ?2\n"
+    "AND (?3 IS NULL OR l.entry_date >= ?3) AND (?4 IS NULL OR l.entry_date <= ?4)\n"
+    "AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)\n"
+    "GROUP BY l.entry_id HAVING SUM(l.amount) <> 0) t ON t.entry_id = e.id\n"
+    "WHERE e.book_id = ?1\n"
+    "AND (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"
+    "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines x\n"
+    "WHERE x.entry_id = e.id AND x.account_id = ?7))\n";
+
+constexpr std::string_view kTransactionSelect =
+    "SELECT e.id, e.date, e.kind, e.description, t.effect * ?8,\n"
+    "(SELECT COALESCE(p.name || ' › ', '') || a.name\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "LEFT JOIN accounts p ON p.id = a.parent_id\n"
+    "WHERE l.entry_id = e.id AND l.line_no = t.first_line),\n"
+    "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.entry_id = e.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
+    "ORDER BY l.line_no LIMIT 1)\n";
+
+constexpr std::string_view kIncomeExpenseSelect =
+    "SELECT e.id, e.date, t.type, t.effect, cat.name, catp.name,\n"
+    "ca.name, ca.currency, c.foreign_amount, c.rate_micro,\n"
+    "p.name, act.name, e.description\n";
+constexpr std::string_view kIncomeExpenseTail =
+    "LEFT JOIN entry_lines cl ON cl.entry_id = e.id AND cl.line_no = t.first_line\n"
+    "LEFT JOIN accounts cat ON cat.id = cl.account_id\n"
+    "LEFT JOIN accounts catp ON catp.id = cat.parent_id\n"
+    "LEFT JOIN entry_lines c ON c.id = (\n"
+    "SELECT x.id FROM entry_lines x JOIN accounts ax ON ax.id = x.account_id\n"
+    "WHERE x.entry_id = e.id AND ax.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
+    "ORDER BY x.line_no LIMIT 1)\n"
+    "LEFT JOIN accounts ca ON ca.id = c.account_id\n"
+    "LEFT JOIN parties p ON p.id = e.party_id\n"
+    "LEFT JOIN activities act ON act.id = t.activity_id\n"
+    "ORDER BY e.date, e.id, t.type LIMIT ?4 OFFSET ?5";
+
+// The joined texts are fixed, so each is one entry of the statement cache.
+const std::string kQueryTransactions = std::string(kTransactionSelect) + std::string(kTransactionFilterFrom) +
+                                       "ORDER BY e.date DESC, e.id DESC LIMIT ?9 OFFSET ?10";
+const std::string kCountTransactions =
+    "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*) " + std::string(kTransactionFilterFrom);
+const std::string kIncomeExpenseEntries =
+    std::string(kIncomeExpenseSelect) + std::string(kEntryEffectFrom) + std::string(kIncomeExpenseTail);
+
+// The number of parameters a statement text takes: the highest ?NNN, a bare
+// ? counting as the next one, outside literals, quoted names and comments.
+int parameter_count(std::string_view sql) {
+  int highest = 0;
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      const std::size_t end = sql.find(close, i + 1);
+      i = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      const std::size_t end = sql.find('\n', i);
+      i = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+      const std::size_t end = sql.find("*/", i + 2);
+      i = end == std::string_view::npos ? sql.size() : end + 2;
+    } else if (c == '?') {
+      ++i;
+      int number = 0;
+      bool has_digits = false;
+      while (i < sql.size() && sql[i] >= '0' && sql[i] <= '9') {
+        has_digits = true;
+        if (number < 1'000'000) number = number * 10 + (sql[i] - '0');
+        ++i;
+      }
+      highest = has_digits ? std::max(highest, number) : highest + 1;
+    } else {
+      ++i;
+    }
+  }
+  return highest;
+}
+
+Result<AccountSums> read_account_sums(Statement& statement) {
+  OV_TRY(statement.step_row());
+  AccountSums sums;
+  sums.amount = OV_TRY(statement.column_int64(0));
+  sums.foreign_amount = OV_TRY(statement.column_int64(1));
+  return sums;
+}
+
+Result<AccountBalance> read_account_balance(const Statement& row) {
+  AccountBalance balance;
+  balance.account_id = OV_TRY(row.column_int64(0));
+  const std::string subtype = OV_TRY(row.column_text(1));
+  balance.subtype = OV_TRY(parse_account_subtype(subtype));
+  balance.type = account_type(balance.subtype);
+  balance.name = OV_TRY(row.column_text(2));
+  const std::string currency = OV_TRY(row.column_text(3));
+  balance.currency = OV_TRY(parse_currency_code(currency));
+  balance.amount = OV_TRY(row.column_int64(4));
+  balance.foreign_amount = OV_TRY(row.column_int64(5));
+  return balance;
+}
+
+Result<CategoryTotal> read_category_total(const Statement& row) {
+  CategoryTotal total;
+  total.account_id = OV_TRY(row.column_int64(0));
+  total.name = OV_TRY(row.column_text(1));
+  total.parent_name = OV_TRY(row.column_optional_text(2));
+  total.income = OV_TRY(row.column_text(3)) == "INCOME";
+  const std::int64_t sum = OV_TRY(row.column_int64(4));
+  total.amount = total.income ? OV_TRY(checked_negate(sum)) : sum;
+  total.entry_count = OV_TRY(row.column_int64(5));
+  return total;
+}
+
+Result<PartyBalance> read_party_balance(const Statement& row) {
+  PartyBalance balance;
+  balance.party_id = OV_TRY(row.column_int64(0));
+  balance.name = OV_TRY(row.column_text(1));
+  balance.receivable = OV_TRY(row.column_int64(2));
+  balance.payable = OV_TRY(row.column_int64(3));
+  return balance;
+}
+
+// ?1 to ?8 of the income and expense list; the page adds ?9 and ?10.
+void bind_transaction_filter(Statement& statement, std::int64_t book_id, bool income,
+                             const TransactionFilter& filter) {
+  std::optional<std::string> pattern;
+  if (filter.text) pattern = like_pattern(*filter.text);
+  statement.bind_int64(1, book_id)
+      .bind_text(2, income ? "INCOME" : "EXPENSE")
+      .bind_optional_text(3, optional_date_text(filter.from))
+      .bind_optional_text(4, optional_date_text(filter.to))
+      .bind_optional_int64(5, filter.category_id)
+      .bind_optional_text(6, pattern)
+      .bind_optional_int64(7, filter.account_id)
+      .bind_int64(8, income ? -1 : 1);
+}
+
+Result<TransactionRow> read_transaction_row(const Statement& row, bool income) {
+  TransactionRow transaction;
+  transaction.id = OV_TRY(row.column_int64(0));
+  transaction.date = OV_TRY(column_date(row, 1));
+  const std::string kind = OV_TRY(row.column_text(2));
+  transaction.kind = OV_TRY(parse_entry_kind(kind));
+  transaction.description = OV_TRY(row.column_optional_text(3));
+  transaction.amount = OV_TRY(row.column_int64(4));
+  transaction.category = OV_TRY(row.column_optional_text(5));
+  transaction.account = OV_TRY(row.column_optional_text(6));
+  transaction.income = income;
+  return transaction;
+}
+
+Result<IncomeExpenseEntry> read_income_expense_entry(const Statement& row) {
+  IncomeExpenseEntry entry;
+  entry.income = OV_TRY(row.column_text(2)) == "INCOME";
+  const std::int64_t effect = OV_TRY(row.column_int64(3));
+  entry.amount = entry.income ? OV_TRY(checked_negate(effect)) : effect;
+  // This list feeds the import's duplicate check and the report export, which
+  // treat any unreadable row alike: a date that does not parse is a damaged row.
+  const std::string date = OV_TRY(row.column_text(1));
+  auto parsed = parse_date(date);
+  if (!parsed) return fail(bad_column(1, "stored date does not parse"));
+  entry.date = *parsed;
+  entry.entry_id = OV_TRY(row.column_int64(0));
+  entry.category = OV_TRY(row.column_optional_text(4));
+  entry.category_parent = OV_TRY(row.column_optional_text(5));
+  entry.money_account = OV_TRY(row.column_optional_text(6));
+  entry.money_currency = OV_TRY(row.column_optional_text(7));
+  entry.money_foreign_amount = OV_TRY(row.column_optional_int64(8));
+  entry.money_rate_micro = OV_TRY(row.column_optional_int64(9));
+  entry.party = OV_TRY(row.column_optional_text(10));
+  entry.activity = OV_TRY(row.column_optional_text(11));
+  entry.description = OV_TRY(row.column_optional_text(12));
+  return entry;
+}
+
+Result<EntryKind> column_kind(const Statement& row, int column) {
+  const std::string text = OV_TRY(row.column_text(column));
+  return parse_entry_kind(text);
+}
+
+}  // namespace
+
+Result<AccountSums> account_balance_at(Connection& connection, std::int64_t book_id, std::int64_t account_id) {
+  Statement statement = OV_TRY(connection.prepare_cached(kBalanceAt));
+  statement.bind_int64(1, book_id).bind_int64(2, account_id).bind_null(3);
+  return read_account_sums(statement);
+}
+
+Result<AccountSums> account_balance_before(Connection& connection, std::int64_t book_id, std::int64_t account_id,
+                                           std::optional<Date> date) {
+  if (!date) return AccountSums{};
+  Statement statement = OV_TRY(connection.prepare_cached(kBalanceBefore));
+  statement.bind_int64(1, book_id).bind_int64(2, account_id).bind_text(3, date_text(*date));
+  return read_account_sums(statement);
+}
+
+Result<AccountSums> account_balance_excluding(Connection& connection, std::int64_t book_id,
+                                              std::int64_t account_id, std::optional<std::int64_t> entry_id) {
+  Statement statement = OV_TRY(connection.prepare_cached(kBalanceExcluding));
+  statement.bind_int64(1, book_id).bind_int64(2, account_id).bind_optional_int64(3, entry_id);
+  return read_account_sums(statement);
+}
+
+Result<AccountPeriodTotals> account_period_totals(Connection& connection, std::int64_t book_id,
+                                                  std::int64_t account_id, std::optional<Date> from,
+                                                  std::optional<Date> to) {
+  Statement statement = OV_TRY(connection.prepare_cached(kAccountPeriodTotals));
+  statement.bind_int64(1, book_id)
+      .bind_int64(2, account_id)
+      .bind_optional_text(3, optional_date_text(from))
+      .bind_optional_text(4, optional_date_text(to));
+  OV_TRY(statement.step_row());
+  AccountPeriodTotals totals;
+  totals.entry_count = OV_TRY(statement.column_int64(0));
+  totals.debit = OV_TRY(statement.column_int64(1));
+  totals.credit = OV_TRY(statement.column_int64(2));
+  totals.foreign_debit = OV_TRY(statement.column_int64(3));
+  totals.foreign_credit = OV_TRY(statement.column_int64(4));
+  return totals;
+}
+
+Result<std::vector<AccountBalance>> account_balances(Connection& connection, std::int64_t book_id,
+                                                     std::optional<Date> up_to) {
+  const std::optional<std::string> date = optional_date_text(up_to);
+  const StatementParam params[] = {book_id, date ? StatementParam(*date) : StatementParam()};
+  return query_account_balances(connection, kAccountBalancesSql, params);
+}
+
+Result<std::vector<AccountBalance>> income_expense_totals(Connection& connection, std::int64_t book_id, Date from,
+                                                          Date to) {
+  const StatementParam params[] = {book_id, date_text(from), date_text(to)};
+  return query_account_balances(connection, kIncomeExpenseTotalsSql, params);
+}
+
+Result<std::vector<AccountBalance>> query_account_balances(Connection& connection, std::string_view sql,
+                                                           std::span<const StatementParam> params) {
+  const int expected = parameter_count(sql);
+  if (static_cast<std::size_t>(expected) != params.size()) {
+    return fail(map_sqlite_error({SQLITE_RANGE,
+                                  "statement takes " + std::to_string(expected) + " parameters, given " +
+                                      std::to_string(params.size()),
+                                  false}));
+  }
+  Statement statement = OV_TRY(connection.prepare_cached(sql));
+  int index = 1;
+  for (const StatementParam& param : params) {
+    if (const auto* number = std::get_if<std::int64_t>(&param)) {
+      statement.bind_int64(index, *number);
+    } else if (const auto* text = std::get_if<std::string>(&param)) {
+      statement.bind_text(index, *text);
+    } else {
+      statement.bind_null(index);
+    }
+    ++index;
+  }
+  return read_all_rows(statement, read_account_balance);
+}
+
+Result<std::vector<CategoryTotal>> category_totals(Connection& connection, std::int64_t book_id,
+                                                   std::optional<Date> from, std::optional<Date> to) {
+  Statement statement = OV_TRY(connection.prepare_cached(kCategoryTotals));
+  statement.bind_int64(1, book_id)
+      .bind_optional_text(2, optional_date_text(from))
+      .bind_optional_text(3, optional_date_text(to));
+  return read_all_rows(statement, read_category_total);
+}
+
+Result<std::vector<PartyBalance>> party_balances(Connection& connection, std::int64_t book_id) {
+  Statement statement = OV_TRY(connection.prepare_cached(kPartyBalances));
+  statement.bind_int64(1, book_id);
+  return read_all_rows(statement, read_party_balance);
+}
+
+Result<std::vector<TransactionRow>> query_transactions(Connection& connection, std::int64_t book_id, bool income,
+                                                       const TransactionFilter& filter, std::int64_t limit,
+                                                       std::int64_t offset) {
+  Statement statement = OV_TRY(connection.prepare_cached(kQueryTransactions));
+  bind_transaction_filter(statement, book_id, income, filter);
+  statement.bind_int64(9, limit).bind_int64(10, offset);
+  return read_all_rows(statement, [income](const Statement& row) { return read_transaction_row(row, income); });
+}
+
+Result<TransactionTotals> count_transactions(Connection& connection, std::int64_t book_id, bool income,
+                                             const TransactionFilter& filter) {
+  Statement statement = OV_TRY(connection.prepare_cached(kCountTransactions));
+  bind_transaction_filter(statement, book_id, income, filter);
+  OV_TRY(statement.step_row());
+  TransactionTotals totals;
+  totals.total = OV_TRY(statement.column_int64(0));
+  totals.count = OV_TRY(statement.column_int64(1));
+  return totals;
+}
+
+Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& connection, std::int64_t book_id,
+                                                                    std::optional<Date> from,
+                                                                    std::optional<Date> to, std::int64_t limit,
+                                                                    std::int64_t offset) {
+  Statement statement = OV_TRY(connection.prepare_cached(kIncomeExpenseEntries));
+  statement.bind_int64(1, book_id)
+      .bind_optional_text(2, optional_date_text(from))
+      .bind_optional_text(3, optional_date_text(to))
+      .bind_int64(4, limit)
+      .bind_int64(5, offset);
+  return read_all_rows(statement, read_income_expense_entry);
+}
+
+Result<std::optional<PartyStatementRow>> read_party_statement_row(Statement& statement) {
+  return pull_row(statement, [](const Statement& row) -> Result<PartyStatementRow> {
+    PartyStatementRow record;
+    record.entry_id = OV_TRY(row.column_int64(0));
+    record.date = OV_TRY(column_date(row, 1));
+    record.kind = OV_TRY(column_kind(row, 2));
+    record.description = OV_TRY(row.column_optional_text(3));
+    record.receivable = OV_TRY(row.column_int64(4));
+    record.payable = OV_TRY(row.column_int64(5));
+    return record;
+  });
+}
+
+Result<std::optional<CashFlowKindRow>> read_cash_flow_row(Statement& statement) {
+  return pull_row(statement, [](const Statement& row) -> Result<CashFlowKindRow> {
+    CashFlowKindRow record;
+    record.kind = OV_TRY(column_kind(row, 0));
+    record.inflow = OV_TRY(row.column_int64(1));
+    record.outflow = OV_TRY(row.column_int64(2));
+    return record;
+  });
+}
+
+Result<std::optional<MonthTotalsRow>> read_month_totals_row(Statement& statement) {
+  return pull_row(statement, [](const Statement& row) -> Result<MonthTotalsRow> {
+    MonthTotalsRow record;
+    record.month = OV_TRY(row.column_text(0));
+    record.first = OV_TRY(row.column_int64(1));
+    record.second = OV_TRY(row.column_int64(2));
+    return record;
+  });
+}
+
+Result<std::optional<AccountStatementRow>> read_account_statement_row(Statement& statement) {
+  return pull_row(statement, [](const Statement& row) -> Result<AccountStatementRow> {
+    AccountStatementRow record;
+    record.entry_id = OV_TRY(row.column_int64(0));
+    record.date = OV_TRY(column_date(row, 1));
+    record.kind = OV_TRY(column_kind(row, 2));
+    record.description = OV_TRY(row.column_optional_text(3));
+    record.counter_account = OV_TRY(row.column_optional_text(4));
+    record.amount = OV_TRY(row.column_int64(5));
+    record.foreign_amount = OV_TRY(row.column_optional_int64(6));
+    return record;
+  });
+}
+
+Result<std::optional<ActivityCategoryTotal>> read_activity_category_row(Statement& statement) {
+  return pull_row(statement, [](const Statement& row) -> Result<ActivityCategoryTotal> {
+    ActivityCategoryTotal record;
+    record.income = OV_TRY(row.column_text(2)) == "INCOME";
+    const std::int64_t sum = OV_TRY(row.column_int64(3));
+    record.amount = record.income ? OV_TRY(checked_negate(sum)) : sum;
+    record.activity_id = OV_TRY(row.column_int64(0));
+    record.name = OV_TRY(row.column_text(1));
+    return record;
+  });
+}
+
+}  // namespace ov
