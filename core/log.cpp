@@ -29,6 +29,11 @@ std::string LogRecord::field(std::string_view key) const {
 
 LogSink* set_log_sink(LogSink* sink) { return g_sink.exchange(sink, std::memory_order_acq_rel); }
 
+bool install_log_sink(LogSink* sink) {
+  LogSink* none = nullptr;
+  return g_sink.compare_exchange_strong(none, sink, std::memory_order_acq_rel);
+}
+
 void log_write(LogLevel level, std::string_view module, std::string_view message, LogFields fields) {
   LogSink* sink = g_sink.load(std::memory_order_acquire);
   if (sink == nullptr) return;  // nothing installed: not even the record is built
@@ -37,7 +42,7 @@ void log_write(LogLevel level, std::string_view module, std::string_view message
   record.module = std::string(module);
   record.message = std::string(message);
   record.fields.reserve(fields.size());
-  for (const auto& [key, value] : fields) record.fields.push_back({std::string(key), std::string(value)});
+  for (const auto& f : fields) record.fields.push_back({std::string(f.key), std::string(f.value), f.quoted});
   sink->write(record);
 }
 

@@ -19,6 +19,9 @@ std::string_view log_level_name(LogLevel level);
 struct LogField {
   std::string key;
   std::string value;
+  // Plain text is written quoted with escapes; displayed values (codes,
+  // versions, error texts, numbers) are written as they stand.
+  bool quoted = false;
   bool operator==(const LogField&) const = default;
 };
 
@@ -43,8 +46,16 @@ class LogSink {
 // Installs the process-wide sink (nullptr removes it) and returns the one it
 // replaces. The sink must stay alive until no thread can still be logging.
 LogSink* set_log_sink(LogSink* sink);
+// Installs the sink only when none is installed; false leaves the old one.
+bool install_log_sink(LogSink* sink);
 
-using LogFields = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+// One named field as a caller writes it: {"code", code} or {"command", name, true}.
+struct LogArg {
+  std::string_view key;
+  std::string_view value;
+  bool quoted = false;
+};
+using LogFields = std::initializer_list<LogArg>;
 
 // Builds a record and hands it to the sink; does nothing when none is set.
 void log_write(LogLevel level, std::string_view module, std::string_view message, LogFields fields = {});

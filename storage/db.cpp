@@ -165,7 +165,7 @@ sqlite3* Connection::handle() const { return state_->db; }
 Result<Connection> open_database(const std::filesystem::path& path) {
   const std::string& native = path.native();
   auto refuse = [](std::string_view why) {
-    log_error("storage", "veritabanı açılamadı", {{"error", why}});
+    log_error("ov_storage::db", "veritabanı açılamadı", {{"error", why}});
     return fail(AppError::environment("database_open_failed"));
   };
   if (native.find('\0') != std::string::npos) return refuse("the path holds a NUL character");

@@ -72,12 +72,12 @@ AppError map_sqlite_error(SqliteFailure failure) {
   if (has(text, "integer overflow")) return AppError::amount_overflow();
   if (failure.no_row) return AppError::business_rule("not_found");
   if (has(text, "database or disk is full")) return AppError::environment("disk_full");
-  log_error("storage", "beklenmeyen veritabanı hatası", {{"message", text}});
+  log_error("ov_storage::error", "beklenmeyen veritabanı hatası", {{"message", text}});
   return AppError::unexpected("database_error");
 }
 
 AppError file_error(std::string_view code, std::string_view io_failure_text) {
-  log_error("storage", "dosya işlemi başarısız", {{"error", io_failure_text}, {"code", code}});
+  log_error("ov_storage::error", "dosya işlemi başarısız", {{"error", io_failure_text}, {"code", code}});
   return AppError::environment(code);
 }
 

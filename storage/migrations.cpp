@@ -57,7 +57,7 @@ Result<MigrationResult> run_migrations(Connection& connection) {
     if (auto applied = apply_step(connection, step); !applied) {
       if (connection.in_transaction()) (void)connection.exec_unmapped("ROLLBACK");
       const std::string version = std::to_string(step.version);
-      log_error("storage", "göç başarısız",
+      log_error("ov_storage::migrations", "göç başarısız",
                 {{"error", applied.error().message}, {"version", version}, {"name", step.name}});
       return fail(with_param(AppError::integrity("migration_failed"), "version", version));
     }

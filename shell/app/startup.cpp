@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/log.h"
+#include "shell/logging/daily_log.h"
 #include "shell/app/identity.h"
 #include "storage/backup/auto_backup.h"
 #include "storage/backup/backup_folder.h"
@@ -142,10 +143,12 @@ void close_database(AppState& state) {
       Connection c = std::move(*guard.slot().connection);
       guard.slot().connection.reset();
       if (auto closed = checkpoint_wal(std::move(c)); !closed)
-        log_error(kModule, "veritabanı kapatılamadı", {{"code", closed.error().code}});
+        log_error("orvanta_lib::state", "veritabanı kapatılamadı", {{"code", closed.error().code}});
     }
   }
   log_info(kModule, "uygulama kapandı");
+  // The writer thread is never stopped; without this the last lines could be lost at exit.
+  flush_log(std::chrono::milliseconds(1000));
 }
 
 }  // namespace ov

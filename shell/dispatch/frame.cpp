@@ -20,7 +20,7 @@ std::string error_to_reply(const AppError& error) {
 }
 
 void log_command_failure(std::string_view command, const AppError& error) {
-  log_warn("orvanta_lib::commands", "komut başarısız", {{"command", command}, {"code", error.code}});
+  log_warn("orvanta_lib::commands", "komut başarısız", {{"command", command, true}, {"code", error.code}});
 }
 
 void refuse_arguments(CommandCall& call, const records::ReadError& error) {

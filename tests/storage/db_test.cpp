@@ -85,7 +85,7 @@ TEST(OpenDatabase, UnopenablePathsLogAndFailAsOpenFailed) {
     auto lines = log.matching(LogLevel::Error, "veritabanı açılamadı");
     ASSERT_EQ(lines.size(), 1u) << path;
     EXPECT_FALSE(lines[0].field("error").empty());
-    EXPECT_EQ(lines[0].module, "storage");
+    EXPECT_EQ(lines[0].module, "ov_storage::db");
   }
 }
 

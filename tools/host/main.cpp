@@ -12,6 +12,7 @@
 #include "shell/app/identity.h"
 #include "shell/app/startup.h"
 #include "shell/dispatch/dispatcher.h"
+#include "shell/logging/daily_log.h"
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
 
@@ -39,6 +40,7 @@ int main() {
 
   ov::StartupOptions options;
   options.version = std::string(ov::kAppVersionText);
+  options.start_logging = [](const std::filesystem::path& logs) { return ov::start_logging(logs); };
   auto started = ov::setup_application(options);
   if (!started) {
     std::cerr << "Orvanta başlatılamadı: " << started.error().one_line() << "\n";
