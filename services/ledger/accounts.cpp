@@ -16,6 +16,7 @@
 #include "storage/db.h"
 #include "storage/error.h"
 #include "storage/repo/books.h"
+#include "storage/repo/cards_parties.h"
 #include "storage/repo/currency_amounts.h"
 #include "storage/repo/entries.h"
 #include "storage/statement.h"
@@ -153,18 +154,6 @@ Result<RegisteredAccount> register_account(Connection& connection, std::int64_t 
   return RegisteredAccount{id, AccountRef{.id = id, .subtype = subtype, .currency = currency}};
 }
 
-Result<std::optional<StoredCardSettings>> load_card_settings(Connection& connection, std::int64_t account_id) {
-  Statement statement = OV_TRY(connection.prepare_cached(
-      "SELECT credit_limit, statement_day, due_day FROM card_settings WHERE account_id = ?1"));
-  statement.bind_int64(1, account_id);
-  if (!OV_TRY(statement.step())) return std::nullopt;
-  StoredCardSettings settings;
-  settings.credit_limit = OV_TRY(statement.column_optional_int64(0));
-  settings.statement_day = OV_TRY(statement.column_optional_int64(1));
-  settings.due_day = OV_TRY(statement.column_optional_int64(2));
-  return settings;
-}
-
 Result<AccountView> account_view(Connection& connection, const Account& account, Amount base_sum,
                                  Amount foreign_sum, std::string_view base_currency) {
   AccountView view;
@@ -296,8 +285,8 @@ Result<AccountDetail> load_account_detail(Connection& connection, std::int64_t b
     if (const auto settings = OV_TRY(load_card_settings(connection, account_id))) {
       if (settings->credit_limit)
         card.limit_text = OV_TRY(format_amount_for_currency(connection, book.base_currency, *settings->credit_limit));
-      card.statement_day = settings->statement_day;
-      card.due_day = settings->due_day;
+      if (settings->statement_day) card.statement_day = *settings->statement_day;
+      if (settings->due_day) card.due_day = *settings->due_day;
     }
     detail.card = card;
   }

@@ -120,14 +120,6 @@ struct OpeningLine {
   bool operator==(const OpeningLine&) const = default;
 };
 
-struct StoredCardSettings {
-  std::optional<Amount> credit_limit;
-  std::optional<std::int64_t> statement_day;
-  std::optional<std::int64_t> due_day;
-};
-
-Result<std::optional<StoredCardSettings>> load_card_settings(Connection& connection, std::int64_t account_id);
-
 // Non-system cash, bank and card accounts by id, with their posted sums.
 Result<std::vector<AccountView>> load_accounts(Connection& connection, std::int64_t book_id, bool include_archived);
 Result<AccountView> account_view(Connection& connection, const Account& account, Amount base_sum,

@@ -10,39 +10,22 @@
 #include "services/ledger/names.h"
 #include "storage/db.h"
 #include "storage/repo/books.h"
+#include "storage/repo/cards_parties.h"
 #include "storage/statement.h"
 
 namespace ov {
 namespace {
 
-constexpr std::string_view kPartyColumns = "SELECT id, name, phone, company, note, role, archived_at FROM parties ";
-
-Result<PartyView> read_party(const Statement& row) {
+PartyView view_of(const Party& party) {
   PartyView view;
-  view.id = OV_TRY(row.column_int64(0));
-  view.name = OV_TRY(row.column_text(1));
-  view.phone = OV_TRY(row.column_optional_text(2));
-  view.company = OV_TRY(row.column_optional_text(3));
-  view.note = OV_TRY(row.column_optional_text(4));
-  view.role = OV_TRY(row.column_optional_text(5));
-  view.archived = OV_TRY(row.column_optional_text(6)).has_value();
+  view.id = party.id;
+  view.name = party.name;
+  view.phone = party.phone;
+  view.company = party.company;
+  view.note = party.note;
+  view.role = party.role;
+  view.archived = party.archived;
   return view;
-}
-
-Result<std::vector<PartyView>> query_parties(Connection& connection, std::int64_t book_id) {
-  Statement statement =
-      OV_TRY(connection.prepare(std::string(kPartyColumns) + "WHERE book_id = ?1 ORDER BY search_text, id"));
-  statement.bind_int64(1, book_id);
-  std::vector<PartyView> out;
-  while (OV_TRY(statement.step())) out.push_back(OV_TRY(read_party(statement)));
-  return out;
-}
-
-Result<PartyView> load_party(Connection& connection, std::int64_t book_id, std::int64_t party_id) {
-  Statement statement = OV_TRY(connection.prepare(std::string(kPartyColumns) + "WHERE id = ?1 AND book_id = ?2"));
-  statement.bind_int64(1, party_id).bind_int64(2, book_id);
-  if (!OV_TRY(statement.step())) return fail(AppError::business_rule("party_not_found"));
-  return read_party(statement);
 }
 
 struct Usage {
@@ -90,17 +73,17 @@ Result<std::optional<std::string>> checked_text(const std::optional<std::string>
 Status check_name_free(Connection& connection, std::int64_t book_id, const std::string& name,
                        std::optional<std::int64_t> own_id) {
   const std::string folded = fold_search_text(name);
-  for (const PartyView& party : OV_TRY(query_parties(connection, book_id)))
+  for (const Party& party : OV_TRY(query_parties(connection, book_id)))
     if (party.id != own_id && fold_search_text(party.name) == folded)
       return fail(AppError::business_rule("already_exists"));
   return {};
 }
 
-std::string party_search_text(const PartyInput& input) {
-  std::string joined = input.name;
-  for (const auto& part : {input.company, input.phone})
-    if (part) joined += " " + *part;
-  return fold_search_text(joined);
+std::string search_text_of(const PartyInput& input) {
+  std::optional<std::string_view> company, phone;
+  if (input.company) company = *input.company;
+  if (input.phone) phone = *input.phone;
+  return party_search_text(input.name, company, phone);
 }
 
 std::string_view party_kind(const PartyInput& input) { return input.company ? "COMPANY" : "PERSON"; }
@@ -140,7 +123,7 @@ Result<PartyView> insert_party(Connection& connection, std::int64_t book_id, con
       .bind_optional_text(5, party.company)
       .bind_optional_text(6, party.note)
       .bind_optional_text(7, party.role)
-      .bind_text(8, party_search_text(party))
+      .bind_text(8, search_text_of(party))
       .bind_text(9, now);
   OV_TRY(statement.run());
   return load_party_with_usage(connection, book_id, connection.last_insert_rowid());
@@ -161,7 +144,7 @@ Result<PartyView> save_party(Connection& connection, std::int64_t book_id, std::
       .bind_optional_text(6, party.company)
       .bind_optional_text(7, party.note)
       .bind_optional_text(8, party.role)
-      .bind_text(9, party_search_text(party));
+      .bind_text(9, search_text_of(party));
   OV_TRY(statement.run());
   if (connection.changes() == 0) return fail(AppError::business_rule("party_not_found"));
   return load_party_with_usage(connection, book_id, party_id);
@@ -183,19 +166,19 @@ Result<PartyView> set_party_archived(Connection& connection, std::int64_t book_i
 }
 
 Result<std::vector<PartyView>> load_parties(Connection& connection, std::int64_t book_id, bool include_archived) {
-  std::vector<PartyView> parties = OV_TRY(query_parties(connection, book_id));
+  const std::vector<Party> parties = OV_TRY(query_parties(connection, book_id));
   const Usage usage = OV_TRY(load_usage(connection, book_id));
   std::vector<PartyView> out;
-  for (PartyView& party : parties) {
+  for (const Party& party : parties) {
     if (party.archived && !include_archived) continue;
-    apply_usage(party, usage);
-    out.push_back(std::move(party));
+    out.push_back(view_of(party));
+    apply_usage(out.back(), usage);
   }
   return out;
 }
 
 Result<PartyView> load_party_with_usage(Connection& connection, std::int64_t book_id, std::int64_t party_id) {
-  PartyView party = OV_TRY(load_party(connection, book_id, party_id));
+  PartyView party = view_of(OV_TRY(load_party(connection, book_id, party_id)));
   apply_usage(party, OV_TRY(load_usage(connection, book_id)));
   return party;
 }
@@ -211,13 +194,8 @@ Result<PartyDetail> load_party_detail(Connection& connection, std::int64_t book_
       "ORDER BY e.date DESC, e.id DESC LIMIT ?3"));
   statement.bind_int64(1, book_id).bind_int64(2, party_id).bind_int64(3, 30);
   while (OV_TRY(statement.step())) {
-    PartyHistoryItem item;
-    item.id = OV_TRY(statement.column_int64(0));
-    item.date = OV_TRY(parse_date(OV_TRY(statement.column_text(1))));
-    item.kind = OV_TRY(parse_entry_kind(OV_TRY(statement.column_text(2))));
-    item.description = OV_TRY(statement.column_optional_text(3));
-    item.amount = OV_TRY(statement.column_int64(4));
-    detail.history.push_back(std::move(item));
+    PartyEntry row = OV_TRY(read_party_entry_row(statement));
+    detail.history.push_back(PartyHistoryItem{row.id, row.date, row.kind, std::move(row.description), row.total});
   }
   return detail;
 }

@@ -7,6 +7,7 @@
 #include "storage/db.h"
 #include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
+#include "storage/repo/cards_parties.h"
 #include "storage/statement.h"
 
 namespace ov {
@@ -14,15 +15,6 @@ namespace {
 
 bool is_builtin(Micro rate) {
   return std::find(std::begin(kBuiltinVatRates), std::end(kBuiltinVatRates), rate) != std::end(kBuiltinVatRates);
-}
-
-Result<std::vector<Micro>> list_tax_rates(Connection& connection, std::int64_t book_id) {
-  Statement statement = OV_TRY(connection.prepare(
-      "SELECT rate_micro FROM tax_rates WHERE book_id = ?1 AND archived_at IS NULL ORDER BY rate_micro"));
-  statement.bind_int64(1, book_id);
-  std::vector<Micro> rates;
-  while (OV_TRY(statement.step())) rates.push_back(OV_TRY(statement.column_int64(0)));
-  return rates;
 }
 
 }  // namespace
