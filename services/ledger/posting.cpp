@@ -12,7 +12,9 @@
 #include "storage/db.h"
 #include "storage/error.h"
 #include "storage/repo/accounts.h"
+#include "storage/repo/reports.h"
 #include "storage/repo/books.h"
+#include "storage/repo/debts_loans.h"
 #include "storage/repo/entries.h"
 
 namespace ov {
@@ -98,8 +100,8 @@ Status check_debt_after_restore(Connection& connection, std::int64_t book_id, co
   const bool settles = entry.kind == EntryKind::Collection || entry.kind == EntryKind::Payment ||
                        entry.kind == EntryKind::WriteOff;
   if (!settles || !entry.related_entry_id) return {};
-  if (!OV_TRY(links::debt_exists(connection, *entry.related_entry_id))) return {};
-  auto debt = links::load_debt(connection, book_id, *entry.related_entry_id);
+  if (!OV_TRY(debt_exists(connection, *entry.related_entry_id))) return {};
+  auto debt = load_debt(connection, book_id, *entry.related_entry_id);
   if (!debt) return debt.error().code == "debt_not_found" ? Status() : fail(std::move(debt).error());
   if (OV_TRY(links::debt_remaining(*debt)) < 0) return fail(AppError::business_rule("payment_exceeds_remaining"));
   return {};
@@ -121,7 +123,7 @@ Status check_refund_after_restore(Connection& connection, std::int64_t book_id, 
   const Line* money = links::money_line(original);
   if (money == nullptr) return {};
   const Amount original_amount = OV_TRY(links::abs(money->amount));
-  if (OV_TRY(links::refunded_amount(connection, book_id, original.id)) > original_amount) {
+  if (OV_TRY(refunded_amount(connection, book_id, original.id)) > original_amount) {
     return fail(AppError::business_rule("refund_exceeds_original"));
   }
   return {};
@@ -221,14 +223,15 @@ Status undo_entry(Connection& connection, std::int64_t book_id, std::int64_t ent
   const Book book = OV_TRY(load_book(connection, book_id));
   return unit_of_work(connection, [&]() -> Status {
     const StoredEntry entry = OV_TRY(load_entry(connection, book_id, entry_id));
-    const std::int64_t settlements = OV_TRY(links::related_entry_kinds(
-        connection, book_id, entry_id, {EntryKind::Collection, EntryKind::Payment, EntryKind::WriteOff}));
+    constexpr EntryKind kSettling[] = {EntryKind::Collection, EntryKind::Payment, EntryKind::WriteOff};
+    constexpr EntryKind kRefunds[] = {EntryKind::Refund};
+    const std::int64_t settlements = OV_TRY(related_entry_kinds(connection, book_id, entry_id, kSettling));
     if (settlements > 0) return fail(AppError::business_rule("debt_has_payments"));
-    if (OV_TRY(links::related_entry_kinds(connection, book_id, entry_id, {EntryKind::Refund})) > 0) {
+    if (OV_TRY(related_entry_kinds(connection, book_id, entry_id, kRefunds)) > 0) {
       return fail(AppError::business_rule("entry_has_refunds"));
     }
-    if (const std::optional<std::int64_t> loan = OV_TRY(links::loan_id_by_open_entry(connection, entry_id))) {
-      if (OV_TRY(links::count_loan_payments(connection, *loan)) > 0) {
+    if (const std::optional<std::int64_t> loan = OV_TRY(loan_id_by_open_entry(connection, entry_id))) {
+      if (!OV_TRY(list_loan_payments(connection, *loan)).empty()) {
         return fail(AppError::business_rule("loan_has_payments"));
       }
     }
@@ -240,12 +243,12 @@ Status undo_entry(Connection& connection, std::int64_t book_id, std::int64_t ent
 }
 
 Status check_debt_refunds(Connection& connection, std::int64_t book_id, std::int64_t entry_id) {
-  if (!OV_TRY(links::debt_exists(connection, entry_id))) return {};
-  auto debt = links::load_debt(connection, book_id, entry_id);
+  if (!OV_TRY(debt_exists(connection, entry_id))) return {};
+  auto debt = load_debt(connection, book_id, entry_id);
   // A debt that can no longer be read (its entry voided) has nothing to cover.
   if (!debt) return {};
-  const Amount refunded = OV_TRY(links::refunded_amount(connection, book_id, entry_id));
-  const Amount refunded_debt = OV_TRY(links::refunded_debt_amount(connection, book_id, entry_id));
+  const Amount refunded = OV_TRY(refunded_amount(connection, book_id, entry_id));
+  const Amount refunded_debt = OV_TRY(refunded_debt_amount(connection, book_id, entry_id));
   const Amount money_refunds = OV_TRY(links::sub(refunded, refunded_debt));
   if (money_refunds > debt->paid || OV_TRY(links::debt_remaining(*debt)) < 0) {
     return fail(AppError::business_rule("debt_has_refunds"));
@@ -257,7 +260,7 @@ Status check_foreign_balances(Connection& connection, const Book& book, std::spa
   for (const AccountRef& account : accounts) {
     if (account.currency == book.base_currency) continue;
     if (account.subtype != AccountSubtype::Cash && account.subtype != AccountSubtype::Bank) continue;
-    const links::AccountSums sums = OV_TRY(links::account_balance_excluding(connection, book.id, account.id, {}));
+    const AccountSums sums = OV_TRY(account_balance_excluding(connection, book.id, account.id, std::nullopt));
     if (sums.amount < 0 || sums.foreign_amount < 0 || (sums.amount != 0 && sums.foreign_amount == 0)) {
       return fail(AppError::business_rule("foreign_history_conflict"));
     }

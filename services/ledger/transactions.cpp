@@ -17,6 +17,8 @@
 #include "storage/error.h"
 #include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
+#include "storage/repo/cards_parties.h"
+#include "storage/repo/debts_loans.h"
 #include "storage/repo/entries.h"
 
 namespace ov {
@@ -43,10 +45,6 @@ bool blank(const std::optional<std::string>& text) { return !non_empty_trimmed(t
 Status write_repeat_rule(Connection&, const Book&, bool, const NewTransaction&, const RepeatInput&, std::int64_t) {
   return {};
 }
-
-// Wired to the card instalment plan once it exists; until then the count is
-// checked but no plan is stored beside the entry.
-Status write_card_installments(Connection&, std::int64_t, std::int64_t, std::int64_t) { return {}; }
 
 // Wired to debt_entry_draft once it exists; until then no origin of its own
 // can be drafted.
@@ -176,11 +174,11 @@ struct Refundable {
 Result<Refundable> refundable_of(Connection& connection, std::int64_t book_id, const StoredEntry& entry,
                                  const Line& money) {
   Refundable left;
-  const Amount refunded = OV_TRY(links::refunded_amount(connection, book_id, entry.id));
+  const Amount refunded = OV_TRY(refunded_amount(connection, book_id, entry.id));
   left.base = std::max<Amount>(0, OV_TRY(links::sub(OV_TRY(links::abs(money.amount)), refunded)));
   if (money.foreign_amount) {
     const Amount refunded_foreign =
-        OV_TRY(links::refunded_foreign_amount(connection, book_id, entry.id, money.account.id));
+        OV_TRY(refunded_foreign_amount(connection, book_id, entry.id, money.account.id));
     left.foreign = std::max<Amount>(0, OV_TRY(links::sub(OV_TRY(links::abs(*money.foreign_amount)), refunded_foreign)));
   }
   return left;
@@ -205,9 +203,9 @@ Result<PostingResult> post_transaction(Connection& connection, std::int64_t book
     OV_TRY(check_installments(input, built.money));
     const PostingResult posted = OV_TRY(post_entry(connection, book_id, built.draft, key_of(input.idempotency_key)));
     if (posted.duplicate) return posted;
-    if (input.deferred) OV_TRY(links::upsert_debt_due_date(connection, book_id, posted.entry_id, input.deferred->due_date));
+    if (input.deferred) OV_TRY(upsert_debt_due_date(connection, book_id, posted.entry_id, input.deferred->due_date));
     const std::int64_t count = input.installments.value_or(0);
-    if (count > 1) OV_TRY(write_card_installments(connection, book_id, posted.entry_id, count));
+    if (count > 1) OV_TRY(set_card_installments(connection, book_id, posted.entry_id, static_cast<std::uint32_t>(count)));
     if (input.repeat) OV_TRY(write_repeat_rule(connection, book, income, input, *input.repeat, posted.entry_id));
     return posted;
   });
@@ -245,9 +243,9 @@ Result<TransactionDetail> load_transaction(Connection& connection, std::int64_t 
   detail.editable = posted && category_line_count(entry) == 1;
   detail.party_id = entry.party_id;
   detail.activity_id = category->activity_id;
-  detail.deferred = OV_TRY(links::debt_exists(connection, entry.id));
-  detail.installments = OV_TRY(links::card_installment_count(connection, entry.id));
-  detail.refunded = OV_TRY(links::refunded_amount(connection, book_id, entry.id));
+  detail.deferred = OV_TRY(debt_exists(connection, entry.id));
+  detail.installments = OV_TRY(card_installment_count(connection, entry.id));
+  detail.refunded = OV_TRY(refunded_amount(connection, book_id, entry.id));
 
   const Refundable left = OV_TRY(refundable_of(connection, book_id, entry, *money));
   const Amount refundable = left.foreign.value_or(left.base);
@@ -255,7 +253,7 @@ Result<TransactionDetail> load_transaction(Connection& connection, std::int64_t 
   detail.can_refund = detail.editable && refundable > 0;
 
   if (detail.deferred) {
-    auto debt = links::load_debt(connection, book_id, entry.id);
+    auto debt = load_debt(connection, book_id, entry.id);
     if (!debt && debt.error().code != "debt_not_found") return fail(std::move(debt).error());
     if (debt) {
       detail.due_date = debt->due_date;
@@ -278,10 +276,11 @@ Status revise_transaction(Connection& connection, std::int64_t book_id, std::int
     if (entry.kind != EntryKind::Income && entry.kind != EntryKind::Expense) {
       return fail(AppError::business_rule("entry_kind_is_fixed"));
     }
-    if (OV_TRY(links::related_entry_kinds(connection, book_id, entry_id, {EntryKind::Refund})) > 0) {
+    constexpr EntryKind kRefunds[] = {EntryKind::Refund};
+    if (OV_TRY(related_entry_kinds(connection, book_id, entry_id, kRefunds)) > 0) {
       return fail(AppError::business_rule("entry_has_refunds"));
     }
-    const bool was_deferred = OV_TRY(links::debt_exists(connection, entry_id));
+    const bool was_deferred = OV_TRY(debt_exists(connection, entry_id));
     if (was_deferred != input.deferred.has_value()) return fail(AppError::business_rule("deferred_is_fixed"));
     if (was_deferred && input.party_id != entry.party_id) return fail(AppError::business_rule("debt_party_is_fixed"));
 
@@ -289,14 +288,14 @@ Status revise_transaction(Connection& connection, std::int64_t book_id, std::int
     const BuiltTransaction built = OV_TRY(build_transaction(connection, book, income, input));
     OV_TRY(check_installments(input, built.money));
     if (was_deferred) {
-      auto debt = links::load_debt(connection, book_id, entry_id);
+      auto debt = load_debt(connection, book_id, entry_id);
       if (!debt && debt.error().code != "debt_not_found") return fail(std::move(debt).error());
       if (debt && built.base_amount < debt->paid) return fail(AppError::business_rule("debt_below_paid"));
     }
     OV_TRY(revise_entry(connection, book_id, entry_id, built.draft, std::nullopt));
-    if (was_deferred) OV_TRY(links::upsert_debt_due_date(connection, book_id, entry_id, input.deferred->due_date));
+    if (was_deferred) OV_TRY(upsert_debt_due_date(connection, book_id, entry_id, input.deferred->due_date));
     const std::int64_t count = input.installments.value_or(0);
-    OV_TRY(write_card_installments(connection, book_id, entry_id, count));
+    OV_TRY(set_card_installments(connection, book_id, entry_id, static_cast<std::uint32_t>(count)));
 
     // Both the old and the new accounts must keep a possible history.
     std::vector<AccountRef> accounts;
@@ -317,7 +316,7 @@ Result<PostingResult> create_refund(Connection& connection, std::int64_t book_id
     const Line& category = *first_line(original, is_category);
     const Line& money = *links::money_line(original);
     const bool foreign = money.foreign_amount.has_value();
-    const bool deferred = OV_TRY(links::debt_exists(connection, original.id));
+    const bool deferred = OV_TRY(debt_exists(connection, original.id));
     const bool off_debt = deferred && input.from_open_balance;
 
     AccountRef account;
@@ -350,14 +349,14 @@ Result<PostingResult> create_refund(Connection& connection, std::int64_t book_id
     }
 
     if (deferred) {
-      const links::DebtFigures debt = OV_TRY(links::load_debt(connection, book_id, original.id));
+      const Debt debt = OV_TRY(load_debt(connection, book_id, original.id));
       if (off_debt) {
         if (base_amount > OV_TRY(links::debt_remaining(debt))) {
           return fail(AppError::business_rule("refund_exceeds_open_balance"));
         }
       } else {
-        const Amount refunded = OV_TRY(links::refunded_amount(connection, book_id, original.id));
-        const Amount refunded_debt = OV_TRY(links::refunded_debt_amount(connection, book_id, original.id));
+        const Amount refunded = OV_TRY(refunded_amount(connection, book_id, original.id));
+        const Amount refunded_debt = OV_TRY(refunded_debt_amount(connection, book_id, original.id));
         const Amount paid_back = OV_TRY(links::sub(refunded, refunded_debt));
         if (base_amount > OV_TRY(links::sub(debt.paid, paid_back))) {
           return fail(AppError::business_rule("refund_exceeds_paid"));
@@ -410,7 +409,7 @@ Result<PostingResult> create_debt(Connection& connection, std::int64_t book_id, 
   return unit_of_work(connection, [&]() -> Result<PostingResult> {
     const EntryDraft draft = OV_TRY(draft_debt_entry(connection, book, input, amount));
     const PostingResult posted = OV_TRY(post_entry(connection, book_id, draft, key_of(input.idempotency_key)));
-    if (!posted.duplicate) OV_TRY(links::upsert_debt_due_date(connection, book_id, posted.entry_id, input.due_date));
+    if (!posted.duplicate) OV_TRY(upsert_debt_due_date(connection, book_id, posted.entry_id, input.due_date));
     return posted;
   });
 }

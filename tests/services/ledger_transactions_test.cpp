@@ -282,6 +282,18 @@ TEST_F(TransactionTest, ReviseRebuildsTheEntry) {
   EXPECT_EQ(after.revision, 2);
   EXPECT_EQ(after.date, date_of("2026-03-11"));
 
+  // The instalment count stands beside a card purchase and follows its edits.
+  NewTransaction on_card = input("600", book_.expense.id, book_.card.id);
+  on_card.installments = 6;
+  const std::int64_t purchase = post(false, on_card);
+  EXPECT_EQ(detail(purchase).installments, 6);
+  on_card.installments = 3;
+  ASSERT_TRUE(revise_transaction(db(), book_.id, purchase, on_card).has_value());
+  EXPECT_EQ(detail(purchase).installments, 3);
+  on_card.installments.reset();
+  ASSERT_TRUE(revise_transaction(db(), book_.id, purchase, on_card).has_value());
+  EXPECT_EQ(detail(purchase).installments, 1);
+
   const std::int64_t sale = post(true, deferred_income("500"));
   NewTransaction later = deferred_income("600");
   later.deferred = DeferredInput{.due_date = std::nullopt};
