@@ -6,6 +6,7 @@
 
 #include "backup_fixture.h"
 #include "storage/backup/backup_file.h"
+#include "storage/backup/startup_hooks.h"
 
 namespace ov {
 namespace {
@@ -158,6 +159,29 @@ TEST_F(BackupFolderTest, PreMigrationBackupGoesIntoItsFolderAndTrimsIt) {
   EXPECT_EQ(names.size(), 5u);  // the new backup is the newest of the five kept
   EXPECT_EQ(names.front(), "Orvanta_2026-02-03_000000_pre-update.ovyedek");
   EXPECT_EQ(names.back(), "Orvanta_2026-03-01_084510_pre-update.ovyedek");
+}
+
+TEST_F(BackupFolderTest, StartUpOpeningTakesAndTrimsItsBackupThroughTheHooks) {
+  // A database at an older version, opened the way start-up opens it.
+  ASSERT_TRUE(checkpoint_wal(std::move(*fx.conn)).has_value());
+  fx.conn.reset();
+  remove_database_files(database_file_path(fx.data));
+  {
+    auto old = open_database(database_file_path(fx.data));
+    ASSERT_TRUE(old.has_value());
+    for (const auto& step : migration_steps())
+      if (step.version <= 7) ASSERT_TRUE(old->exec(step.sql).has_value()) << step.name;
+    ASSERT_TRUE(old->exec("PRAGMA user_version = 7").has_value());
+    ASSERT_TRUE(checkpoint_wal(std::move(*old)).has_value());
+  }
+  auto opened = open_app_database(fx.data, "0.2.0", pre_migration_backup_hooks());
+  ASSERT_TRUE(opened.has_value()) << opened.error().code;
+  ASSERT_TRUE(opened->pre_migration_backup.has_value());
+  EXPECT_EQ(opened->pre_migration_backup->parent_path(), pre_migration_backup_folder(fx.data));
+  auto manifest = read_backup_manifest(*opened->pre_migration_backup);
+  ASSERT_TRUE(manifest.has_value());
+  EXPECT_EQ(manifest->reason, "pre-migration");
+  EXPECT_EQ(manifest->schema_version, 7);
 }
 
 }  // namespace
