@@ -11,6 +11,7 @@
 #include "storage/backup/auto_backup.h"
 #include "storage/backup/backup_folder.h"
 #include "storage/backup/backup_settings.h"
+#include "storage/backup/startup_hooks.h"
 #include "storage/data_dir.h"
 #include "storage/repo/books.h"
 #include "storage/settings.h"
@@ -20,20 +21,6 @@ namespace ov {
 namespace {
 
 constexpr std::string_view kModule = "orvanta_lib";
-
-PreMigrationBackup pre_migration_backup() {
-  PreMigrationBackup b;
-  b.create = [](Connection& c, const std::filesystem::path& folder, std::string_view reason,
-                std::string_view version) -> Result<std::filesystem::path> {
-    auto created = OV_TRY(create_backup(c, folder, reason, version));
-    return created.path;
-  };
-  b.trim = [](const std::filesystem::path& folder) -> Status {
-    OV_TRY(trim_backup_folder(folder));
-    return {};
-  };
-  return b;
-}
 
 enum class VersionOutcome { Nothing, BackedUp };
 
@@ -91,7 +78,7 @@ Result<StartedApp> setup_application(const StartupOptions& options) {
 
   DatabaseSlot slot;
   bool locked = false;
-  auto opened = open_app_database(data_dir, options.version, pre_migration_backup());
+  auto opened = open_app_database(data_dir, options.version, pre_migration_backup_hooks());
   if (opened) {
     if (opened->from_version != opened->to_version) {
       log_info(kModule, "şema güncellendi",

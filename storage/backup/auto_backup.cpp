@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace ov {
 namespace {
 
-constexpr std::string_view kLogModule = "storage";
+constexpr std::string_view kLogModule = "ov_storage::backup";
 constexpr std::uint64_t kMebibyte = 1'048'576;
 
 PassOutcome failed(AppError error) { return PassOutcome{PassResult::failed, std::move(error)}; }

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace ov {
 namespace {
 
-constexpr std::string_view kLogModule = "storage";
+constexpr std::string_view kLogModule = "ov_storage::backup";
 constexpr int kPagesPerStep = 1024;
 
 AppError corrupt() { return AppError::integrity("backup_corrupt"); }

@@ -169,8 +169,11 @@ TEST_F(BackupFolderTest, StartUpOpeningTakesAndTrimsItsBackupThroughTheHooks) {
   {
     auto old = open_database(database_file_path(fx.data));
     ASSERT_TRUE(old.has_value());
-    for (const auto& step : migration_steps())
-      if (step.version <= 7) ASSERT_TRUE(old->exec(step.sql).has_value()) << step.name;
+    for (const auto& step : migration_steps()) {
+      if (step.version <= 7) {
+        ASSERT_TRUE(old->exec(step.sql).has_value()) << step.name;
+      }
+    }
     ASSERT_TRUE(old->exec("PRAGMA user_version = 7").has_value());
     ASSERT_TRUE(checkpoint_wal(std::move(*old)).has_value());
   }
