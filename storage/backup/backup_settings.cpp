@@ -1,6 +1,8 @@
 // Backup settings in the settings store, runs on their terms, and the status.
 #include "storage/backup/backup_settings.h"
 
+#include "storage/error.h"
+
 #include <limits>
 #include <system_error>
 
@@ -106,20 +108,26 @@ Result<BackupSettings> save_backup_settings(Connection& connection, const Backup
     return fail(AppError::validation("invalid_backup_settings"));
 
   std::string_view trimmed = settings.location ? trim_white_space(*settings.location) : std::string_view();
-  if (trimmed.empty()) {
-    OV_TRY(delete_setting(connection, kLocation));
-  } else {
+  if (!trimmed.empty()) {
     const fs::path folder{std::string(trimmed)};
     std::error_code ec;
     if (!folder.is_absolute()) return fail(AppError::environment("backup_location_not_writable"));
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) return fail(AppError::environment("backup_location_not_writable"));
-    OV_TRY(set_setting(connection, kLocation, trimmed));
   }
-  OV_TRY(set_setting(connection, kAutoEnabled, settings.auto_enabled ? "1" : "0"));
-  OV_TRY(set_setting(connection, kFrequencyDays, std::to_string(settings.frequency_days)));
-  OV_TRY(set_setting(connection, kKeepDays, std::to_string(settings.keep_days)));
-  OV_TRY(set_setting(connection, kMaxTotalMb, std::to_string(settings.max_total_mb)));
+  // All five settings change together or not at all.
+  OV_TRY(unit_of_work(connection, [&]() -> Status {
+    if (trimmed.empty()) {
+      OV_TRY(delete_setting(connection, kLocation));
+    } else {
+      OV_TRY(set_setting(connection, kLocation, trimmed));
+    }
+    OV_TRY(set_setting(connection, kAutoEnabled, settings.auto_enabled ? "1" : "0"));
+    OV_TRY(set_setting(connection, kFrequencyDays, std::to_string(settings.frequency_days)));
+    OV_TRY(set_setting(connection, kKeepDays, std::to_string(settings.keep_days)));
+    OV_TRY(set_setting(connection, kMaxTotalMb, std::to_string(settings.max_total_mb)));
+    return {};
+  }));
   return read_backup_settings(connection);
 }
 

@@ -177,3 +177,22 @@ TEST_F(BackupSettingsTest, SameDiskComparesDriveAndSharePrefixes) {
 
 }  // namespace
 }  // namespace ov
+
+namespace ov {
+namespace {
+
+TEST_F(BackupSettingsTest, AWriteThatFailsHalfwayLeavesEverySettingAsItWas) {
+  set("backup.frequency_days", "7");
+  set("backup.keep_days", "30");
+  ASSERT_TRUE(conn()
+                  .exec("CREATE TRIGGER refuse_size BEFORE INSERT ON settings WHEN NEW.key = 'backup.max_total_mb' "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END;")
+                  .has_value());
+  EXPECT_FALSE(save_backup_settings(conn(), BackupSettings{std::nullopt, 30, 10, 100, false}).has_value());
+  EXPECT_EQ(setting("backup.frequency_days"), "7");
+  EXPECT_EQ(setting("backup.keep_days"), "30");
+  EXPECT_EQ(setting("backup.auto_enabled"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ov
