@@ -16,17 +16,17 @@
 namespace ov {
 namespace {
 
-using testing::FixtureBook;
-using testing::TestDatabase;
 using testing::create_fixture_book;
 using testing::date_of;
 using testing::exec_or_throw;
 using testing::file_time_beyond_2999;
 using testing::file_time_of;
+using testing::FixtureBook;
 using testing::insert_test_account;
 using testing::post_test_entry;
 using testing::query_int;
 using testing::query_text;
+using testing::TestDatabase;
 using testing::two_line_draft;
 
 // The activity services' own statements, as they run them.
@@ -60,8 +60,8 @@ constexpr std::string_view kOutputsOfActivity =
 std::int64_t insert_activity(Connection& c, std::int64_t book_id, std::string_view kind, std::string_view name,
                              std::string_view extra_columns = "", std::string_view extra_values = "") {
   exec_or_throw(c, "INSERT INTO activities (book_id, kind, name, created_at" + std::string(extra_columns) +
-                       ") VALUES (" + std::to_string(book_id) + ", '" + std::string(kind) + "', '" +
-                       std::string(name) + "', '2025-01-01T00:00:00Z'" + std::string(extra_values) + ")");
+                       ") VALUES (" + std::to_string(book_id) + ", '" + std::string(kind) + "', '" + std::string(name) +
+                       "', '2025-01-01T00:00:00Z'" + std::string(extra_values) + ")");
   return c.last_insert_rowid();
 }
 
@@ -101,7 +101,8 @@ TEST_F(ActivityRepoTest, PeriodParamsGiveDateTextsAndLeaveAbsentBoundsAbsent) {
             std::make_pair(std::optional<std::string>("2025-03-01"), std::optional<std::string>("2025-03-31")));
   EXPECT_EQ(period_params(period(std::nullopt, "2025-12-31")),
             std::make_pair(std::optional<std::string>(), std::optional<std::string>("2025-12-31")));
-  EXPECT_EQ(period_params(ActivityPeriod{}), std::make_pair(std::optional<std::string>(), std::optional<std::string>()));
+  EXPECT_EQ(period_params(ActivityPeriod{}),
+            std::make_pair(std::optional<std::string>(), std::optional<std::string>()));
 }
 
 TEST_F(ActivityRepoTest, OutputTotalCountsOnlyOutputsInsideThePeriodWithBoundsIncluded) {
@@ -153,8 +154,10 @@ TEST_F(ActivityRepoTest, EveryColumnIsReadIntoItsField) {
       c, book.id, "FIELD", "Kuzey tarlası",
       ", parent_id, start_date, end_date, measure_micro, measure_unit, archived_at, note, party_id, ownership, "
       "season, output_unit, agreed_amount",
-      ", " + std::to_string(parent) + ", '2025-02-01', '2025-09-30', 12500000, 'dönüm', '2025-10-01T08:00:00Z', "
-          "'Sulama var', " + std::to_string(party) + ", 'RENTED', '2025 yazı', 'kg', 1500000");
+      ", " + std::to_string(parent) +
+          ", '2025-02-01', '2025-09-30', 12500000, 'dönüm', '2025-10-01T08:00:00Z', "
+          "'Sulama var', " +
+          std::to_string(party) + ", 'RENTED', '2025 yazı', 'kg', 1500000");
   insert_output(c, book.id, field, "2025-08-10", 3'000'000);
 
   const Result<Activity> loaded = load_activity(c, book.id, field, ActivityPeriod{});
@@ -188,7 +191,8 @@ TEST_F(ActivityRepoTest, EveryColumnIsReadIntoItsField) {
 
 TEST_F(ActivityRepoTest, QueryListsEveryActivityOfTheBookArchivedIncludedByIdentifier) {
   const FixtureBook other = create_fixture_book(c, "Dükkan");
-  const std::int64_t a = insert_activity(c, book.id, "SEASON", "2024 sezonu", ", archived_at", ", '2025-01-05T00:00:00Z'");
+  const std::int64_t a =
+      insert_activity(c, book.id, "SEASON", "2024 sezonu", ", archived_at", ", '2025-01-05T00:00:00Z'");
   insert_activity(c, other.id, "JOB", "Başka defter");
   const std::int64_t b = insert_activity(c, book.id, "CHANNEL", "Pazar yeri");
   const std::int64_t d = insert_activity(c, book.id, "OTHER", "Diğer");
@@ -312,7 +316,8 @@ TEST_F(ActivityRepoTest, GoalsReadBackByIdentifierForTheBookOnly) {
   const AccountRef holiday = insert_test_account(c, book.id, AccountSubtype::Bank, "Tatil hesabı");
   const AccountRef car = insert_test_account(c, book.id, AccountSubtype::Bank, "Araba hesabı");
   const FixedClock clock(file_time_of("2025-01-02T03:04:05Z"));
-  const std::int64_t first = insert_goal(c, book.id, holiday.id, "Tatil", 2'000'000, date_of("2025-07-01"), clock).value();
+  const std::int64_t first =
+      insert_goal(c, book.id, holiday.id, "Tatil", 2'000'000, date_of("2025-07-01"), clock).value();
   ASSERT_TRUE(insert_goal(c, other.id, other.bank.id, "Başka", 1'000, std::nullopt).has_value());
   const std::int64_t second = insert_goal(c, book.id, car.id, "Araba", 50'000'000, std::nullopt).value();
   EXPECT_EQ(query_text(c, "SELECT created_at FROM savings_goals WHERE id = " + std::to_string(first)),
@@ -383,8 +388,7 @@ TEST_F(ActivityReaderTest, EntryRowsAreConvertedWithIncomeFlagAndPositiveAmounts
 
   Statement statement = c.prepare(kEntriesOfActivity).value();
   statement.bind_int64(1, book.id).bind_int64(2, field).bind_int64(3, 200).bind_null(4).bind_null(5);
-  const Result<std::vector<ActivityEntryRow>> rows =
-      pull_all<ActivityEntryRow>(statement, read_activity_entry_row);
+  const Result<std::vector<ActivityEntryRow>> rows = pull_all<ActivityEntryRow>(statement, read_activity_entry_row);
   ASSERT_TRUE(rows.has_value()) << rows.error().code;
   const std::vector<ActivityEntryRow> expected = {
       {sale, date_of("2025-07-10"), EntryKind::Income, "Buğday satışı", "Maaş", true, 90'000},
@@ -422,8 +426,7 @@ TEST_F(ActivityReaderTest, TotalsRowsCarryIncomeExpenseAndDistinctEntries) {
 
   Statement statement = c.prepare(std::string(kTotalsPerActivity) + " ORDER BY l.activity_id").value();
   statement.bind_int64(1, book.id).bind_null(2).bind_null(3);
-  const Result<std::vector<ActivityTotalsRow>> rows =
-      pull_all<ActivityTotalsRow>(statement, read_activity_totals_row);
+  const Result<std::vector<ActivityTotalsRow>> rows = pull_all<ActivityTotalsRow>(statement, read_activity_totals_row);
   ASSERT_TRUE(rows.has_value()) << rows.error().code;
   const std::vector<ActivityTotalsRow> expected = {{field, 90'000, 25'000, 2}, {herd, 0, 5'000, 1}};
   EXPECT_EQ(*rows, expected);
