@@ -4,11 +4,11 @@
 
 #include <string_view>
 
+#include "services/ledger/workspace.h"  // kProductName, kAppIdentifier
+
 namespace ov {
 
-inline constexpr std::string_view kProductName = "Orvanta";
 inline constexpr std::string_view kPackageName = "orvanta";
 inline constexpr std::string_view kAppVersionText = "1.0.0";
-inline constexpr std::string_view kAppIdentifier = "com.orvanta.defter";
 
 }  // namespace ov

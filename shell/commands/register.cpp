@@ -1,10 +1,12 @@
 // The one place that lists the command families the application has.
-#include "shell/dispatch/dispatcher.h"
+#include "shell/commands/registry_parts.h"
 
 namespace ov {
 
 void register_all_commands(CommandRegistry& registry) {
-  (void)registry;
+  register_transaction_commands(registry);
+  register_preview_commands(registry);
+  register_backup_settings_commands(registry);
 }
 
 }  // namespace ov

@@ -67,6 +67,14 @@ class Fields {
     return std::optional(std::move(*r));
   }
 
+  // A required nested record.
+  template <class F>
+  auto record(std::string_view key, F reader) const -> decltype(reader(std::declval<const json::Value&>(), std::string())) {
+    const json::Value* v = get(key);
+    if (!v) return std::unexpected(ReadError{path_of(key), "missing required key"});
+    return reader(*v, path_of(key));
+  }
+
   std::string path_of(std::string_view key) const;
 
  private:

@@ -1,0 +1,12 @@
+// Each command family registers its commands; register_all_commands calls them all.
+#pragma once
+
+#include "shell/dispatch/dispatcher.h"
+
+namespace ov {
+
+void register_transaction_commands(CommandRegistry& r);
+void register_preview_commands(CommandRegistry& r);
+void register_backup_settings_commands(CommandRegistry& r);
+
+}  // namespace ov
