@@ -11,6 +11,7 @@
 #include "storage/db.h"
 #include "storage/repo/activities_goals.h"
 #include "storage/statement.h"
+#include "repo_rows.h"
 #include "support_storage/fixture_book.h"
 
 namespace ov {
@@ -24,6 +25,7 @@ using testing::file_time_of;
 using testing::FixtureBook;
 using testing::insert_test_account;
 using testing::post_test_entry;
+using testing::pull_rows;
 using testing::query_int;
 using testing::query_text;
 using testing::TestDatabase;
@@ -77,16 +79,6 @@ ActivityPeriod period(std::optional<std::string_view> from, std::optional<std::s
   if (from) p.from = date_of(*from);
   if (to) p.to = date_of(*to);
   return p;
-}
-
-template <class Row, class Reader>
-Result<std::vector<Row>> pull_all(Statement& statement, Reader reader) {
-  std::vector<Row> rows;
-  while (true) {
-    std::optional<Row> row = OV_TRY(reader(statement));
-    if (!row) return rows;
-    rows.push_back(*row);
-  }
 }
 
 class ActivityRepoTest : public ::testing::Test {
@@ -388,7 +380,7 @@ TEST_F(ActivityReaderTest, EntryRowsAreConvertedWithIncomeFlagAndPositiveAmounts
 
   Statement statement = c.prepare(kEntriesOfActivity).value();
   statement.bind_int64(1, book.id).bind_int64(2, field).bind_int64(3, 200).bind_null(4).bind_null(5);
-  const Result<std::vector<ActivityEntryRow>> rows = pull_all<ActivityEntryRow>(statement, read_activity_entry_row);
+  const Result<std::vector<ActivityEntryRow>> rows = pull_rows<ActivityEntryRow>(statement, read_activity_entry_row);
   ASSERT_TRUE(rows.has_value()) << rows.error().code;
   const std::vector<ActivityEntryRow> expected = {
       {sale, date_of("2025-07-10"), EntryKind::Income, "Buğday satışı", "Maaş", true, 90'000},
@@ -426,7 +418,7 @@ TEST_F(ActivityReaderTest, TotalsRowsCarryIncomeExpenseAndDistinctEntries) {
 
   Statement statement = c.prepare(std::string(kTotalsPerActivity) + " ORDER BY l.activity_id").value();
   statement.bind_int64(1, book.id).bind_null(2).bind_null(3);
-  const Result<std::vector<ActivityTotalsRow>> rows = pull_all<ActivityTotalsRow>(statement, read_activity_totals_row);
+  const Result<std::vector<ActivityTotalsRow>> rows = pull_rows<ActivityTotalsRow>(statement, read_activity_totals_row);
   ASSERT_TRUE(rows.has_value()) << rows.error().code;
   const std::vector<ActivityTotalsRow> expected = {{field, 90'000, 25'000, 2}, {herd, 0, 5'000, 1}};
   EXPECT_EQ(*rows, expected);
@@ -442,7 +434,7 @@ TEST_F(ActivityReaderTest, OutputRowsComeNewestFirstWithinThePeriod) {
 
   Statement statement = c.prepare(kOutputsOfActivity).value();
   statement.bind_int64(1, herd).bind_text(2, "2025-03-01").bind_text(3, "2025-03-31");
-  const Result<std::vector<ActivityOutput>> rows = pull_all<ActivityOutput>(statement, read_activity_output_row);
+  const Result<std::vector<ActivityOutput>> rows = pull_rows<ActivityOutput>(statement, read_activity_output_row);
   ASSERT_TRUE(rows.has_value()) << rows.error().code;
   ASSERT_EQ(rows->size(), 3u);
   EXPECT_EQ((*rows)[0].quantity_micro, 3'000'000);
@@ -454,7 +446,7 @@ TEST_F(ActivityReaderTest, OutputRowsComeNewestFirstWithinThePeriod) {
   exec_or_throw(c, "UPDATE activity_outputs SET date = '2025-03-32' WHERE quantity_micro = 2000000");
   statement.reset();
   statement.bind_int64(1, herd).bind_null(2).bind_null(3);
-  const Result<std::vector<ActivityOutput>> damaged = pull_all<ActivityOutput>(statement, read_activity_output_row);
+  const Result<std::vector<ActivityOutput>> damaged = pull_rows<ActivityOutput>(statement, read_activity_output_row);
   ASSERT_FALSE(damaged.has_value());
   EXPECT_EQ(damaged.error(), AppError::invalid_date());
 }

@@ -13,6 +13,7 @@
 #include "storage/repo/budgets_recurring.h"
 #include "storage/repo/entries.h"
 #include "storage/statement.h"
+#include "repo_rows.h"
 #include "support_storage/fixture_book.h"
 
 namespace ov {
@@ -28,6 +29,7 @@ using testing::file_time_of;
 using testing::insert_test_account;
 using testing::post_test_expense;
 using testing::query_int;
+using testing::read_rows;
 using testing::query_text;
 
 // The planning services' occurrence query, as they run it.
@@ -43,13 +45,6 @@ constexpr std::string_view kOccurrenceQuery =
 
 constexpr std::string_view kCardCycleQuery =
     "SELECT valid_until, statement_day, due_day FROM card_cycles WHERE account_id = ?1 ORDER BY valid_until";
-
-template <class Row, class Reader>
-Result<std::vector<Row>> read_rows(Statement& statement, Reader reader) {
-  std::vector<Row> rows;
-  while (OV_TRY(statement.step())) rows.push_back(OV_TRY(reader(statement)));
-  return rows;
-}
 
 class PlanningRepoTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "storage/repo/entries.h"
 #include "storage/repo/history_import.h"
 #include "storage/statement.h"
+#include "repo_rows.h"
 #include "support_storage/fixture_book.h"
 
 namespace ov {
@@ -26,6 +27,7 @@ using testing::FixtureBook;
 using testing::post_test_entry;
 using testing::post_test_expense;
 using testing::query_int;
+using testing::read_rows;
 using testing::query_text;
 using testing::TestDatabase;
 using testing::two_line_draft;
@@ -35,13 +37,6 @@ const std::string kSameFileQuery = "SELECT " + std::string(kImportBatchColumns) 
                                    " FROM import_batches\n"
                                    "          WHERE book_id = ?1 AND file_hash = ?2 AND undone_at IS NULL\n"
                                    "          ORDER BY id DESC LIMIT 1";
-
-template <class Row, class Reader>
-Result<std::vector<Row>> read_rows(Statement& statement, Reader reader) {
-  std::vector<Row> rows;
-  while (OV_TRY(statement.step())) rows.push_back(OV_TRY(reader(statement)));
-  return rows;
-}
 
 class HistoryRepoTest : public ::testing::Test {
  protected:
