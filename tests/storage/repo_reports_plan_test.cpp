@@ -93,6 +93,7 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
     ASSERT_TRUE(k.run(fresh)) << k.name;
     const std::vector<std::string> texts = prepared_texts(fresh);
     ASSERT_EQ(texts.size(), 1u) << k.name;
+    EXPECT_TRUE(fresh.is_cached(texts[0])) << k.name;
     const std::vector<std::string> plan = plan_of(fresh, texts[0]);
     std::string shown;
     for (const std::string& d : plan) shown += "\n  " + d;
