@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "services/credit/checked_math.h"
 #include "services/credit/holdings.h"
 #include "storage/repo/books.h"
 #include "storage/repo/entries.h"
@@ -11,11 +12,7 @@
 namespace ov {
 namespace {
 
-Result<Amount> add_checked(Amount a, Amount b) {
-  Amount sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return fail(AppError::amount_overflow());
-  return sum;
-}
+using credit::add_checked;
 
 // The move an entry makes on one holding account.
 Result<GoldMoveView> move_of(const StoredEntry& entry, std::int64_t account_id, const Currency& unit) {
@@ -88,9 +85,7 @@ Result<GoldView> load_gold_holdings(Connection& connection, std::int64_t book_id
   }
   if (all_valued) {
     view.total_value = total_value;
-    Amount unrealized = 0;
-    if (__builtin_sub_overflow(total_value, view.total_cost, &unrealized)) return fail(AppError::amount_overflow());
-    view.total_unrealized = unrealized;
+    view.total_unrealized = OV_TRY(credit::sub_checked(total_value, view.total_cost));
   }
 
   view.types = OV_TRY(list_gold_types(connection));

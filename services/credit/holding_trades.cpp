@@ -4,6 +4,7 @@
 
 #include "core/amount_text.h"
 #include "core/entry_builders.h"
+#include "services/credit/debts.h"
 #include "services/credit/holdings.h"
 #include "services/ledger/accounts.h"
 #include "services/ledger/posting.h"
@@ -19,16 +20,6 @@ namespace ov {
 namespace {
 
 constexpr std::string_view kRevertReason = "geri alındı";
-
-// A cash or bank account of the book's own, in its base currency; an archived
-// one passes, posting to it is refused later by the database.
-Result<AccountRef> base_money_account(Connection& connection, const Book& book, std::int64_t account_id) {
-  const Account account = OV_TRY(load_account(connection, book.id, account_id));
-  const bool money = account.subtype == AccountSubtype::Cash || account.subtype == AccountSubtype::Bank;
-  if (!money || account.is_system) return fail(AppError::validation("invalid_account_kind"));
-  if (account.currency != book.base_currency) return fail(AppError::validation("debt_needs_base_account"));
-  return account_ref(account);
-}
 
 // The underlying parse failure is of no use to the user: any unreadable or
 // non-positive quantity is the same mistake on the form.
@@ -47,7 +38,7 @@ Result<ValidatedTrade> check_gold_trade(Connection& connection, const Book& book
   const MinorDigits base_digits = OV_TRY(currency_minor_digits(connection, book.base_currency));
   out.total = OV_TRY(parse_amount(trade.total, base_digits)).minor;
   if (out.total < 1) return fail(AppError::validation("amount_must_be_positive"));
-  out.account = OV_TRY(base_money_account(connection, book, trade.account_id));
+  out.account = OV_TRY(require_base_account(connection, book, trade.account_id));
   return out;
 }
 
