@@ -1,0 +1,120 @@
+// Bridge messages: {name, args} in as JSON text, one envelope out.
+#include "shell/host/bridge.h"
+
+#include <atomic>
+#include <memory>
+
+#include "shell/host/page_scripts.h"
+#include "storage/json/value.h"
+#include "storage/json/writer.h"
+
+namespace ov::host {
+namespace {
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  json::append_quoted(out, text);
+  return out;
+}
+
+// Runs `fn` on the GTK main loop: at once when already on it, else queued.
+template <typename Fn>
+void on_main_loop(Fn fn) {
+  auto* heap = new Fn(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Fn*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<Fn*>(data); });
+}
+
+// One call's way back to the page. WebKit objects are touched on the main
+// loop only; a call dropped without an answer still settles the promise.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::string name)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        name_(std::move(name)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  ~PendingReply() {
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    std::string unanswered;
+    if (!answered_.load()) unanswered = reply_envelope(false, json_string("Command " + name_ + " not answered"));
+    on_main_loop([reply, context, unanswered = std::move(unanswered)] {
+      if (!unanswered.empty()) settle(reply, context, unanswered);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  // The first answer wins; later ones are dropped.
+  static void send(const std::shared_ptr<PendingReply>& self, bool ok, std::string json) {
+    if (self->answered_.exchange(true)) return;
+    on_main_loop([self, text = reply_envelope(ok, json)] { settle(self->reply_, self->context_, text); });
+  }
+
+ private:
+  static void settle(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::string name_;
+  std::atomic<bool> answered_{false};
+};
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* target = static_cast<BridgeTarget*>(data);
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    text = raw;
+    g_free(raw);
+  }
+  auto parsed = json::parse(text);
+  const json::Value* name = parsed && parsed->is_object() ? parsed->find("name") : nullptr;
+  const std::string command = name && name->is_string() ? name->as_string() : std::string();
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value), command);
+  if (!name || !name->is_string()) {
+    PendingReply::send(pending, false, json_string("invalid bridge message"));
+    return TRUE;
+  }
+  // A refused call never reaches a command, takes no lock and changes nothing.
+  if (!target->permissions->allows(command, target->window_label)) {
+    PendingReply::send(pending, false, json_string(acl_refusal(command)));
+    return TRUE;
+  }
+  CommandCall call;
+  call.name = command;
+  if (const json::Value* args = parsed->find("args"); args && !args->is_null()) call.args = *args;
+  call.window = target->window_label;
+  call.state = target->state;
+  call.reply = ReplyChannel([pending](bool ok, std::string json) { PendingReply::send(pending, ok, std::move(json)); });
+  if (!target->dispatcher->dispatch(std::move(call)))
+    PendingReply::send(pending, false, json_string("Command " + command + " not found"));
+  return TRUE;
+}
+
+}  // namespace
+
+std::string reply_envelope(bool ok, const std::string& json) {
+  return ok ? "{\"ok\":true,\"value\":" + json + "}" : "{\"ok\":false,\"error\":" + json + "}";
+}
+
+void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target) {
+  const std::string channel(kBridgeChannel);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + channel;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), target);
+}
+
+}  // namespace ov::host

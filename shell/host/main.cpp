@@ -1,0 +1,164 @@
+// orvanta: the desktop application. Builds the application context, holds
+// the process to one instance per data folder, runs start-up, shows window
+// "main" with the embedded front end, and closes the database on exit.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+
+#include "core/log.h"
+#include "shell/app/startup.h"
+#include "shell/app_context.h"
+#include "shell/host/bridge.h"
+#include "shell/host/selftest.h"
+#include "shell/host/window.h"
+#include "shell/logging/daily_log.h"
+#include "shell/single_instance.h"
+
+namespace ov::host {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+struct ContextBuild {
+  std::optional<AppContext> context;
+  std::string panic;  // what escaped the builder, if anything did
+};
+
+// The context is built on a thread of its own with a large stack, and the
+// caller waits for it; a failure there ends the process with 101.
+AppContext build_context_on_own_thread() {
+  ContextBuild build;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  auto body = [](void* data) -> void* {
+    auto* b = static_cast<ContextBuild*>(data);
+    pthread_setname_np(pthread_self(), "app-context");
+    try {
+      b->context.emplace(build_app_context(EmbeddedAssets(embedded::frontend_files())));
+    } catch (const std::exception& e) {
+      b->panic = e.what();
+    } catch (...) {
+      b->panic = "unknown exception";
+    }
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attr, body, &build) != 0) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::abort();
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!build.context) {
+    std::cerr << "the generated context panicked during creation: " << build.panic << "\n";
+    std::exit(101);
+  }
+  return std::move(*build.context);
+}
+
+// Builds the toolkit; the failure path leaves the data folder untouched.
+bool init_toolkit(int& argc, char**& argv) {
+  GError* error = nullptr;
+  if (gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) return true;
+  std::string text;
+  if (error) {
+    text = error->message;
+    g_error_free(error);
+  } else {
+    const char* display = std::getenv("DISPLAY");
+    text = std::string("cannot open display: ") + (display ? display : "");
+  }
+  log_error("orvanta_lib", "uygulama başlatılamadı", {{"error", text}});
+  std::cerr << "Orvanta başlatılamadı: " << text << "\n";
+  return false;
+}
+
+struct Running {
+  MainWindow* window = nullptr;
+  SingleInstance* guard = nullptr;
+  Selftest* selftest = nullptr;
+};
+
+gboolean on_second_start(gint, GIOCondition, gpointer data) {
+  auto* r = static_cast<Running*>(data);
+  if (r->guard->take_requests() > 0) {
+    selftest_focus_seen(*r->selftest);
+    if (r->window) r->window->bring_forward();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean on_signal(gpointer) {
+  gtk_main_quit();  // the same exit path as closing the window
+  return G_SOURCE_CONTINUE;
+}
+
+int run(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!init_toolkit(argc, argv)) return 1;
+
+  StartupOptions options;
+  std::optional<SingleInstance> guard;
+  if (auto dir = choose_data_folder(options)) {
+    auto acquired = SingleInstance::acquire(single_instance_folder(*dir), single_instance_name(*dir));
+    if (!acquired) {
+      std::cerr << "orvanta: single-instance guard unavailable: " << acquired.error().one_line() << "\n";
+    } else if (acquired->role() == SingleInstance::Role::Secondary) {
+      return 0;  // the running instance brings its window forward
+    } else {
+      guard.emplace(std::move(*acquired));
+    }
+  }
+
+  const AppContext ctx = build_context_on_own_thread();
+
+  options.version = ctx.version;
+  options.start_logging = [](const std::filesystem::path& logs) { return ov::start_logging(logs); };
+  auto started = setup_application(options);
+  if (!started) {
+    std::cerr << "orvanta: start-up failed: " << started.error().one_line() << "\n";
+    return 1;
+  }
+  AppState& state = *started->state;
+
+  CommandRegistry registry;
+  register_all_commands(registry);
+  TaskPool pool(4);
+  Dispatcher dispatcher(registry, pool);
+  BridgeTarget bridge{&dispatcher, ctx.permissions, &state, ctx.window.label};
+
+  Selftest selftest = selftest_from_environment();
+  MainWindow window(ctx, state.data_dir, &bridge, [] { gtk_main_quit(); });
+  start_selftest(selftest, window, [] { gtk_main_quit(); });
+
+  Running running{&window, guard ? &*guard : nullptr, &selftest};
+  if (guard && guard->listen_fd() >= 0) g_unix_fd_add(guard->listen_fd(), G_IO_IN, on_second_start, &running);
+  g_unix_signal_add(SIGINT, on_signal, nullptr);
+  g_unix_signal_add(SIGTERM, on_signal, nullptr);
+
+  gtk_main();
+
+  // The exit event: waits for a command that holds the database, closes it
+  // and writes the last log lines.
+  close_database(state);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Queued tasks, the backup thread and the web processes end with the
+  // process; nothing of the system needs to run after the close.
+  guard.reset();
+  _exit(selftest.exit_code);
+}
+
+}  // namespace
+}  // namespace ov::host
+
+int main(int argc, char** argv) { return ov::host::run(argc, argv); }

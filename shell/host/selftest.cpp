@@ -1,0 +1,127 @@
+// The self-test script and its reporting.
+#include "shell/host/selftest.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "storage/json/writer.h"
+
+namespace ov::host {
+namespace {
+
+// Waits (bounded) for the front end to render, then gathers what the checks
+// need; every bridge call is reported as {ok: value} or {error: value}.
+constexpr const char* kScript = R"js(
+const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+const root = () => document.getElementById("root");
+for (let i = 0; i < 200 && !(root() && root().firstChild); i++) await wait(50);
+const call = async (name, args) => {
+  try { return { ok: await window.__ORVANTA_BRIDGE__.invoke(name, args) }; }
+  catch (e) { return { error: e }; }
+};
+const out = {
+  title: document.title,
+  rendered: !!(root() && root().firstChild),
+  bridge: typeof window.__ORVANTA_BRIDGE__,
+  frozen: Object.isFrozen(Object.prototype),
+};
+try { Object.prototype.selftestProbe = 1; } catch (e) {}
+out.prototypeUnchanged = !("selftestProbe" in {});
+try { await fetch("orvanta://app/index.html"); out.fetchOwnOrigin = "allowed"; }
+catch (e) { out.fetchOwnOrigin = "blocked"; }
+out.appInfo = await call("get_app_info", {});
+out.workspace = await call("get_workspace", {});
+out.kebabName = await call("get-app-info", {});
+out.unknownName = await call("no_such_command", {});
+out.storedMark = localStorage.getItem("ov.selftest.mark");
+if (mark) localStorage.setItem("ov.selftest.mark", mark);
+out.alert = typeof alert("x");
+return JSON.stringify(out);
+)js";
+
+constexpr guint kTimeoutSeconds = 45;
+
+std::string failure(std::string_view what, std::string_view detail) {
+  std::string out = "{\"error\":";
+  json::append_quoted(out, what);
+  out += ",\"detail\":";
+  json::append_quoted(out, detail);
+  return out + "}";
+}
+
+void print_line(const std::string& text) {
+  std::fputs(("SELFTEST " + text + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+struct Run {
+  Selftest* test;
+  std::function<void()> quit;
+  bool done = false;
+};
+
+void finish(Run* run, const std::string& line, int code) {
+  if (run->done) return;
+  run->done = true;
+  print_line(line);
+  run->test->exit_code = code;
+  if (!run->test->hold || code != 0) run->quit();
+}
+
+}  // namespace
+
+Selftest selftest_from_environment() {
+  Selftest t;
+  const char* mode = std::getenv("ORVANTA_SELFTEST");
+  if (!mode || !*mode) return t;
+  t.active = true;
+  t.hold = std::string(mode) == "hold";
+  return t;
+}
+
+void start_selftest(Selftest& test, MainWindow& window, std::function<void()> quit) {
+  if (!test.active) return;
+  auto* run = new Run{&test, std::move(quit)};  // lives until the process ends
+  g_timeout_add_seconds(kTimeoutSeconds, [](gpointer data) -> gboolean {
+    finish(static_cast<Run*>(data), "{\"error\":\"timeout\"}", 3);
+    return G_SOURCE_REMOVE;
+  }, run);
+  WebKitWebView* view = window.web_view();
+  window.on_loaded([run, view](bool ok, const std::string& error) {
+    if (!ok) {
+      finish(run, failure("load failed", error), 3);
+      return;
+    }
+    const char* mark = std::getenv("ORVANTA_SELFTEST_MARK");
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "mark", "s", mark ? mark : "");
+    webkit_web_view_call_async_javascript_function(
+        view, kScript, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* r = static_cast<Run*>(data);
+          GError* failed = nullptr;
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failed);
+          if (!value) {
+            std::string detail = failed ? failed->message : "no value";
+            g_clear_error(&failed);
+            finish(r, failure("script failed", detail), 3);
+            return;
+          }
+          char* text = jsc_value_to_string(value);
+          std::string line = text ? text : "null";
+          g_free(text);
+          g_object_unref(value);
+          finish(r, line, 0);
+        },
+        run);
+  });
+}
+
+void selftest_focus_seen(const Selftest& test) {
+  if (test.active) print_line("focus");
+}
+
+}  // namespace ov::host

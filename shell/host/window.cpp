@@ -1,0 +1,212 @@
+// GTK window and WebKit web view of the application.
+#include "shell/host/window.h"
+
+#include <iostream>
+#include <libsoup/soup.h>
+
+#include "shell/host/page_scripts.h"
+
+namespace ov::host {
+namespace {
+
+// Blocks every load but the asset scheme and inline data, whatever the page
+// asks for; compiled once into the website-data folder.
+constexpr std::string_view kLockdownRules = R"json([
+  {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^orvanta://app/"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^blob:orvanta://app/"}, "action": {"type": "ignore-previous-rules"}}
+])json";
+
+void add_script(WebKitUserContentManager* manager, std::string_view source) {
+  const std::string text(source);
+  WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+WebKitSettings* locked_down_settings() {
+  // DNS prefetching and hyperlink-auditing pings are gone from this WebKit
+  // (their switches do nothing but warn); the proxy and the request filter
+  // stop whatever would have gone out.
+  return WEBKIT_SETTINGS(g_object_new(WEBKIT_TYPE_SETTINGS,
+                                      "enable-javascript", TRUE,
+                                      "enable-developer-extras", FALSE,
+                                      "javascript-can-open-windows-automatically", FALSE,
+                                      "allow-file-access-from-file-urls", FALSE,
+                                      "allow-universal-access-from-file-urls", FALSE,
+                                      "enable-back-forward-navigation-gestures", FALSE,
+                                      nullptr));
+}
+
+}  // namespace
+
+bool is_own_page(std::string_view uri) {
+  const std::string prefix = std::string(kAssetOrigin) + "/";
+  return uri.starts_with(prefix) || uri == kAssetOrigin;
+}
+
+MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_dir, BridgeTarget* bridge,
+                       std::function<void()> on_destroyed)
+    : ctx_(ctx),
+      policy_(csp_header_value(ctx.csp)),
+      entry_uri_(std::string(kAssetOrigin) + "/" + ctx.window.page),
+      on_destroyed_(std::move(on_destroyed)) {
+  // Kept between runs: the front end's preferences live in local storage.
+  const std::filesystem::path web_data = data_dir / "webview";
+  const std::string data_path = (web_data / "data").string();
+  const std::string cache_path = (web_data / "cache").string();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_path.c_str(), "base-cache-directory", cache_path.c_str(), nullptr);
+  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(ctx.blackhole_proxy.c_str(), nullptr);
+  webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+  webkit_network_proxy_settings_free(proxy);
+
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  const std::string scheme(kAssetScheme);
+  webkit_web_context_register_uri_scheme(web, scheme.c_str(), &MainWindow::serve, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  content_ = webkit_user_content_manager_new();
+  add_script(content_, kBridgeScript);
+  add_script(content_, kDialogScript);
+  if (ctx.freeze_prototype) add_script(content_, kFreezePrototypeScript);
+  connect_bridge(content_, bridge);
+
+  WebKitSettings* settings = locked_down_settings();
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content_,
+                                           "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(web);
+  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&MainWindow::decide_policy), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(&MainWindow::load_changed), this);
+  g_signal_connect(web_view_, "load-failed", G_CALLBACK(&MainWindow::load_failed), this);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, ctx.window.title.c_str());
+  gtk_window_set_default_size(window_, ctx.window.width, ctx.window.height);
+  GdkGeometry hints{};
+  hints.min_width = ctx.window.min_width;
+  hints.min_height = ctx.window.min_height;
+  gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window_, ctx.window.resizable);
+  if (ctx.window.centered) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](gpointer self) {
+                             auto* w = static_cast<MainWindow*>(self);
+                             w->window_ = nullptr;
+                             w->web_view_ = nullptr;
+                             if (w->on_destroyed_) w->on_destroyed_();
+                           }),
+                           this);
+  gtk_widget_show_all(GTK_WIDGET(window_));
+
+  // The page loads only once the lockdown filter is in place.
+  const std::string filters = (web_data / "filters").string();
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(filters.c_str());
+  GBytes* rules = g_bytes_new_static(kLockdownRules.data(), kLockdownRules.size());
+  webkit_user_content_filter_store_save(store, "lockdown", rules, nullptr, &MainWindow::filter_saved, this);
+  g_bytes_unref(rules);
+  g_object_unref(store);
+}
+
+void MainWindow::filter_saved(GObject* store, GAsyncResult* result, gpointer self) {
+  auto* w = static_cast<MainWindow*>(self);
+  GError* error = nullptr;
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  if (filter) {
+    webkit_user_content_manager_add_filter(w->content_, filter);
+    webkit_user_content_filter_unref(filter);
+  } else {
+    // The policy, the navigation check and the proxy still keep the page in.
+    std::cerr << "orvanta: request filter unavailable: " << (error ? error->message : "unknown error") << "\n";
+    g_clear_error(&error);
+  }
+  w->load_entry_page();
+}
+
+void MainWindow::load_entry_page() {
+  if (web_view_) webkit_web_view_load_uri(web_view_, entry_uri_.c_str());
+}
+
+void MainWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
+  auto* w = static_cast<MainWindow*>(self);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::optional<ServedAsset> served;
+  if (uri && is_own_page(uri)) served = w->ctx_.assets.serve(webkit_uri_scheme_request_get_path(request), w->policy_);
+  if (!served) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  // The bytes are static data of the executable: nothing to copy or free.
+  GInputStream* stream = g_memory_input_stream_new_from_data(served->bytes.data(),
+                                                             static_cast<gssize>(served->bytes.size()), nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(served->bytes.size()));
+  const std::string mime(served->mime_type);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (served->content_security_policy)
+    soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean MainWindow::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri && is_own_page(uri)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);  // one window, always
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void MainWindow::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* w = static_cast<MainWindow*>(self);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri && is_own_page(uri)) w->report_loaded(true, {});
+}
+
+gboolean MainWindow::load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+  auto* w = static_cast<MainWindow*>(self);
+  std::string text = std::string(uri ? uri : "") + ": " + (error ? error->message : "load failed");
+  w->report_loaded(false, text);
+  return FALSE;
+}
+
+void MainWindow::report_loaded(bool ok, const std::string& error) {
+  if (load_reported_) return;
+  load_reported_ = true;
+  if (loaded_) loaded_(ok, error);
+}
+
+void MainWindow::bring_forward() {
+  if (!window_) return;
+  gtk_window_deiconify(window_);
+  gtk_window_present(window_);
+}
+
+}  // namespace ov::host

@@ -1,0 +1,58 @@
+// The window "main" and its web view: the asset scheme, the navigation and
+// request lockdown, the page scripts, the persistent website data and the
+// bridge.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "shell/app_context.h"
+#include "shell/host/bridge.h"
+
+namespace ov::host {
+
+class MainWindow {
+ public:
+  // Builds the window and starts loading the entry page; website data lives
+  // under `data_dir`. `on_destroyed` runs when the window goes away.
+  MainWindow(const AppContext& ctx, const std::filesystem::path& data_dir, BridgeTarget* bridge,
+             std::function<void()> on_destroyed);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Brings the window back from the minimized state, then gives it the focus.
+  void bring_forward();
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* web_view() const { return web_view_; }
+  // Called once when the entry page has finished loading (or failed to).
+  void on_loaded(std::function<void(bool ok, const std::string& error)> fn) { loaded_ = std::move(fn); }
+
+ private:
+  static void serve(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer self);
+  static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+  static void filter_saved(GObject* store, GAsyncResult* result, gpointer self);
+  void load_entry_page();
+  void report_loaded(bool ok, const std::string& error);
+
+  const AppContext& ctx_;
+  std::string policy_;
+  std::string entry_uri_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::function<void()> on_destroyed_;
+  std::function<void(bool, const std::string&)> loaded_;
+  bool load_reported_ = false;
+};
+
+// Whether a navigation may go to `uri`: the asset scheme's own origin only.
+bool is_own_page(std::string_view uri);
+
+}  // namespace ov::host

@@ -1,0 +1,195 @@
+// The single-instance guard over flock(2) and a unix-domain socket.
+#include "shell/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+namespace ov {
+namespace {
+
+constexpr std::string_view kRequest = "focus\n";
+
+AppError system_error(std::string_view code, int err) {
+  return with_param(AppError::environment(code), "error", std::strerror(err));
+}
+
+// False when the path does not fit a socket address (the kernel's limit).
+bool socket_address(const std::filesystem::path& path, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  const std::string& text = path.native();
+  if (text.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, text.c_str(), text.size() + 1);
+  return true;
+}
+
+int listen_at(const std::filesystem::path& path) {
+  sockaddr_un addr;
+  if (!socket_address(path, addr)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  // Only the lock holder gets here, so a socket file left by a crashed run is stale.
+  ::unlink(addr.sun_path);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The running process may hold the lock a moment before it listens, so the
+// connection is retried until `patience` runs out.
+bool ask_running(const std::filesystem::path& path, std::chrono::milliseconds patience) {
+  sockaddr_un addr;
+  if (!socket_address(path, addr)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      bool sent = write_all(fd, kRequest);
+      ::close(fd);
+      return sent;
+    }
+    ::close(fd);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+}
+
+// Reads what one second start sent, waiting briefly for it; a peer that
+// sends nothing in time asks for nothing.
+bool read_request(int fd) {
+  std::string got;
+  char buf[32];
+  while (got.size() < kRequest.size()) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, 200);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got.starts_with(kRequest);
+}
+
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+Result<SingleInstance> SingleInstance::acquire(const std::filesystem::path& folder, std::string_view name,
+                                               std::chrono::milliseconds patience) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(with_param(AppError::environment("single_instance_failed"), "error", ec.message()));
+  const std::filesystem::path lock_path = folder / (std::string(name) + ".lock");
+  SingleInstance guard;
+  guard.socket_path_ = folder / (std::string(name) + ".sock");
+  guard.lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (guard.lock_fd_ < 0) return fail(system_error("single_instance_failed", errno));
+  int locked;
+  do {
+    locked = ::flock(guard.lock_fd_, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    if (errno != EWOULDBLOCK) return fail(system_error("single_instance_failed", errno));
+    guard.role_ = Role::Secondary;
+    guard.delivered_ = ask_running(guard.socket_path_, patience);
+    return guard;
+  }
+  guard.listen_fd_ = listen_at(guard.socket_path_);
+  return guard;
+}
+
+SingleInstance::SingleInstance(SingleInstance&& other) noexcept { *this = std::move(other); }
+
+SingleInstance& SingleInstance::operator=(SingleInstance&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  role_ = other.role_;
+  delivered_ = other.delivered_;
+  lock_fd_ = std::exchange(other.lock_fd_, -1);
+  listen_fd_ = std::exchange(other.listen_fd_, -1);
+  socket_path_ = std::move(other.socket_path_);
+  return *this;
+}
+
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::release() noexcept {
+  if (listen_fd_ >= 0) {
+    ::close(listen_fd_);
+    // Removed before the lock is released, so a new holder never finds ours.
+    ::unlink(socket_path_.c_str());
+    listen_fd_ = -1;
+  }
+  if (lock_fd_ >= 0) {
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+  }
+}
+
+int SingleInstance::take_requests() {
+  if (listen_fd_ < 0) return 0;
+  int asked = 0;
+  for (;;) {
+    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      break;  // EAGAIN: nobody else is waiting
+    }
+    asked += read_request(fd) ? 1 : 0;
+    ::close(fd);
+  }
+  return asked;
+}
+
+std::filesystem::path single_instance_folder(const std::filesystem::path& data_dir) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && std::filesystem::path(runtime).is_absolute()) return runtime;
+  return data_dir;
+}
+
+std::string single_instance_name(const std::filesystem::path& data_dir) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::weakly_canonical(data_dir, ec);
+  if (ec) full = std::filesystem::absolute(data_dir, ec);
+  if (ec) full = data_dir;
+  full = full.lexically_normal();
+  if (!full.has_filename() && full.has_parent_path()) full = full.parent_path();  // "a/b/" is "a/b"
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(full.native())));
+  return "orvanta-" + std::string(hex);
+}
+
+}  // namespace ov
