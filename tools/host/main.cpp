@@ -2,6 +2,7 @@
 // window. Reads one JSON call per line on standard input and writes one JSON
 // answer per line on standard output, in the order the calls finish:
 //   in:  {"id": 1, "cmd": "get_workspace", "args": {...}, "window": "main"}
+// ("window" is optional and defaults to "main"; only "main" holds the grants)
 //   out: {"id": 1, "ok": <reply>}  or  {"id": 1, "error": <error reply or text>}
 // At the end of input it runs the shut-down and exits 0.
 #include <csignal>
@@ -13,6 +14,7 @@
 #include "shell/app/startup.h"
 #include "shell/dispatch/dispatcher.h"
 #include "shell/logging/daily_log.h"
+#include "shell/permissions.h"
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
 
@@ -72,6 +74,11 @@ int main() {
     call.name = cmd->as_string();
     if (const ov::json::Value* args = parsed->find("args"); args && !args->is_null()) call.args = *args;
     if (const ov::json::Value* w = parsed->find("window"); w && w->is_string()) call.window = w->as_string();
+    // The same grant check as the window's bridge: a refused call reaches no command.
+    if (!ov::PermissionTable::instance().allows(call.name, call.window)) {
+      write_line(id_json, false, as_json_string(ov::acl_refusal(call.name)));
+      continue;
+    }
     call.state = &state;
     call.reply = ov::ReplyChannel([id_json](bool ok, std::string json) { write_line(id_json, ok, json); });
     std::string name = call.name;
