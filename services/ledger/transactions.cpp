@@ -12,6 +12,7 @@
 #include "services/ledger/links.h"
 #include "services/ledger/rate_text.h"
 #include "services/ledger/refs.h"
+#include "services/planning/recurring_input.h"
 #include "storage/repo/currency_amounts.h"
 #include "storage/db.h"
 #include "storage/error.h"
@@ -40,10 +41,11 @@ bool blank(const std::optional<std::string>& text) { return !non_empty_trimmed(t
 
 // --- seams to services that other parts of the system provide --------------
 
-// Wired to create_recurring_from_transaction once it exists; until then a
-// transaction's repeat writes no recurring item.
-Status write_repeat_rule(Connection&, const Book&, bool, const NewTransaction&, const RepeatInput&, std::int64_t) {
-  return {};
+// The repeat option's recurring item, written inside the transaction's unit
+// of work so that its refusal takes the transaction back too.
+Status write_repeat_rule(Connection& connection, const Book& book, bool income, const NewTransaction& input,
+                         const RepeatInput& repeat, std::int64_t entry_id) {
+  return create_recurring_from_transaction(connection, book, income, input, repeat, entry_id);
 }
 
 // Wired to debt_entry_draft once it exists; until then no origin of its own
