@@ -2,6 +2,8 @@
 // balance read, opening balances and their correction, card limits.
 #include "services/ledger/accounts.h"
 
+#include "services/credit/cards.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -57,34 +59,6 @@ Result<Account> read_account_row(const Statement& row) {
   return account;
 }
 
-// The one place card settings are written from the account services.
-// WIRING: hand over to the card service's save_card_settings once it exists;
-// until then a change of days is stored without the card's cycle history.
-Status save_card_settings_hook(Connection& connection, const Book& book, std::int64_t account_id,
-                               const CardInput& card, [[maybe_unused]] bool change, [[maybe_unused]] Date today) {
-  for (const auto& day : {card.statement_day, card.due_day})
-    if (day && (*day < 1 || *day > 31)) return fail(AppError::validation("invalid_statement_day"));
-  std::optional<std::int64_t> limit;
-  if (card.limit) {
-    const std::string_view text = trim_white_space(*card.limit);
-    if (!text.empty()) {
-      const MinorDigits digits = OV_TRY(currency_minor_digits(connection, book.base_currency));
-      const Amount parsed = OV_TRY(parse_amount(text, digits)).minor;
-      if (parsed < 0) return fail(AppError::validation("amount_must_be_positive"));
-      if (parsed > 0) limit = parsed;
-    }
-  }
-  Statement statement = OV_TRY(connection.prepare(
-      "INSERT INTO card_settings (account_id, book_id, credit_limit, statement_day, due_day) "
-      "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (account_id) DO UPDATE SET credit_limit = excluded.credit_limit, "
-      "statement_day = excluded.statement_day, due_day = excluded.due_day"));
-  statement.bind_int64(1, account_id)
-      .bind_int64(2, book.id)
-      .bind_optional_int64(3, limit)
-      .bind_optional_int64(4, card.statement_day)
-      .bind_optional_int64(5, card.due_day);
-  return statement.run();
-}
 
 Result<AccountView> read_back_view(Connection& connection, const Book& book, std::int64_t account_id) {
   const Account account = OV_TRY(load_account(connection, book.id, account_id));
@@ -313,7 +287,7 @@ Result<AccountView> create_account(Connection& connection, std::int64_t book_id,
         connection, book.base_currency, account.ref.currency, input.opening_amount, input.opening_rate));
     OV_TRY(post_opening_entry(connection, book_id, account.ref, opening, today));
     if (kind.subtype == AccountSubtype::CreditCard && input.card)
-      OV_TRY(save_card_settings_hook(connection, book, account.id, *input.card, false, today));
+      OV_TRY(save_card_settings(connection, book, account.id, *input.card, false, today));
     return read_back_view(connection, book, account.id);
   });
 }
@@ -355,7 +329,7 @@ Result<AccountView> update_account(Connection& connection, std::int64_t book_id,
       }
     }
     if (input.card && account.subtype == AccountSubtype::CreditCard)
-      OV_TRY(save_card_settings_hook(connection, book, account_id, *input.card, true, today));
+      OV_TRY(save_card_settings(connection, book, account_id, *input.card, true, today));
     return read_back_view(connection, book, account_id);
   });
 }
