@@ -1,5 +1,5 @@
 // Report aggregate statements. Each filters the lines' own mirror columns
-// (posted, entry_date, book_id) so that the covering line indexes answer it;
+// (posted, entry_date, book_id) so that the line indexes answer it;
 // entries are joined only for the columns shown and the search text.
 #include "storage/repo/reports.h"
 

@@ -155,7 +155,7 @@ TEST(PartySearchTextTest, FoldsNameCompanyAndPhoneInOrder) {
     std::string_view name;
     std::optional<std::string_view> company;
     std::optional<std::string_view> phone;
-    std::string_view expected;
+    std::string expected;
   };
   const std::vector<Case> cases = {
       {"Ayşe Çelik", std::nullopt, std::nullopt, "ayse celik"},
