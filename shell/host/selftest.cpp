@@ -32,6 +32,8 @@ try { await fetch("orvanta://app/index.html"); out.fetchOwnOrigin = "allowed"; }
 catch (e) { out.fetchOwnOrigin = "blocked"; }
 out.appInfo = await call("get_app_info", {});
 out.workspace = await call("get_workspace", {});
+// An asynchronous command answers from a worker thread of the task pool.
+out.asyncCall = await call("delete_book", {});
 out.kebabName = await call("get-app-info", {});
 out.unknownName = await call("no_such_command", {});
 out.storedMark = localStorage.getItem("ov.selftest.mark");

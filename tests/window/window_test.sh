@@ -69,6 +69,9 @@ if "ok" in info:
     want(v.get("arch") == machine, "app info arch %r" % v.get("arch"))
 else:
     want(error_reply(info.get("error")), "get_app_info answered neither a reply nor an error reply: %r" % info)
+a = r.get("asyncCall", {})
+want(isinstance(a, dict) and len(a) == 1 and ("ok" in a or error_reply(a.get("error")) or isinstance(a.get("error"), str)),
+     "the asynchronous call did not come back: %r" % a)
 ws = r.get("workspace", {})
 if "ok" not in ws:
     want(error_reply(ws.get("error")), "get_workspace error is not an error reply: %r" % ws)
