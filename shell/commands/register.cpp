@@ -7,6 +7,7 @@ void register_all_commands(CommandRegistry& registry) {
   register_transaction_commands(registry);
   register_preview_commands(registry);
   register_backup_settings_commands(registry);
+  register_app_lock_commands(registry);
 }
 
 }  // namespace ov

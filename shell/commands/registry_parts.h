@@ -8,5 +8,6 @@ namespace ov {
 void register_transaction_commands(CommandRegistry& r);
 void register_preview_commands(CommandRegistry& r);
 void register_backup_settings_commands(CommandRegistry& r);
+void register_app_lock_commands(CommandRegistry& r);
 
 }  // namespace ov
