@@ -180,14 +180,18 @@ Result<Workspace> set_book_vat(Connection& connection, std::int64_t book_id, boo
   return load_workspace(connection);
 }
 
-Status remove_book(Connection& connection, const std::filesystem::path& data_folder, std::string_view app_version,
-                   std::int64_t book_id, std::string_view typed_name, const Clock& clock) {
+Result<Workspace> remove_book(Connection& connection, const std::filesystem::path& data_folder,
+                              std::string_view app_version, std::int64_t book_id, std::string_view typed_name,
+                              const Clock& clock) {
   const Book book = OV_TRY(load_book(connection, book_id));
   if (trim_white_space(typed_name) != book.name) return fail(AppError::validation("confirmation_mismatch"));
   if (!book.is_sample && !OV_TRY(other_real_book_exists(connection, book_id)))
     return fail(AppError::business_rule("last_book"));
   OV_TRY(create_backup(connection, data_folder / "backups" / "pre-restore", "pre-delete", app_version, clock));
-  return unit_of_work(connection, [&]() -> Status { return delete_book_data(connection, book_id, clock); });
+  return unit_of_work(connection, [&]() -> Result<Workspace> {
+    OV_TRY(delete_book_data(connection, book_id, clock));
+    return load_workspace(connection);
+  });
 }
 
 }  // namespace ov

@@ -45,7 +45,10 @@ Result<Workspace> set_book_vat(Connection& connection, std::int64_t book_id, boo
 
 // Deletes a book for good after the typed name matched, keeping a
 // "pre-delete" backup of the whole database in backups/pre-restore first.
-Status remove_book(Connection& connection, const std::filesystem::path& data_folder, std::string_view app_version,
-                   std::int64_t book_id, std::string_view typed_name, const Clock& clock = system_clock());
+// The workspace is read inside the deletion's unit of work, so a deletion is
+// never reported as failed once it has been kept.
+Result<Workspace> remove_book(Connection& connection, const std::filesystem::path& data_folder,
+                              std::string_view app_version, std::int64_t book_id, std::string_view typed_name,
+                              const Clock& clock = system_clock());
 
 }  // namespace ov

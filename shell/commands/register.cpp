@@ -8,6 +8,13 @@ void register_all_commands(CommandRegistry& registry) {
   register_preview_commands(registry);
   register_backup_settings_commands(registry);
   register_app_lock_commands(registry);
+  register_workspace_commands(registry);
+  register_account_commands(registry);
+  register_category_commands(registry);
+  register_transfer_commands(registry);
+  register_party_commands(registry);
+  register_vat_rate_commands(registry);
+  register_demo_commands(registry);
 }
 
 }  // namespace ov

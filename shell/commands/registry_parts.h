@@ -9,5 +9,12 @@ void register_transaction_commands(CommandRegistry& r);
 void register_preview_commands(CommandRegistry& r);
 void register_backup_settings_commands(CommandRegistry& r);
 void register_app_lock_commands(CommandRegistry& r);
+void register_workspace_commands(CommandRegistry& r);
+void register_account_commands(CommandRegistry& r);
+void register_category_commands(CommandRegistry& r);
+void register_transfer_commands(CommandRegistry& r);
+void register_party_commands(CommandRegistry& r);
+void register_vat_rate_commands(CommandRegistry& r);
+void register_demo_commands(CommandRegistry& r);
 
 }  // namespace ov
