@@ -25,6 +25,7 @@ const out = {
   rendered: !!(root() && root().firstChild),
   bridge: typeof window.__ORVANTA_BRIDGE__,
   frozen: Object.isFrozen(Object.prototype),
+  size: [window.innerWidth, window.innerHeight],
 };
 try { Object.prototype.selftestProbe = 1; } catch (e) {}
 out.prototypeUnchanged = !("selftestProbe" in {});

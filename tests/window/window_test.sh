@@ -50,11 +50,13 @@ r = json.loads(report)
 bad = []
 def want(cond, what):
     if not cond: bad.append(what)
-want(r.get("title") == "Orvanta", "title %r" % r.get("title"))
+# The screens put their own name in front of the product's.
+want(str(r.get("title")).endswith("Orvanta"), "title %r" % r.get("title"))
 want(r.get("rendered") is True, "the front end did not render into #root")
 want(r.get("bridge") == "object", "window.__ORVANTA_BRIDGE__ is %r" % r.get("bridge"))
 want(r.get("frozen") is True and r.get("prototypeUnchanged") is True, "Object.prototype is not frozen")
 want(r.get("fetchOwnOrigin") == "blocked", "a fetch of the page's own origin was %r" % r.get("fetchOwnOrigin"))
+want(r.get("size") == [1280, 800], "the page is %r, wanted 1280 by 800" % r.get("size"))
 want(r.get("alert") == "undefined", "alert returned %r" % r.get("alert"))
 want(r.get("kebabName") == {"error": "Command get-app-info not allowed by ACL"}, "kebab name: %r" % r.get("kebabName"))
 want(r.get("unknownName") == {"error": "Command no_such_command not allowed by ACL"}, "unknown name: %r" % r.get("unknownName"))
