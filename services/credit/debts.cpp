@@ -9,6 +9,7 @@
 #include "core/entry_builders.h"
 #include "core/unicode_text.h"
 #include "services/credit/checked_math.h"
+#include "services/credit/earlier_request.h"
 #include "services/ledger/refs.h"
 #include "storage/db.h"
 #include "storage/error.h"
@@ -21,6 +22,7 @@ namespace ov {
 namespace {
 
 using credit::add_checked;
+using credit::earlier_entry;
 using credit::sub_checked;
 
 AppError must_be_positive() { return AppError::validation("amount_must_be_positive"); }
@@ -80,12 +82,6 @@ std::string write_off_description(const std::optional<std::string>& typed, std::
     if (!trimmed.empty()) return std::string(trimmed);
   }
   return std::string(party_name) + " · tahsil edilemedi";
-}
-
-Result<std::optional<std::int64_t>> earlier_entry(Connection& connection, std::int64_t book_id,
-                                                  const std::optional<std::string>& key) {
-  if (!key) return std::optional<std::int64_t>();
-  return find_entry_by_idempotency_key(connection, book_id, *key);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/amount_text.h"
 #include "core/entry_builders.h"
 #include "services/credit/checked_math.h"
+#include "services/credit/earlier_request.h"
 #include "services/credit/debts.h"
 #include "services/credit/loans.h"
 #include "services/ledger/refs.h"
@@ -20,6 +21,7 @@ namespace ov {
 namespace {
 
 using credit::add_checked;
+using credit::earlier_entry;
 using credit::sub_checked;
 
 AppError must_be_positive() { return AppError::validation("amount_must_be_positive"); }
@@ -48,12 +50,6 @@ Result<Amount> parse_fee(const std::optional<std::string>& text, MinorDigits dig
   const auto typed = non_empty_trimmed(text);
   if (!typed) return Amount{0};
   return OV_TRY(parse_amount(*typed, digits)).minor;
-}
-
-Result<std::optional<std::int64_t>> earlier_entry(Connection& connection, std::int64_t book_id,
-                                                  const std::optional<std::string>& key) {
-  if (!key) return std::optional<std::int64_t>();
-  return find_entry_by_idempotency_key(connection, book_id, *key);
 }
 
 // The key was looked up inside this unit of work, so posting can only give
