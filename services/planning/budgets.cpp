@@ -118,9 +118,10 @@ Result<BudgetView> compute_month_budget(Connection& connection, std::int64_t boo
   view.month_start = OV_TRY(first_of_month(month));
   view.month_end = OV_TRY(add_months(month, 0, 31));
 
+  const std::vector<AccountBalance> totals =
+      OV_TRY(income_expense_totals(connection, book.id, view.month_start, view.month_end));
   SpendingByAccount spending;
-  for (const AccountBalance& total :
-       OV_TRY(income_expense_totals(connection, book.id, view.month_start, view.month_end))) {
+  for (const AccountBalance& total : totals) {
     if (total.type != AccountType::Expense) continue;
     spending[total.account_id] = total.amount;
     view.total_spent = OV_TRY(planning::plus(view.total_spent, total.amount));

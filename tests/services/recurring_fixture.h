@@ -18,6 +18,12 @@
 
 namespace ov::testing {
 
+inline std::string repeat_text(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 class PlanningTest : public ::testing::Test {
  protected:
   Connection& db() { return database_.connection(); }
