@@ -2,6 +2,8 @@
 // drafts and posted through the posting core inside one unit of work.
 #include "services/ledger/transactions.h"
 
+#include "services/credit/debts.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -48,10 +50,11 @@ Status write_repeat_rule(Connection& connection, const Book& book, bool income, 
   return create_recurring_from_transaction(connection, book, income, input, repeat, entry_id);
 }
 
-// Wired to debt_entry_draft once it exists; until then no origin of its own
-// can be drafted.
-Result<EntryDraft> draft_debt_entry(Connection&, const Book&, const NewDebt&, Amount) {
-  return fail(AppError::validation("invalid_debt_origin"));
+Result<EntryDraft> draft_debt_entry(Connection& connection, const Book& book, const NewDebt& input, Amount amount) {
+  std::optional<std::string_view> description;
+  if (input.description) description = *input.description;
+  return debt_entry_draft(connection, book, input.origin, input.party_id, amount, input.date, description,
+                          input.account_id);
 }
 
 // --- building the draft -----------------------------------------------------

@@ -431,5 +431,20 @@ TEST_F(TransactionTest, DebtsOnCreditGoThroughTheTransaction) {
   EXPECT_EQ(query_int(db(), "SELECT COUNT(*) FROM entries"), 1);
 }
 
+TEST_F(TransactionTest, MoneyLentIsPostedWithItsDueDateOnce) {
+  NewDebt lent = debt("LENT", "250");
+  lent.account_id = book_.cash.id;
+  lent.due_date = date_of("2026-06-30");
+  lent.idempotency_key = "lent-1";
+  const PostingResult posted = create_debt(db(), book_.id, lent).value();
+  EXPECT_FALSE(posted.duplicate);
+  EXPECT_EQ(query_text(db(), "SELECT kind FROM entries WHERE id = " + std::to_string(posted.entry_id)),
+            "RECEIVABLE_NEW");
+  EXPECT_EQ(query_text(db(), "SELECT due_date FROM debts WHERE entry_id = " + std::to_string(posted.entry_id)),
+            "2026-06-30");
+  EXPECT_TRUE(create_debt(db(), book_.id, lent)->duplicate);
+  EXPECT_EQ(query_int(db(), "SELECT COUNT(*) FROM debts"), 1);
+}
+
 }  // namespace
 }  // namespace ov
