@@ -90,6 +90,20 @@ class CalendarTest : public ::testing::Test {
     return value_or_throw(insert_recurring(db(), book_.id, income, values), "insert_recurring");
   }
 
+  // A loan without interest into the bank account, in equal monthly parts.
+  LoanSummary loan(std::string name, std::string amount, std::uint64_t terms, std::string_view first_due,
+                   std::string_view opened) {
+    NewLoanInput input;
+    input.mode = "CALCULATED";
+    input.name = std::move(name);
+    input.amount = std::move(amount);
+    input.term_count = terms;
+    input.first_due = date_of(first_due);
+    input.rate_percent = "0";
+    input.account_id = book_.bank.id;
+    return value_or_throw(create_loan(db(), book_.id, input, date_of(opened)), "create_loan");
+  }
+
   testing::TestDatabase database_;
   testing::FixtureBook book_ = testing::create_fixture_book(db());
   std::int64_t party_ = testing::insert_test_party(db(), book_.id, "Ayşe Yılmaz");
@@ -134,15 +148,7 @@ TEST_F(CalendarTest, DebtsFallDueWithWhatRemainsOfThem) {
 }
 
 TEST_F(CalendarTest, LoanInstalmentsStayUntilPaidAndAClosedLoanGivesNone) {
-  NewLoanInput input;
-  input.mode = "CALCULATED";
-  input.name = "Traktör Kredisi";
-  input.amount = "3.000";
-  input.term_count = 3;
-  input.first_due = date_of("2026-04-20");
-  input.rate_percent = "0";
-  input.account_id = book_.bank.id;
-  const LoanSummary loan = value_or_throw(create_loan(db(), book_.id, input, date_of("2026-03-20")), "create_loan");
+  const LoanSummary loan = this->loan("Traktör Kredisi", "3.000", 3, "2026-04-20", "2026-03-20");
   const LoanSchedule schedule =
       value_or_throw(build_loan_schedule(db(), book(), loan.id, date_of("2026-05-15")), "schedule");
   ASSERT_EQ(schedule.rows.size(), 3u);
@@ -263,15 +269,7 @@ TEST_F(CalendarTest, SameDayItemsSortByKindThenSourceAndOverdueOnesAreCollected)
   const std::int64_t second = post_credit_debt(db(), book_, payables_, false, party_, "2026-04-02", 2'000,
                                                std::nullopt, date_of("2026-05-20"));
   post_credit_debt(db(), book_, receivables_, true, party_, "2026-04-03", 3'000, std::nullopt, date_of("2026-05-20"));
-  NewLoanInput input;
-  input.mode = "CALCULATED";
-  input.name = "Ev Kredisi";
-  input.amount = "100";
-  input.term_count = 1;
-  input.first_due = date_of("2026-05-20");
-  input.rate_percent = "0";
-  input.account_id = book_.bank.id;
-  value_or_throw(create_loan(db(), book_.id, input, date_of("2026-04-01")), "create_loan");
+  loan("Ev Kredisi", "100", 1, "2026-05-20", "2026-04-01");
   post_credit_debt(db(), book_, receivables_, true, party_, "2026-04-04", 4'000, std::nullopt, date_of("2026-05-01"));
 
   const CalendarItemSet set = calendar("2026-05-15", "2026-05-31");
