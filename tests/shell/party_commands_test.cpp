@@ -169,7 +169,8 @@ TEST_F(PartyCommands, HistoryHoldsTheThirtyNewestAndDebtsComeNewestFirst) {
   std::vector<std::int64_t> entries;
   for (int day = 1; day <= 31; ++day) {
     const std::string date = "2025-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
-    entries.push_back(on_credit(ali, day % 2 == 0, "1", date.c_str()));
+    // The oldest debt alone has a due date: it still comes last, by date, not by due date.
+    entries.push_back(on_credit(ali, day % 2 == 0, "1", date.c_str(), day == 1 ? R"("2025-02-15")" : "null"));
   }
   const json::Value v = parsed(h.call("get_party", with_book(book, R"("partyId":)" + num(ali) + R"(,"today":"2025-02-01")")));
   const auto& history = v.find("history")->items();
