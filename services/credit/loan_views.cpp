@@ -29,10 +29,10 @@ Result<InstallmentProgress> progress_of(const LoanInstallment& installment, std:
   return progress;
 }
 
-Result<InstallmentRow> row_of(const InstallmentProgress& progress, bool early_closed, Date reference,
+Result<LoanScheduleRow> row_of(const InstallmentProgress& progress, bool early_closed, Date reference,
                               MinorDigits digits) {
   const LoanInstallment& installment = progress.installment;
-  InstallmentRow row;
+  LoanScheduleRow row;
   row.id = installment.id;
   row.seq = installment.seq;
   row.due_date = installment.due_date;
@@ -76,8 +76,8 @@ std::string_view as_str(InstallmentStatus status) {
   return "DUE";
 }
 
-std::int64_t count_paid_installments(std::span<const InstallmentRow> rows) {
-  return std::ranges::count(rows, InstallmentStatus::Paid, &InstallmentRow::status);
+std::int64_t count_paid_installments(std::span<const LoanScheduleRow> rows) {
+  return std::ranges::count(rows, InstallmentStatus::Paid, &LoanScheduleRow::status);
 }
 
 Result<LoanSchedule> build_loan_schedule(Connection& connection, const Book& book, std::int64_t loan_id,
@@ -107,7 +107,7 @@ Result<LoanSchedule> build_loan_schedule(Connection& connection, const Book& boo
 
   bool any_open = false;
   if (!schedule.early_closed) {
-    for (const InstallmentRow& row : schedule.rows) {
+    for (const LoanScheduleRow& row : schedule.rows) {
       if (row.remaining < 1) continue;
       summary.remaining = OV_TRY(add_checked(summary.remaining, row.remaining));
       if (!any_open) {
@@ -135,7 +135,7 @@ Result<LoanDetail> load_loan_detail(Connection& connection, std::int64_t book_id
     item.amount = OV_TRY(add_checked(item.amount, payment.tax));
     item.amount = OV_TRY(add_checked(item.amount, payment.fee));
     if (payment.installment_id) {
-      const auto row = std::ranges::find(schedule.rows, *payment.installment_id, &InstallmentRow::id);
+      const auto row = std::ranges::find(schedule.rows, *payment.installment_id, &LoanScheduleRow::id);
       if (row != schedule.rows.end()) item.seq = row->seq;
     }
     detail.payments.push_back(item);

@@ -97,7 +97,7 @@ enum class InstallmentStatus : std::uint8_t { Paid, Partial, Overdue, Due, Cance
 // "PAID", "PARTIAL", "OVERDUE", "DUE", "CANCELLED".
 std::string_view as_str(InstallmentStatus status);
 
-struct InstallmentRow {
+struct LoanScheduleRow {
   std::int64_t id = 0;
   std::int64_t seq = 0;
   Date due_date;
@@ -114,7 +114,7 @@ struct InstallmentRow {
   std::string interest_text;
   std::string tax_text;
 
-  bool operator==(const InstallmentRow&) const = default;
+  bool operator==(const LoanScheduleRow&) const = default;
 };
 
 struct LoanSummary {
@@ -147,7 +147,7 @@ struct InstallmentProgress {
 struct LoanSchedule {
   Loan loan;
   LoanSummary summary;
-  std::vector<InstallmentRow> rows;  // by seq
+  std::vector<LoanScheduleRow> rows;  // by seq
   std::vector<LoanPayment> payments;  // posted ones, oldest first
   std::vector<InstallmentProgress> installments;  // by seq
   bool early_closed = false;
@@ -164,7 +164,7 @@ struct LoanPaymentItem {
 
 struct LoanDetail {
   LoanSummary loan;
-  std::vector<InstallmentRow> installments;
+  std::vector<LoanScheduleRow> installments;
   std::vector<LoanPaymentItem> payments;  // newest first
   std::optional<std::string> rate_text;   // the monthly percent, "1,25"
   std::string balance_text;               // a negative balance reads as zero
@@ -179,7 +179,7 @@ Result<LoanSchedule> build_loan_schedule(Connection& connection, const Book& boo
 Result<LoanDetail> load_loan_detail(Connection& connection, std::int64_t book_id, std::int64_t loan_id, Date today);
 // Open loans first, each group by id.
 Result<std::vector<LoanSummary>> load_loan_list(Connection& connection, std::int64_t book_id, Date today);
-std::int64_t count_paid_installments(std::span<const InstallmentRow> rows);
+std::int64_t count_paid_installments(std::span<const LoanScheduleRow> rows);
 
 // --- creation ----------------------------------------------------------------------
 

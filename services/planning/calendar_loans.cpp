@@ -12,7 +12,7 @@ Result<std::vector<CalendarItem>> loan_items(Connection& connection, const Book&
   for (const Loan& loan : OV_TRY(query_loans(connection, book.id))) {
     const LoanSchedule schedule = OV_TRY(build_loan_schedule(connection, book, loan.id, today));
     if (schedule.summary.closed) continue;
-    for (const InstallmentRow& row : schedule.rows) {
+    for (const LoanScheduleRow& row : schedule.rows) {
       if (row.remaining < 1) continue;
       CalendarItem item;
       item.kind = "LOAN";

@@ -419,7 +419,7 @@ TEST_F(LoanTest, AKeyOfAnUnrelatedEntryIsRefused) {
 
 TEST_F(LoanTest, StatusesAtTheReferenceDate) {
   const LoanSummary loan = create(manual("1.000", 3));  // due 04-30, 05-30, 06-30
-  const std::vector<InstallmentRow> rows = schedule(loan.id).rows;
+  const std::vector<LoanScheduleRow> rows = schedule(loan.id).rows;
   pay(loan.id, payment(rows[0].id, "400"));
   struct Case {
     const char* reference;
@@ -439,7 +439,7 @@ TEST_F(LoanTest, StatusesAtTheReferenceDate) {
     SCOPED_TRACE(c.reference);
     const LoanSchedule s = schedule(loan.id, c.reference);
     std::vector<InstallmentStatus> statuses;
-    for (const InstallmentRow& row : s.rows) statuses.push_back(row.status);
+    for (const LoanScheduleRow& row : s.rows) statuses.push_back(row.status);
     EXPECT_EQ(statuses, c.statuses);
     EXPECT_EQ(s.summary.overdue, c.overdue);
   }
@@ -622,7 +622,7 @@ TEST_F(LoanTest, PayoffRefusals) {
 
 TEST_F(LoanTest, EarlyClosingCancelsTheOpenRowsUntilItIsVoided) {
   const LoanSummary loan = create(manual("100", 3));
-  const std::vector<InstallmentRow> rows = schedule(loan.id).rows;
+  const std::vector<LoanScheduleRow> rows = schedule(loan.id).rows;
   pay(loan.id, payment(rows[0].id, "100"));
   pay(loan.id, payment(rows[1].id, "30"));
   const auto closing = post_loan_payoff(db(), book_.id, loan.id, payoff("150"));
@@ -634,7 +634,7 @@ TEST_F(LoanTest, EarlyClosingCancelsTheOpenRowsUntilItIsVoided) {
   EXPECT_EQ(s.rows[1].status, S::Cancelled);
   EXPECT_EQ(s.rows[1].remaining, 7000);
   EXPECT_EQ(s.rows[2].status, S::Cancelled);
-  for (const InstallmentRow& row : s.rows) EXPECT_FALSE(row.editable);
+  for (const LoanScheduleRow& row : s.rows) EXPECT_FALSE(row.editable);
   EXPECT_TRUE(s.summary.closed);
   EXPECT_EQ(s.summary.remaining, 0);
   EXPECT_EQ(s.summary.next_installment_id, std::nullopt);
@@ -675,7 +675,7 @@ TEST_F(LoanTest, VoidingEveryEntryOfALoanLeavesTheBalancesAsBefore) {
   input.account_id = book_.bank.id;
   input.fee = "12";
   const LoanSummary loan = create(input);
-  const std::vector<InstallmentRow> rows = schedule(loan.id).rows;
+  const std::vector<LoanScheduleRow> rows = schedule(loan.id).rows;
   LoanPaymentInput first = payment(rows[0].id, "100");
   first.extra_fee = "3";
   const std::int64_t paid = pay(loan.id, first);

@@ -161,7 +161,7 @@ TEST_F(CalendarTest, LoanInstalmentsStayUntilPaidAndAClosedLoanGivesNone) {
   EXPECT_EQ(set.items[0].id, loan.id);
   EXPECT_EQ(set.items[0].title, "Traktör Kredisi");
 
-  const auto pay = [&](const InstallmentRow& row, std::string amount) {
+  const auto pay = [&](const LoanScheduleRow& row, std::string amount) {
     LoanPaymentInput payment;
     payment.installment_id = row.id;
     payment.amount = std::move(amount);
