@@ -20,8 +20,7 @@
 namespace ov {
 namespace {
 
-constexpr std::array<std::string_view, 7> kKindTexts{"PROJECT", "FIELD", "SEASON", "HERD",
-                                                     "JOB",     "CHANNEL", "OTHER"};
+constexpr std::array<std::string_view, 7> kKindTexts{"PROJECT", "FIELD", "SEASON", "HERD", "JOB", "CHANNEL", "OTHER"};
 
 constexpr std::string_view kInsertActivity =
     "INSERT INTO activities (book_id, parent_id, kind, name, start_date, end_date,\n"
@@ -156,8 +155,7 @@ Result<Micro> parse_quantity(std::string_view text) {
   return parsed->minor;
 }
 
-Result<std::optional<std::string>> optional_text_within(const std::optional<std::string>& text,
-                                                        std::size_t max_chars) {
+Result<std::optional<std::string>> optional_text_within(const std::optional<std::string>& text, std::size_t max_chars) {
   std::optional<std::string> trimmed = non_empty_trimmed(text);
   if (trimmed && char_count(*trimmed) > max_chars) return fail(AppError::validation("name_too_long"));
   return trimmed;
@@ -257,9 +255,8 @@ Result<ActivityView> edit_activity(Connection& connection, std::int64_t book_id,
   });
 }
 
-Result<ActivityDetail> record_activity_output(Connection& connection, std::int64_t book_id,
-                                              std::int64_t activity_id, const OutputInput& input,
-                                              const Clock& clock) {
+Result<ActivityDetail> record_activity_output(Connection& connection, std::int64_t book_id, std::int64_t activity_id,
+                                              const OutputInput& input, const Clock& clock) {
   const Activity activity = OV_TRY(load_activity(connection, book_id, activity_id, ActivityPeriod{}));
   const Result<ActivityKind> kind = parse_activity_kind(activity.kind);
   if (!kind || !takes_outputs(*kind)) return fail(AppError::validation("invalid_activity_kind"));

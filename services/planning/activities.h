@@ -99,7 +99,7 @@ struct ActivityEntry {
   std::optional<std::string> description;
   std::string category;
   bool income = false;
-  Amount amount = 0;  // ordinary income and expense both positive
+  Amount amount = 0;               // ordinary income and expense both positive
   std::optional<std::string> via;  // the child it was found through
 
   bool operator==(const ActivityEntry&) const = default;
@@ -121,8 +121,7 @@ Result<Micro> parse_quantity(std::string_view text);
 
 // Trimmed, or none when absent or blank; name_too_long beyond `max_chars`
 // characters, whatever the field.
-Result<std::optional<std::string>> optional_text_within(const std::optional<std::string>& text,
-                                                        std::size_t max_chars);
+Result<std::optional<std::string>> optional_text_within(const std::optional<std::string>& text, std::size_t max_chars);
 
 // `kind_text` is the input's kind on creation and the stored one on an edit;
 // `editing` is the edited activity, which never collides with itself.
@@ -141,9 +140,8 @@ Result<ActivityView> edit_activity(Connection& connection, std::int64_t book_id,
 // Only a HERD or a SEASON takes outputs, archived or not. The output is kept
 // only when the reply can be built too, so that a retried call never records
 // the production twice.
-Result<ActivityDetail> record_activity_output(Connection& connection, std::int64_t book_id,
-                                              std::int64_t activity_id, const OutputInput& input,
-                                              const Clock& clock = system_clock());
+Result<ActivityDetail> record_activity_output(Connection& connection, std::int64_t book_id, std::int64_t activity_id,
+                                              const OutputInput& input, const Clock& clock = system_clock());
 
 // Reads only; invalid_date_range when `to` is before `from`.
 Result<ActivityDetail> load_activity_detail(Connection& connection, std::int64_t book_id, std::int64_t activity_id,

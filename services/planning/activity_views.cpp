@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/money.h"
+#include "services/credit/debts.h"
 #include "services/ledger/rate_text.h"
 #include "services/planning/checked_sums.h"
 #include "storage/db.h"
@@ -35,12 +36,6 @@ constexpr std::string_view kDebtActivitySql =
     "SELECT activity_id FROM entry_lines\n"
     " WHERE entry_id = ?1 AND activity_id IS NOT NULL ORDER BY line_no LIMIT 1";
 
-Result<Amount> open_remainder(const Debt& debt) {
-  Amount remaining = OV_TRY(minus(debt.amount, debt.paid));
-  remaining = OV_TRY(minus(remaining, debt.written_off));
-  return minus(remaining, debt.refunded);
-}
-
 Result<std::optional<std::int64_t>> debt_activity(Connection& connection, std::int64_t entry_id) {
   Statement statement = OV_TRY(connection.prepare_cached(kDebtActivitySql));
   statement.bind_int64(1, entry_id);
@@ -51,7 +46,7 @@ Result<std::optional<std::int64_t>> debt_activity(Connection& connection, std::i
 Result<std::map<std::int64_t, ActivityOpenDebts>> load_open_debts(Connection& connection, std::int64_t book_id) {
   std::map<std::int64_t, ActivityOpenDebts> open;
   for (const Debt& debt : OV_TRY(query_debts(connection, book_id, std::nullopt))) {
-    const Amount remaining = OV_TRY(open_remainder(debt));
+    const Amount remaining = OV_TRY(debt_remaining(debt));
     if (remaining <= 0) continue;
     const std::optional<std::int64_t> activity_id = OV_TRY(debt_activity(connection, debt.id));
     if (!activity_id) continue;

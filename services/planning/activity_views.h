@@ -38,7 +38,7 @@ struct ActivityOpenDebts {
 
 // Everything the views of one book's activities are built from, for one call.
 struct ActivityTotals {
-  std::vector<Activity> activities;  // by id, archived ones too
+  std::vector<Activity> activities;                 // by id, archived ones too
   std::map<std::int64_t, ActivityFigures> figures;  // no row: all zeros
   std::map<std::int64_t, ActivityOpenDebts> open_debts;
 };
@@ -78,8 +78,7 @@ struct ActivityView {
 };
 
 // Income, expense and outputs follow the period; open debts never do.
-Result<ActivityTotals> load_activity_totals(Connection& connection, std::int64_t book_id,
-                                            const ActivityPeriod& period);
+Result<ActivityTotals> load_activity_totals(Connection& connection, std::int64_t book_id, const ActivityPeriod& period);
 
 // `activity` must have been read with the same period as `totals`.
 Result<ActivityView> build_activity_view(const ActivityTotals& totals, Connection& connection, const Book& book,

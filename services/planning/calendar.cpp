@@ -44,7 +44,8 @@ Status add_debt_items(Connection& connection, const Book& book, CalendarItemSet&
 Status add_card_items(Connection& connection, const Book& book, Date today, Date until, CalendarItemSet& set) {
   for (const Account& card : OV_TRY(query_accounts(connection, book.id))) {
     if (card.subtype != AccountSubtype::CreditCard || card.archived_at || card.is_system) continue;
-    for (const calendar_detail::CardDue& due : OV_TRY(calendar_detail::card_dues(connection, book, card, today, until))) {
+    for (const calendar_detail::CardDue& due :
+         OV_TRY(calendar_detail::card_dues(connection, book, card, today, until))) {
       if (!due.date) {
         set.undated_payable = OV_TRY(plus(set.undated_payable, due.amount));
         continue;
@@ -68,8 +69,7 @@ Status add_recurring_items(Connection& connection, const Book& book, Date today,
     const RecurringSchedule schedule = OV_TRY(load_occurrence_rows(connection, recurring));
     std::vector<Date> dates = OV_TRY(expand_occurrence_dates(schedule, recurring.active_from, today));
     if (today < until) {
-      const std::vector<Date> coming =
-          OV_TRY(expand_occurrence_dates(schedule, OV_TRY(add_days(today, 1)), until));
+      const std::vector<Date> coming = OV_TRY(expand_occurrence_dates(schedule, OV_TRY(add_days(today, 1)), until));
       dates.insert(dates.end(), coming.begin(), coming.end());
     }
     for (const Date date : dates) {

@@ -21,7 +21,7 @@ struct Book;
 struct CalendarItem {
   // RECEIVABLE, PAYABLE, LOAN, CARD, RECURRING_INCOME or RECURRING_EXPENSE.
   std::string kind;
-  std::int64_t id = 0;  // the debt's entry, the loan, the card account or the recurring item
+  std::int64_t id = 0;                  // the debt's entry, the loan, the card account or the recurring item
   std::optional<std::int64_t> part_id;  // the instalment, on LOAN items only
   std::string title;
   Date date;

@@ -74,9 +74,9 @@ Result<Forecast> build_forecast(Connection& connection, std::int64_t book_id, Da
     period.expense = OV_TRY(sum(kExpenseKinds));
     period.collections = OV_TRY(sum(kCollectionKinds));
     period.payments = OV_TRY(sum(kPaymentKinds));
-    period.closing = OV_TRY(forecast_period_closing(opening, period.income, period.collections,
-                                                    OV_TRY(minus(0, period.expense)),
-                                                    OV_TRY(minus(0, period.payments))));
+    period.closing =
+        OV_TRY(forecast_period_closing(opening, period.income, period.collections, OV_TRY(minus(0, period.expense)),
+                                       OV_TRY(minus(0, period.payments))));
     opening = period.closing;
     forecast.periods.push_back(period);
   }

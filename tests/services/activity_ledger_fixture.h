@@ -45,19 +45,19 @@ inline Line tagged_line(const AccountRef& account, Amount amount, std::optional<
 // Income into the cash account; the income line carries the activity.
 inline std::int64_t post_activity_income(Connection& connection, const FixtureBook& book, std::string_view date,
                                          Amount amount, std::optional<std::int64_t> activity_id) {
-  return post_test_entry(connection, book.id,
-                         draft_of(EntryKind::Income, date,
-                                  {tagged_line(book.cash, amount, std::nullopt),
-                                   tagged_line(book.income, -amount, activity_id)}));
+  return post_test_entry(
+      connection, book.id,
+      draft_of(EntryKind::Income, date,
+               {tagged_line(book.cash, amount, std::nullopt), tagged_line(book.income, -amount, activity_id)}));
 }
 
 // An expense paid in cash; the expense line carries the activity.
 inline std::int64_t post_activity_expense(Connection& connection, const FixtureBook& book, std::string_view date,
                                           Amount amount, std::optional<std::int64_t> activity_id) {
-  return post_test_entry(connection, book.id,
-                         draft_of(EntryKind::Expense, date,
-                                  {tagged_line(book.expense, amount, activity_id),
-                                   tagged_line(book.cash, -amount, std::nullopt)}));
+  return post_test_entry(
+      connection, book.id,
+      draft_of(EntryKind::Expense, date,
+               {tagged_line(book.expense, amount, activity_id), tagged_line(book.cash, -amount, std::nullopt)}));
 }
 
 // A debt opened by a sale or purchase on credit, the category line tagged
@@ -66,13 +66,12 @@ inline std::int64_t post_credit_debt(Connection& connection, const FixtureBook& 
                                      bool receivable, std::int64_t party_id, std::string_view date, Amount amount,
                                      std::optional<std::int64_t> activity_id,
                                      std::optional<Date> due_date = std::nullopt) {
-  const EntryDraft draft =
-      receivable ? draft_of(EntryKind::Income, date,
-                            {tagged_line(debt_account, amount, std::nullopt, party_id),
-                             tagged_line(book.income, -amount, activity_id)})
-                 : draft_of(EntryKind::Expense, date,
-                            {tagged_line(book.expense, amount, activity_id),
-                             tagged_line(debt_account, -amount, std::nullopt, party_id)});
+  const EntryDraft draft = receivable ? draft_of(EntryKind::Income, date,
+                                                 {tagged_line(debt_account, amount, std::nullopt, party_id),
+                                                  tagged_line(book.income, -amount, activity_id)})
+                                      : draft_of(EntryKind::Expense, date,
+                                                 {tagged_line(book.expense, amount, activity_id),
+                                                  tagged_line(debt_account, -amount, std::nullopt, party_id)});
   const std::int64_t id = post_test_entry(connection, book.id, draft);
   check_ok(upsert_debt_due_date(connection, book.id, id, due_date), "upsert_debt_due_date");
   return id;
@@ -82,15 +81,14 @@ inline std::int64_t post_credit_debt(Connection& connection, const FixtureBook& 
 inline std::int64_t settle_debt(Connection& connection, const FixtureBook& book, const AccountRef& debt_account,
                                 bool receivable, std::int64_t party_id, std::int64_t debt_id, std::string_view date,
                                 Amount amount) {
-  const EntryDraft draft =
-      receivable ? draft_of(EntryKind::Collection, date,
-                            {tagged_line(book.cash, amount, std::nullopt),
-                             tagged_line(debt_account, -amount, std::nullopt, party_id)},
-                            debt_id)
-                 : draft_of(EntryKind::Payment, date,
-                            {tagged_line(debt_account, amount, std::nullopt, party_id),
-                             tagged_line(book.cash, -amount, std::nullopt)},
-                            debt_id);
+  const EntryDraft draft = receivable ? draft_of(EntryKind::Collection, date,
+                                                 {tagged_line(book.cash, amount, std::nullopt),
+                                                  tagged_line(debt_account, -amount, std::nullopt, party_id)},
+                                                 debt_id)
+                                      : draft_of(EntryKind::Payment, date,
+                                                 {tagged_line(debt_account, amount, std::nullopt, party_id),
+                                                  tagged_line(book.cash, -amount, std::nullopt)},
+                                                 debt_id);
   return post_test_entry(connection, book.id, draft);
 }
 

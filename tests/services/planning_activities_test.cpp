@@ -52,8 +52,8 @@ class ActivitiesTest : public ::testing::Test {
   std::int64_t activity_count() { return query_int(db(), "SELECT COUNT(*) FROM activities"); }
   std::int64_t output_count() { return query_int(db(), "SELECT COUNT(*) FROM activity_outputs"); }
   std::string column(std::int64_t id, std::string_view name) {
-    return query_text(db(), "SELECT CAST(" + std::string(name) + " AS TEXT) FROM activities WHERE id = " +
-                                std::to_string(id));
+    return query_text(
+        db(), "SELECT CAST(" + std::string(name) + " AS TEXT) FROM activities WHERE id = " + std::to_string(id));
   }
   ActivityView view_of(std::int64_t id, const ActivityPeriod& period = {}) {
     return value_or_throw(load_activity_detail(db(), book_.id, id, period), "load_activity_detail").activity;
@@ -135,9 +135,8 @@ TEST_F(ActivitiesTest, EveryKindIsCreatedUnderItsOwnRules) {
 
 TEST_F(ActivitiesTest, FormChecksRefuseBadFieldsInTheirOrder) {
   const std::int64_t other_book = testing::insert_test_book(db(), "Başka Defter");
-  exec_or_throw(db(),
-                "INSERT INTO activities (book_id, kind, name, created_at) VALUES (" + std::to_string(other_book) +
-                    ", 'FIELD', 'Yabancı Tarla', '2026-01-01T00:00:00Z')");
+  exec_or_throw(db(), "INSERT INTO activities (book_id, kind, name, created_at) VALUES (" + std::to_string(other_book) +
+                          ", 'FIELD', 'Yabancı Tarla', '2026-01-01T00:00:00Z')");
   const std::int64_t foreign_field = db().last_insert_rowid();
   const std::string sixty(60, 'x');
   const std::string turkish_sixty = "Çığşöü" + std::string(54, 'i');  // 60 characters, more bytes
@@ -151,8 +150,7 @@ TEST_F(ActivitiesTest, FormChecksRefuseBadFieldsInTheirOrder) {
       {"name of 60 Turkish characters", [&](ActivityInput& in) { in.name = turkish_sixty; }, "ok"},
       {"name of 61 characters", [&](ActivityInput& in) { in.name = sixty + "y"; }, "name_too_long"},
       {"name of spaces", [](ActivityInput& in) { in.name = "   "; }, "name_required"},
-      {"end equal to start",
-       [](ActivityInput& in) { in.start_date = in.end_date = date_of("2026-04-01"); }, "ok"},
+      {"end equal to start", [](ActivityInput& in) { in.start_date = in.end_date = date_of("2026-04-01"); }, "ok"},
       {"end before start",
        [](ActivityInput& in) {
          in.start_date = date_of("2026-04-01");
@@ -297,8 +295,10 @@ TEST_F(ActivitiesTest, FirstOutputIsDatedByOutputDateThenEndThenStartThenToday) 
     if (c.output_date) in.output_date = date_of(*c.output_date);
     in.output = "100";
     const ActivityView view = value_or_throw(create_activity(db(), book_.id, in, clock_), "create");
-    EXPECT_EQ(query_text(db(), "SELECT date || ' ' || quantity_micro || ' ' || COALESCE(note, '-') FROM "
-                               "activity_outputs WHERE activity_id = " + std::to_string(view.id)),
+    EXPECT_EQ(query_text(db(),
+                         "SELECT date || ' ' || quantity_micro || ' ' || COALESCE(note, '-') FROM "
+                         "activity_outputs WHERE activity_id = " +
+                             std::to_string(view.id)),
               c.expected + " 100000000 -");
     EXPECT_EQ(view.output_text, "100");
   }
@@ -416,8 +416,9 @@ TEST_F(ActivitiesTest, OutputQuantitiesAndNotes) {
       EXPECT_EQ(output_count(), before);
       continue;
     }
-    EXPECT_EQ(query_text(db(), "SELECT quantity_micro || ' ' || COALESCE(note, '<NULL>') FROM activity_outputs "
-                               "ORDER BY id DESC LIMIT 1"),
+    EXPECT_EQ(query_text(db(),
+                         "SELECT quantity_micro || ' ' || COALESCE(note, '<NULL>') FROM activity_outputs "
+                         "ORDER BY id DESC LIMIT 1"),
               c.stored);
     ASSERT_FALSE(detail->outputs.empty());
     EXPECT_EQ(detail->outputs.front().quantity_text, c.shown);
@@ -459,14 +460,13 @@ TEST_F(ActivitiesTest, DetailOfAFieldShowsItsSeasonThroughTheChild) {
   EXPECT_EQ(of_season.activity.output_text, "150");
   EXPECT_TRUE(of_season.entries.empty()) << "the March income lies outside June";
 
-  const ActivityDetail from_only =
-      value_or_throw(load_activity_detail(db(), book_.id, season, ActivityPeriod{.from = date_of("2026-06-30")}),
-                     "detail");
+  const ActivityDetail from_only = value_or_throw(
+      load_activity_detail(db(), book_.id, season, ActivityPeriod{.from = date_of("2026-06-30")}), "detail");
   EXPECT_EQ(from_only.outputs.size(), 2u);
   EXPECT_EQ(from_only.activity.output_text, "57");
 
-  EXPECT_EQ(code_of(load_activity_detail(
-                db(), book_.id, season, ActivityPeriod{.from = date_of("2026-06-02"), .to = date_of("2026-06-01")})),
+  EXPECT_EQ(code_of(load_activity_detail(db(), book_.id, season,
+                                         ActivityPeriod{.from = date_of("2026-06-02"), .to = date_of("2026-06-01")})),
             "invalid_date_range");
   EXPECT_EQ(code_of(load_activity_detail(db(), book_.id, 999, {})), "activity_not_found");
   EXPECT_EQ(code_of(load_activity_detail(db(), 999, season, {})), "not_found");
@@ -645,9 +645,8 @@ TEST_F(ActivitiesTest, OpenDebtsCountInEveryPeriodUntilSettled) {
   testing::post_test_entry(
       db(), book_.id,
       testing::draft_of(EntryKind::WriteOff, "2026-04-01",
-                        {testing::plain_line(testing::insert_test_account(db(), book_.id, AccountSubtype::BadDebt,
-                                                                          "Şüpheli"),
-                                             60'000),
+                        {testing::plain_line(
+                             testing::insert_test_account(db(), book_.id, AccountSubtype::BadDebt, "Şüpheli"), 60'000),
                          testing::tagged_line(receivables, -60'000, std::nullopt, customer)},
                         sale));
   EXPECT_EQ(view_of(job).receivable, 0);
@@ -698,8 +697,8 @@ TEST_F(ActivitiesTest, FamilyListCountsEachActivityOnceAndSumsSeasons) {
   EXPECT_EQ(farm.seasons[1], (SeasonTotal{"2026", 150'000, 40'000, 110'000}));
   EXPECT_EQ(farm.seasons[2], (SeasonTotal{"2025", 3'000, 0, 3'000}));
 
-  const ActivityList this_year = value_or_throw(
-      load_activity_list(db(), book_.id, "FARM", ActivityPeriod{.from = date_of("2026-01-01")}), "list");
+  const ActivityList this_year =
+      value_or_throw(load_activity_list(db(), book_.id, "FARM", ActivityPeriod{.from = date_of("2026-01-01")}), "list");
   EXPECT_EQ(this_year.income, 157'000);
   EXPECT_EQ(this_year.seasons[2], (SeasonTotal{"2025", 0, 0, 0}));
 

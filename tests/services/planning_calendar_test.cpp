@@ -59,20 +59,25 @@ class CalendarTest : public ::testing::Test {
   // A card charge of `amount` in `count` instalments.
   std::int64_t charge(const AccountRef& card, std::string_view date, Amount amount, std::uint32_t count = 1) {
     const std::int64_t id = post_test_entry(
-        db(), book_.id, draft_of(EntryKind::Expense, date, {plain_line(book_.expense, amount), plain_line(card, -amount)}));
+        db(), book_.id,
+        draft_of(EntryKind::Expense, date, {plain_line(book_.expense, amount), plain_line(card, -amount)}));
     check_ok(set_card_installments(db(), book_.id, id, count), "set_card_installments");
     return id;
   }
   void pay_card(const AccountRef& card, std::string_view date, Amount amount) {
-    post_test_entry(db(), book_.id,
-                    draft_of(EntryKind::CardPayment, date, {plain_line(card, amount), plain_line(book_.cash, -amount)}));
+    post_test_entry(
+        db(), book_.id,
+        draft_of(EntryKind::CardPayment, date, {plain_line(card, amount), plain_line(book_.cash, -amount)}));
   }
   void card_days(const AccountRef& card, std::optional<int> statement_day, std::optional<int> due_day) {
-    Statement statement = db().prepare("INSERT INTO card_settings (account_id, book_id, statement_day, due_day) "
-                                       "VALUES (?1, ?2, ?3, ?4)")
+    Statement statement = db().prepare(
+                                  "INSERT INTO card_settings (account_id, book_id, statement_day, due_day) "
+                                  "VALUES (?1, ?2, ?3, ?4)")
                               .value();
-    statement.bind_int64(1, card.id).bind_int64(2, book_.id).bind_optional_int64(3, statement_day).bind_optional_int64(
-        4, due_day);
+    statement.bind_int64(1, card.id)
+        .bind_int64(2, book_.id)
+        .bind_optional_int64(3, statement_day)
+        .bind_optional_int64(4, due_day);
     check_ok(statement.run(), "card settings");
   }
 
@@ -194,8 +199,8 @@ TEST_F(CalendarTest, CardWithoutStatementDaysOrWithoutDebtGivesNoItem) {
   // Archived and system cards are not looked at.
   const AccountRef archived = testing::insert_test_account(db(), book_.id, AccountSubtype::CreditCard, "Eski Kart");
   charge(archived, "2026-05-05", 5'000);
-  exec_or_throw(db(), "UPDATE accounts SET archived_at = '2026-05-06T00:00:00Z' WHERE id = " +
-                          std::to_string(archived.id));
+  exec_or_throw(db(),
+                "UPDATE accounts SET archived_at = '2026-05-06T00:00:00Z' WHERE id = " + std::to_string(archived.id));
 
   const CalendarItemSet set = calendar("2026-05-15", "2026-12-31");
   EXPECT_TRUE(set.items.empty());
@@ -223,8 +228,8 @@ TEST_F(CalendarTest, InstalmentsAreEstimatedStatementByStatement) {
   charge(book_.card, "2026-04-05", 40'000, 4);  // billed on 04-10, 05-10, 06-10 and 07-10
   pay_card(book_.card, "2026-04-15", 10'000);
   pay_card(book_.card, "2026-05-12", 10'000);
-  EXPECT_EQ(lines("2026-05-15", "2026-12-31"), (std::vector<std::string>{"CARD 2026-06-20 100,00 provisional",
-                                                                         "CARD 2026-07-20 100,00 provisional"}));
+  EXPECT_EQ(lines("2026-05-15", "2026-12-31"),
+            (std::vector<std::string>{"CARD 2026-06-20 100,00 provisional", "CARD 2026-07-20 100,00 provisional"}));
 }
 
 TEST_F(CalendarTest, PaymentBeyondTheBilledAmountReducesTheComingStatements) {
@@ -264,10 +269,10 @@ TEST_F(CalendarTest, PendingOccurrencesOfActiveRecurringItems) {
 TEST_F(CalendarTest, SameDayItemsSortByKindThenSourceAndOverdueOnesAreCollected) {
   card_days(book_.card, 10, 20);
   charge(book_.card, "2026-05-01", 9'000);
-  const std::int64_t first = post_credit_debt(db(), book_, payables_, false, party_, "2026-04-01", 1'000,
-                                              std::nullopt, date_of("2026-05-20"));
-  const std::int64_t second = post_credit_debt(db(), book_, payables_, false, party_, "2026-04-02", 2'000,
-                                               std::nullopt, date_of("2026-05-20"));
+  const std::int64_t first =
+      post_credit_debt(db(), book_, payables_, false, party_, "2026-04-01", 1'000, std::nullopt, date_of("2026-05-20"));
+  const std::int64_t second =
+      post_credit_debt(db(), book_, payables_, false, party_, "2026-04-02", 2'000, std::nullopt, date_of("2026-05-20"));
   post_credit_debt(db(), book_, receivables_, true, party_, "2026-04-03", 3'000, std::nullopt, date_of("2026-05-20"));
   loan("Ev Kredisi", "100", 1, "2026-05-20", "2026-04-01");
   post_credit_debt(db(), book_, receivables_, true, party_, "2026-04-04", 4'000, std::nullopt, date_of("2026-05-01"));

@@ -32,8 +32,9 @@ class ForecastTest : public ::testing::Test {
     return value_or_throw(build_forecast(db(), book_.id, date_of(today), months), "build_forecast");
   }
   void open_balance(const AccountRef& account, Amount amount) {
-    post_test_entry(db(), book_.id,
-                    draft_of(EntryKind::Opening, "2026-01-01", {plain_line(account, amount), plain_line(book_.opening, -amount)}));
+    post_test_entry(
+        db(), book_.id,
+        draft_of(EntryKind::Opening, "2026-01-01", {plain_line(account, amount), plain_line(book_.opening, -amount)}));
   }
   std::vector<Amount> closings(const Forecast& f) {
     std::vector<Amount> out;
@@ -102,10 +103,10 @@ TEST_F(ForecastTest, ItemsLandInThePeriodOfTheirDate) {
   open_balance(book_.cash, 1'000'000);
   open_balance(book_.bank, 500'000);
   // Foreign cash is not ready money in the forecast.
-  post_test_entry(db(), book_.id,
-                  draft_of(EntryKind::Opening, "2026-01-01",
-                           {foreign_line(book_.foreign_cash, 400'000, 10'000, 40'000'000),
-                            plain_line(book_.opening, -400'000)}));
+  post_test_entry(
+      db(), book_.id,
+      draft_of(EntryKind::Opening, "2026-01-01",
+               {foreign_line(book_.foreign_cash, 400'000, 10'000, 40'000'000), plain_line(book_.opening, -400'000)}));
   const std::int64_t party = testing::insert_test_party(db(), book_.id, "Mehmet");
   const AccountRef receivables = testing::insert_test_account(db(), book_.id, AccountSubtype::Receivable, "Alacaklar");
   const AccountRef payables = testing::insert_test_account(db(), book_.id, AccountSubtype::Payable, "Borçlar");
@@ -117,9 +118,9 @@ TEST_F(ForecastTest, ItemsLandInThePeriodOfTheirDate) {
   check_ok(db().exec("INSERT INTO card_settings (account_id, book_id, statement_day, due_day) VALUES (" +
                      std::to_string(book_.card.id) + ", " + std::to_string(book_.id) + ", 1, 10)"),
            "card settings");
-  post_test_entry(db(), book_.id,
-                  draft_of(EntryKind::Expense, "2026-05-05",
-                           {plain_line(book_.expense, 45'000), plain_line(book_.card, -45'000)}));
+  post_test_entry(
+      db(), book_.id,
+      draft_of(EntryKind::Expense, "2026-05-05", {plain_line(book_.expense, 45'000), plain_line(book_.card, -45'000)}));
 
   const Forecast f = forecast("2026-05-10", 2);
   EXPECT_EQ(f.cash_now, 1'500'000);
