@@ -42,6 +42,14 @@ inline Line tagged_line(const AccountRef& account, Amount amount, std::optional<
   return line;
 }
 
+// An opening balance of the account at the start of 2026.
+inline void post_opening_balance(Connection& connection, const FixtureBook& book, const AccountRef& account,
+                                 Amount amount) {
+  post_test_entry(
+      connection, book.id,
+      draft_of(EntryKind::Opening, "2026-01-01", {plain_line(account, amount), plain_line(book.opening, -amount)}));
+}
+
 // Income into the cash account; the income line carries the activity.
 inline std::int64_t post_activity_income(Connection& connection, const FixtureBook& book, std::string_view date,
                                          Amount amount, std::optional<std::int64_t> activity_id) {

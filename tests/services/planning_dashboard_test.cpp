@@ -26,12 +26,6 @@ using testing::post_credit_debt;
 using testing::post_test_entry;
 using testing::value_or_throw;
 
-void open_balance(Connection& db, const testing::FixtureBook& book, const AccountRef& account, Amount amount) {
-  post_test_entry(
-      db, book.id,
-      draft_of(EntryKind::Opening, "2026-01-01", {plain_line(account, amount), plain_line(book.opening, -amount)}));
-}
-
 void archive_book(Connection& db, std::int64_t book_id) {
   exec_or_throw(db, "UPDATE books SET archived_at = '2026-01-02T00:00:00Z' WHERE id = " + std::to_string(book_id));
 }
@@ -48,8 +42,8 @@ class DashboardTest : public ::testing::Test {
 };
 
 TEST_F(DashboardTest, MonthFiguresOfASmallBook) {
-  open_balance(db(), book_, book_.cash, 150'000);
-  open_balance(db(), book_, book_.bank, 200'000);
+  testing::post_opening_balance(db(), book_, book_.cash, 150'000);
+  testing::post_opening_balance(db(), book_, book_.bank, 200'000);
   post_test_entry(
       db(), book_.id,
       draft_of(EntryKind::Opening, "2026-01-01",
@@ -138,7 +132,7 @@ TEST_F(DashboardTest, AllBooksAreAddedUpPerCurrencyWithoutDemoAndArchivedBooks) 
   archive_book(db(), old.id);
   using Books = std::initializer_list<const testing::FixtureBook*>;
   for (const testing::FixtureBook* b : Books{&book_, &garden, &farm, &demo, &old}) {
-    open_balance(db(), *b, b->cash, 100'000);
+    testing::post_opening_balance(db(), *b, b->cash, 100'000);
   }
   post_activity_income(db(), book_, "2026-05-02", 20'000, std::nullopt);
   post_activity_expense(db(), farm, "2026-05-03", 5'000, std::nullopt);

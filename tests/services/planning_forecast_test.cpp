@@ -31,11 +31,6 @@ class ForecastTest : public ::testing::Test {
   Forecast forecast(std::string_view today, std::int32_t months) {
     return value_or_throw(build_forecast(db(), book_.id, date_of(today), months), "build_forecast");
   }
-  void open_balance(const AccountRef& account, Amount amount) {
-    post_test_entry(
-        db(), book_.id,
-        draft_of(EntryKind::Opening, "2026-01-01", {plain_line(account, amount), plain_line(book_.opening, -amount)}));
-  }
   std::vector<Amount> closings(const Forecast& f) {
     std::vector<Amount> out;
     for (const ForecastPeriod& period : f.periods) out.push_back(period.closing);
@@ -77,8 +72,8 @@ TEST_F(ForecastTest, OnePeriodMoreThanTheMonthsAskedFor) {
 }
 
 TEST_F(ForecastTest, MonthlyExpenseRunsTheCashDownBelowZero) {
-  open_balance(book_.cash, 150'000);
-  open_balance(book_.bank, 50'000);
+  testing::post_opening_balance(db(), book_, book_.cash, 150'000);
+  testing::post_opening_balance(db(), book_, book_.bank, 50'000);
   RecurringItemValues values;
   values.name = "Kira";
   values.amount = 50'000;
@@ -100,8 +95,8 @@ TEST_F(ForecastTest, MonthlyExpenseRunsTheCashDownBelowZero) {
 }
 
 TEST_F(ForecastTest, ItemsLandInThePeriodOfTheirDate) {
-  open_balance(book_.cash, 1'000'000);
-  open_balance(book_.bank, 500'000);
+  testing::post_opening_balance(db(), book_, book_.cash, 1'000'000);
+  testing::post_opening_balance(db(), book_, book_.bank, 500'000);
   // Foreign cash is not ready money in the forecast.
   post_test_entry(
       db(), book_.id,
