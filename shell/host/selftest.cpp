@@ -16,12 +16,15 @@ constexpr const char* kScript = R"js(
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const root = () => document.getElementById("root");
 for (let i = 0; i < 200 && !(root() && root().firstChild); i++) await wait(50);
+// The gates settle after their first replies; the screen's heading follows.
+for (let i = 0; i < 100 && !document.querySelector("h1"); i++) await wait(50);
 const call = async (name, args) => {
   try { return { ok: await window.__ORVANTA_BRIDGE__.invoke(name, args) }; }
   catch (e) { return { error: e }; }
 };
 const out = {
   title: document.title,
+  heading: document.querySelector("h1")?.textContent ?? null,
   rendered: !!(root() && root().firstChild),
   bridge: typeof window.__ORVANTA_BRIDGE__,
   frozen: Object.isFrozen(Object.prototype),

@@ -41,11 +41,12 @@ wait_for() {
 }
 
 # Checks a self-test report: $1 the JSON, $2 the expected stored mark (or
-# "null"), $3 the code the workspace call must fail with.
+# "null"), $3 the code the workspace call must fail with, $4 the heading the
+# screen must show (or empty for any).
 check_report() {
-  python3 - "$1" "$2" "$3" "$(uname -s)" "$(uname -m)" <<'PY'
+  python3 - "$1" "$2" "$3" "$(uname -s)" "$(uname -m)" "${4:-}" <<'PY'
 import json, sys
-report, mark, workspace_code, sysname, machine = sys.argv[1:]
+report, mark, workspace_code, sysname, machine, heading = sys.argv[1:]
 r = json.loads(report)
 bad = []
 def want(cond, what):
@@ -53,6 +54,8 @@ def want(cond, what):
 # The screens put their own name in front of the product's.
 want(str(r.get("title")).endswith("Orvanta"), "title %r" % r.get("title"))
 want(r.get("rendered") is True, "the front end did not render into #root")
+if heading:
+    want(r.get("heading") == heading, "the screen shows the heading %r, wanted %r" % (r.get("heading"), heading))
 want(r.get("bridge") == "object", "window.__ORVANTA_BRIDGE__ is %r" % r.get("bridge"))
 want(r.get("frozen") is True and r.get("prototypeUnchanged") is True, "Object.prototype is not frozen")
 want(r.get("fetchOwnOrigin") == "blocked", "a fetch of the page's own origin was %r" % r.get("fetchOwnOrigin"))
@@ -111,7 +114,8 @@ DIZERUR_EDER_ARIVOZE=$d1 ORVANTA_SELFTEST=1 ORVANTA_SELFTEST_MARK=first-run \
 rc=$?
 [[ $rc -eq 0 ]] || fail "first start ended with $rc: $(tail -n 5 "$work/1.err")"
 report=$(report_of "$work/1.out")
-if [[ -z "$report" ]]; then fail "no self-test report"; else check_report "$report" null "" || failures=$((failures + 1)); fi
+if [[ -z "$report" ]]; then fail "no self-test report"; else
+  check_report "$report" null "" "Orvanta'ya hoş geldiniz" || failures=$((failures + 1)); fi
 check_closed "$d1"
 log_of "$d1" | grep -q 'şema güncellendi from=0 to=8 backup=false' || fail "no schema record from 0 to 8 without backup"
 
