@@ -9,6 +9,7 @@ void register_transaction_commands(CommandRegistry& r);
 void register_preview_commands(CommandRegistry& r);
 void register_backup_settings_commands(CommandRegistry& r);
 void register_app_lock_commands(CommandRegistry& r);
+void register_dashboard_commands(CommandRegistry& r);
 void register_workspace_commands(CommandRegistry& r);
 void register_account_commands(CommandRegistry& r);
 void register_category_commands(CommandRegistry& r);
