@@ -85,6 +85,8 @@ constexpr AccountSubtype kReqCreditCard[] = {S::CreditCard};
 constexpr AccountSubtype kReqReceivable[] = {S::Receivable};
 constexpr AccountSubtype kReqPayable[] = {S::Payable};
 constexpr AccountSubtype kReqLoan[] = {S::Loan};
+// A payment too small to reach the principal still settles interest and fees.
+constexpr AccountSubtype kReqLoanPayment[] = {S::Loan, S::Interest, S::LoanFees};
 constexpr AccountSubtype kReqInterbook[] = {S::Interbook};
 constexpr AccountSubtype kReqCogs[] = {S::Cogs};
 constexpr AccountSubtype kReqBadDebt[] = {S::BadDebt};
@@ -141,8 +143,8 @@ std::span<const AccountSubtype> required_subtypes(EntryKind kind) {
     case EntryKind::Collection: return kReqReceivable;
     case EntryKind::PayableNew:
     case EntryKind::Payment: return kReqPayable;
-    case EntryKind::LoanDrawdown:
-    case EntryKind::LoanInstallment: return kReqLoan;
+    case EntryKind::LoanDrawdown: return kReqLoan;
+    case EntryKind::LoanInstallment: return kReqLoanPayment;
     case EntryKind::Interbook: return kReqInterbook;
     case EntryKind::Cogs: return kReqCogs;
     case EntryKind::WriteOff: return kReqBadDebt;

@@ -288,8 +288,8 @@ TEST(LoanInstallmentDraft, LeavesOutZeroParts) {
     ASSERT_TRUE(d.has_value()) << c.what;
     expect_lines(*d, c.want, c.what);
     EXPECT_EQ(d->kind, EntryKind::LoanInstallment);
-    // Only a draft with a principal line has the loan line its kind needs.
-    if (c.principal > 0) expect_storable(*d, c.what);
+    // A payment that reaches only interest and fees is an instalment too.
+    expect_storable(*d, c.what);
   }
   struct Bad { const char* what; Amount principal, interest, tax; const char* code; };
   const Bad bad[] = {

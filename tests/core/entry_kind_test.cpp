@@ -142,7 +142,7 @@ TEST(EntryKindRules, RequiredSubtypes) {
       {"TRANSFER", {}},                   {"CARD_PAYMENT", {"CREDIT_CARD"}},
       {"RECEIVABLE_NEW", {"RECEIVABLE"}}, {"COLLECTION", {"RECEIVABLE"}},
       {"PAYABLE_NEW", {"PAYABLE"}},       {"PAYMENT", {"PAYABLE"}},
-      {"LOAN_DRAWDOWN", {"LOAN"}},        {"LOAN_INSTALLMENT", {"LOAN"}},
+      {"LOAN_DRAWDOWN", {"LOAN"}},        {"LOAN_INSTALLMENT", {"LOAN", "INTEREST", "LOAN_FEES"}},
       {"REFUND", {}},                     {"INTERBOOK", {"INTERBOOK"}},
       {"COGS", {"COGS"}},                 {"EXCHANGE", {}},
       {"WRITE_OFF", {"BAD_DEBT"}},        {"ADJUSTMENT", {"ADJUSTMENT"}},

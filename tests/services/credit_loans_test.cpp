@@ -477,9 +477,9 @@ TEST_F(LoanTest, APaymentIsSplitInterestThenTaxThenPrincipal) {
   const std::string id = std::to_string(row);
   const std::vector<Case> cases = {
       {"10,01", "", "", S::Due},
-      {"4,00", "LOAN 200, INTEREST 150, LOAN_FEES 50, BANK -400", "200 150 50", S::Partial},
-      {"6,01", "", "", S::Partial},
-      {"1,00", "LOAN 100, BANK -100", "100 0 0", S::Partial},
+      {"1,00", "INTEREST 100, BANK -100", "0 100 0", S::Partial},  // wholly to interest
+      {"4,00", "LOAN 300, INTEREST 50, LOAN_FEES 50, BANK -400", "300 50 50", S::Partial},
+      {"5,01", "", "", S::Partial},
       {"5,00", "LOAN 500, BANK -500", "500 0 0", S::Paid},
       {"0,01", "", "", S::Paid},
   };
