@@ -1,7 +1,10 @@
 // The route table under the root gate; screens of later work show the not-yet-available state inside the layout.
 import { createHashRouter, type RouteObject } from "react-router";
+import { AccountsPage } from "../pages/accounts/AccountsPage";
+import { AllBooksPage } from "../pages/all-books/AllBooksPage";
 import { HelpPage } from "../pages/help/HelpPage";
 import { NotFoundPage } from "../pages/not-found/NotFoundPage";
+import { PeoplePage } from "../pages/people/PeoplePage";
 import { SettingsPage } from "../pages/settings/SettingsPage";
 import { NotYetAvailable } from "../pages/unavailable/NotYetAvailable";
 import { RootGate } from "./gates";
@@ -10,10 +13,8 @@ import { RootGate } from "./gates";
 export const PENDING_SCREEN_PATHS = [
   "income",
   "expense",
-  "accounts",
   "debts",
   "loans",
-  "people",
   "calendar",
   "recurring",
   "budget",
@@ -24,7 +25,6 @@ export const PENDING_SCREEN_PATHS = [
   "gold",
   "reports",
   "import",
-  "all-books",
 ] as const;
 
 export const routes: RouteObject[] = [
@@ -35,6 +35,9 @@ export const routes: RouteObject[] = [
       { index: true, element: <NotYetAvailable /> },
       // Each path mounts its own instance, so moving between two of them starts the screen afresh.
       ...PENDING_SCREEN_PATHS.map((path) => ({ path, element: <NotYetAvailable key={path} /> })),
+      { path: "accounts", element: <AccountsPage /> },
+      { path: "people", element: <PeoplePage /> },
+      { path: "all-books", element: <AllBooksPage /> },
       { path: "settings", element: <SettingsPage /> },
       { path: "help", element: <HelpPage /> },
       { path: "*", element: <NotFoundPage /> },

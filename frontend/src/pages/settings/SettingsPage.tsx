@@ -5,6 +5,8 @@ import { cn } from "../../components/cn";
 import { NotYetAvailable } from "../unavailable/NotYetAvailable";
 import { AboutTab } from "./AboutTab";
 import { AppearanceTab } from "./AppearanceTab";
+import { BookTab } from "./BookTab";
+import { CategoriesTab } from "./CategoriesTab";
 
 export const SETTINGS_TABS = [
   { id: "book", labelKey: "settings.tabBook" },
@@ -57,7 +59,17 @@ export function SettingsPage() {
         })}
       </div>
       <div role="tabpanel" id="settings-panel" aria-labelledby={`settings-tab-${selected}`}>
-        {selected === "appearance" ? <AppearanceTab /> : selected === "about" ? <AboutTab /> : <NotYetAvailable />}
+        {selected === "book" ? (
+          <BookTab />
+        ) : selected === "categories" ? (
+          <CategoriesTab />
+        ) : selected === "appearance" ? (
+          <AppearanceTab />
+        ) : selected === "about" ? (
+          <AboutTab />
+        ) : (
+          <NotYetAvailable />
+        )}
       </div>
     </div>
   );
