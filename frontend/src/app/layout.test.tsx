@@ -2,6 +2,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
+import { dashboard } from "../test/ledgerFixtures";
 import { appInfo, book, errorReply, installBridge, type Handler } from "../test/stubBridge";
 import { renderApp } from "../test/renderApp";
 
@@ -11,6 +12,9 @@ function backend(workspace: Record<string, unknown>, overrides: Record<string, H
     get_workspace: () => workspace,
     get_app_info: () => appInfo,
     run_recurring: () => ({ posted: 0, locked: 0, failed: 0 }),
+    // The home page at "/" reads these; a quiet answer keeps its own notices out of the frame's checks.
+    get_dashboard: () => dashboard(),
+    get_backup_status: () => ({ lastFailureAt: null }),
     ...overrides,
   });
 }

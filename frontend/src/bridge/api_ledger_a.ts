@@ -173,7 +173,8 @@ export interface CalendarItem {
 export interface BudgetLine {
   spent: string;
   limit: string;
-  percent: string;
+  /** Spent times 100 over the limit, rounded down. */
+  percent: number;
 }
 
 export interface DashboardBudget {

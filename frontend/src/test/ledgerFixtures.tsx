@@ -67,3 +67,22 @@ export const row = (id: number, extra: Record<string, unknown> = {}) => ({
   income: false,
   ...extra,
 });
+
+/** A dashboard reply of a book without entries; the extra keys replace its members. */
+export const dashboard = (extra: Record<string, unknown> = {}) => ({
+  currency: "TRY",
+  cashTotal: "0",
+  foreign: [],
+  monthIncome: "0",
+  monthExpense: "0",
+  monthNet: "0",
+  monthStart: "2025-03-01",
+  monthEnd: "2025-03-31",
+  hasCard: false,
+  recent: [],
+  receivableTotal: "0",
+  payableTotal: "0",
+  upcoming: [],
+  budget: null,
+  ...extra,
+});
