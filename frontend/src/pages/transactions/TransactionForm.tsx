@@ -469,8 +469,8 @@ export function TransactionForm({
         </Button>
         {entry && onCancelEntry && (
           <Button
-            variant="ghost"
-            className="min-h-11 text-destructive hover:text-destructive"
+            variant="destructive"
+            className="min-h-11"
             disabled={cancelPending}
             onClick={() => onCancelEntry(entry.id)}
           >
