@@ -16,6 +16,7 @@
 #include "services/ledger/books.h"
 #include "services/ledger/categories.h"
 #include "services/ledger/transactions.h"
+#include "services/planning/dashboard.h"
 #include "shell/dispatch/dispatcher.h"
 #include "shell/state.h"
 #include "storage/db.h"
@@ -219,7 +220,17 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     for (int i = 0; i < reads; ++i) h.call("get_dashboard", dash_args);
     double dash = seconds_since(t0) / reads;
-    std::printf("get_dashboard: %.2f ms through the dispatcher\n", dash * 1e3);
+    double dash_direct = 0;
+    {
+      auto guard = state.database.lock();
+      ov::Connection& c = *guard.slot().connection;
+      ov::Date today = must(ov::parse_date("2025-12-31"), "date");
+      t0 = Clock::now();
+      for (int i = 0; i < reads; ++i) must(ov::build_dashboard(c, book.id, today), "dashboard");
+      dash_direct = seconds_since(t0) / reads;
+    }
+    std::printf("get_dashboard: %.2f ms through the dispatcher, %.2f ms for its queries alone; ratio %.2f (target <= 2)\n",
+                dash * 1e3, dash_direct * 1e3, dash / dash_direct);
   } else {
     std::printf("get_dashboard: not available in this build\n");
   }
