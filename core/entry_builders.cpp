@@ -1,5 +1,6 @@
 // Entry draft builders: fixed line order and signs for each business event.
 #include "core/entry_builders.h"
+#include "core/money.h"
 
 #include <utility>
 
@@ -34,17 +35,8 @@ EntryDraft new_draft(EntryKind kind, Date date, OptionalText description = std::
   return EntryDraft::with_description(std::move(draft), description);
 }
 
-Result<Amount> add(Amount a, Amount b) {
-  Amount sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return fail(AppError::amount_overflow());
-  return sum;
-}
-
-Result<Amount> sub(Amount a, Amount b) {
-  Amount diff = 0;
-  if (__builtin_sub_overflow(a, b, &diff)) return fail(AppError::amount_overflow());
-  return diff;
-}
+Result<Amount> add(Amount a, Amount b) { return checked_add(a, b); }
+Result<Amount> sub(Amount a, Amount b) { return checked_sub(a, b); }
 
 // The line that books a sale's gain (a credit) or loss (a debit); none for 0.
 Result<std::optional<Line>> gain_line(Amount gain, const AccountRef& gain_account, const AccountRef& loss_account) {

@@ -1,6 +1,7 @@
 // Loan amortization: the fixed payment comes from the annuity formula in
 // 96-bit decimal arithmetic, the rows from integer money arithmetic.
 #include "core/loan_schedule.h"
+#include "core/money.h"
 
 #include <optional>
 
@@ -11,18 +12,6 @@ namespace {
 
 AppError invalid_loan_terms() { return AppError::validation("invalid_loan_terms"); }
 AppError loan_not_amortizing() { return AppError::validation("loan_not_amortizing"); }
-
-Result<Amount> checked_add(Amount a, Amount b) {
-  Amount sum;
-  if (__builtin_add_overflow(a, b, &sum)) return fail(AppError::amount_overflow());
-  return sum;
-}
-
-Result<Amount> checked_sub(Amount a, Amount b) {
-  Amount diff;
-  if (__builtin_sub_overflow(a, b, &diff)) return fail(AppError::amount_overflow());
-  return diff;
-}
 
 // principal × r × G ÷ (G − 1) with r the effective monthly rate and
 // G = (1 + r)^terms, each step rounded as the decimal type rounds.

@@ -70,4 +70,16 @@ Result<GoalFigures> goal_figures(Amount target, Amount saved);
 // letter and not ending with '-'; invalid_currency otherwise.
 Result<std::string> parse_currency_code(std::string_view text);
 
+// a + b and a - b of minor units; a result outside 64 bits is amount_overflow.
+inline Result<Amount> checked_add(Amount a, Amount b) {
+  Amount sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return fail(AppError::amount_overflow());
+  return sum;
+}
+inline Result<Amount> checked_sub(Amount a, Amount b) {
+  Amount difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) return fail(AppError::amount_overflow());
+  return difference;
+}
+
 }  // namespace ov

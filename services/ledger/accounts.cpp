@@ -1,6 +1,7 @@
 // Money accounts: registration rules shared by every account, the grouped
 // balance read, opening balances and their correction, card limits.
 #include "services/ledger/accounts.h"
+#include "core/money.h"
 
 #include "services/credit/cards.h"
 
@@ -11,6 +12,7 @@
 #include "core/entry_builders.h"
 #include "core/unicode_text.h"
 #include "services/ledger/links.h"
+#include "storage/repo/reports.h"
 #include "services/ledger/names.h"
 #include "services/ledger/posting.h"
 #include "services/ledger/rate_text.h"
@@ -32,17 +34,8 @@ bool is_money_subtype(AccountSubtype subtype) {
   return subtype == AccountSubtype::Cash || subtype == AccountSubtype::Bank || subtype == AccountSubtype::CreditCard;
 }
 
-Result<Amount> add_checked(Amount a, Amount b) {
-  Amount sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return fail(AppError::amount_overflow());
-  return sum;
-}
-
-Result<Amount> negate_checked(Amount a) {
-  Amount out = 0;
-  if (__builtin_sub_overflow(Amount{0}, a, &out)) return fail(AppError::amount_overflow());
-  return out;
-}
+Result<Amount> add_checked(Amount a, Amount b) { return checked_add(a, b); }
+Result<Amount> negate_checked(Amount a) { return checked_sub(0, a); }
 
 Result<Account> read_account_row(const Statement& row) {
   Account account;
@@ -62,7 +55,7 @@ Result<Account> read_account_row(const Statement& row) {
 
 Result<AccountView> read_back_view(Connection& connection, const Book& book, std::int64_t account_id) {
   const Account account = OV_TRY(load_account(connection, book.id, account_id));
-  const auto sums = OV_TRY(ledger_links::account_balance_excluding(connection, book.id, account_id, std::nullopt));
+  const auto sums = OV_TRY(account_balance_excluding(connection, book.id, account_id, std::nullopt));
   return account_view(connection, account, sums.amount, sums.foreign_amount, book.base_currency);
 }
 
@@ -252,7 +245,7 @@ Result<AccountDetail> load_account_detail(Connection& connection, std::int64_t b
   } else if (lines.size() == 1 && account.currency == book.base_currency) {
     detail.opening_text = OV_TRY(format_amount_for_currency(connection, book.base_currency, lines[0].amount));
   }
-  const auto sums = OV_TRY(ledger_links::account_balance_excluding(connection, book_id, account_id, std::nullopt));
+  const auto sums = OV_TRY(account_balance_excluding(connection, book_id, account_id, std::nullopt));
   detail.account = OV_TRY(account_view(connection, account, sums.amount, sums.foreign_amount, book.base_currency));
   if (account.subtype == AccountSubtype::CreditCard) {
     CardSettingsView card;
@@ -339,7 +332,7 @@ Result<AccountView> set_account_archived(Connection& connection, std::int64_t bo
   const Book book = OV_TRY(load_book(connection, book_id));
   const Account account = OV_TRY(load_money_account(connection, book_id, account_id));
   if (archived) {
-    const auto sums = OV_TRY(ledger_links::account_balance_excluding(connection, book_id, account_id, std::nullopt));
+    const auto sums = OV_TRY(account_balance_excluding(connection, book_id, account_id, std::nullopt));
     if (sums.amount != 0 || sums.foreign_amount != 0) return fail(AppError::business_rule("account_has_balance"));
     if (account.subtype == AccountSubtype::Cash || account.subtype == AccountSubtype::Bank) {
       const auto listed = OV_TRY(load_accounts(connection, book_id, false));

@@ -1,21 +1,13 @@
 // Checked arithmetic, debt remainders and money lines for the ledger's checks.
 #include "services/ledger/links.h"
+#include "core/money.h"
 
 #include "storage/repo/debts_loans.h"
 
 namespace ov::ledger_links {
 
-Result<Amount> add(Amount a, Amount b) {
-  Amount sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return fail(AppError::amount_overflow());
-  return sum;
-}
-
-Result<Amount> sub(Amount a, Amount b) {
-  Amount difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) return fail(AppError::amount_overflow());
-  return difference;
-}
+Result<Amount> add(Amount a, Amount b) { return checked_add(a, b); }
+Result<Amount> sub(Amount a, Amount b) { return checked_sub(a, b); }
 
 Result<Amount> abs(Amount a) { return a < 0 ? sub(0, a) : Result<Amount>(a); }
 

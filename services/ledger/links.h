@@ -18,10 +18,6 @@ Result<Amount> add(Amount a, Amount b);
 Result<Amount> sub(Amount a, Amount b);
 Result<Amount> abs(Amount a);
 
-// The account sums now live with the report statements; this name stays for
-// the ledger code that reads them through here.
-using ::ov::account_balance_excluding;
-
 // amount - paid - written off - refunded, checked.
 Result<Amount> debt_remaining(const Debt& debt);
 

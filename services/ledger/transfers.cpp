@@ -9,6 +9,7 @@
 #include "core/money.h"
 #include "core/unicode_text.h"
 #include "services/ledger/links.h"
+#include "storage/repo/reports.h"
 #include "services/ledger/rate_text.h"
 #include "services/ledger/refs.h"
 #include "storage/db.h"
@@ -40,7 +41,7 @@ OptionalText description_of(const NewTransfer& input) {
 // The running foreign holding of an account and what leaving `amount` of it costs.
 Result<HoldingSale> foreign_sale(Connection& connection, std::int64_t book_id, const AccountRef& account,
                                  Amount amount, Amount proceeds, std::optional<std::int64_t> excluded) {
-  const auto sums = OV_TRY(ledger_links::account_balance_excluding(connection, book_id, account.id, excluded));
+  const auto sums = OV_TRY(account_balance_excluding(connection, book_id, account.id, excluded));
   if (amount > sums.foreign_amount) return fail(AppError::business_rule("insufficient_quantity"));
   return split_holding_sale(sums.foreign_amount, sums.amount, amount, proceeds);
 }
