@@ -2,18 +2,13 @@
 // people and VAT commands.
 #include "shell/records/book_records.h"
 
+#include "shell/records/record_support.h"
+
 #include "shell/records/ledger_replies.h"
 
 namespace ov::records {
 
 // Reads one field into `target` or returns the failure from the enclosing reader.
-#define OV_READ_INTO(target, expr)                                        \
-  do {                                                                    \
-    auto ov_read_ = (expr);                                               \
-    if (!ov_read_) return std::unexpected(std::move(ov_read_).error());   \
-    target = std::move(*ov_read_);                                        \
-  } while (0)
-
 // --- readers ------------------------------------------------------------------
 
 Read<std::vector<std::string>> read_text_list(const json::Value& v, std::string_view path) {
@@ -35,9 +30,9 @@ Read<CardInput> read_card_input(const json::Value& v, std::string_view path) {
   CardInput out;
   std::optional<std::uint8_t> statement_day;
   std::optional<std::uint8_t> due_day;
-  OV_READ_INTO(out.limit, f->opt_text("limit"));
-  OV_READ_INTO(statement_day, f->opt_u8("statementDay"));
-  OV_READ_INTO(due_day, f->opt_u8("dueDay"));
+  OV_RECORD_FIELD(out.limit, f->opt_text("limit"));
+  OV_RECORD_FIELD(statement_day, f->opt_u8("statementDay"));
+  OV_RECORD_FIELD(due_day, f->opt_u8("dueDay"));
   if (statement_day) out.statement_day = *statement_day;
   if (due_day) out.due_day = *due_day;
   return out;
@@ -47,12 +42,12 @@ Read<NewAccount> read_new_account(const json::Value& v, std::string_view path) {
   auto f = Fields::of(v, {"kind", "name", "currency", "openingAmount", "openingRate", "card"}, path);
   if (!f) return std::unexpected(f.error());
   NewAccount out;
-  OV_READ_INTO(out.kind, f->text("kind"));
-  OV_READ_INTO(out.name, f->text("name"));
-  OV_READ_INTO(out.currency, f->opt_text("currency"));
-  OV_READ_INTO(out.opening_amount, f->opt_text("openingAmount"));
-  OV_READ_INTO(out.opening_rate, f->opt_text("openingRate"));
-  OV_READ_INTO(out.card, f->opt_record("card", read_card_input));
+  OV_RECORD_FIELD(out.kind, f->text("kind"));
+  OV_RECORD_FIELD(out.name, f->text("name"));
+  OV_RECORD_FIELD(out.currency, f->opt_text("currency"));
+  OV_RECORD_FIELD(out.opening_amount, f->opt_text("openingAmount"));
+  OV_RECORD_FIELD(out.opening_rate, f->opt_text("openingRate"));
+  OV_RECORD_FIELD(out.card, f->opt_record("card", read_card_input));
   return out;
 }
 
@@ -60,10 +55,10 @@ Read<AccountUpdate> read_account_update(const json::Value& v, std::string_view p
   auto f = Fields::of(v, {"name", "openingAmount", "openingRate", "card"}, path);
   if (!f) return std::unexpected(f.error());
   AccountUpdate out;
-  OV_READ_INTO(out.name, f->text("name"));
-  OV_READ_INTO(out.opening_amount, f->opt_text("openingAmount"));
-  OV_READ_INTO(out.opening_rate, f->opt_text("openingRate"));
-  OV_READ_INTO(out.card, f->opt_record("card", read_card_input));
+  OV_RECORD_FIELD(out.name, f->text("name"));
+  OV_RECORD_FIELD(out.opening_amount, f->opt_text("openingAmount"));
+  OV_RECORD_FIELD(out.opening_rate, f->opt_text("openingRate"));
+  OV_RECORD_FIELD(out.card, f->opt_record("card", read_card_input));
   return out;
 }
 
@@ -72,14 +67,14 @@ Read<NewTransfer> read_new_transfer(const json::Value& v, std::string_view path)
                       path);
   if (!f) return std::unexpected(f.error());
   NewTransfer out;
-  OV_READ_INTO(out.from_id, f->i64("fromId"));
-  OV_READ_INTO(out.to_id, f->i64("toId"));
-  OV_READ_INTO(out.amount, f->text("amount"));
-  OV_READ_INTO(out.received_amount, f->opt_text("receivedAmount"));
-  OV_READ_INTO(out.fee, f->opt_text("fee"));
-  OV_READ_INTO(out.date, f->date("date"));
-  OV_READ_INTO(out.description, f->opt_text("description"));
-  OV_READ_INTO(out.idempotency_key, f->opt_text("idempotencyKey"));
+  OV_RECORD_FIELD(out.from_id, f->i64("fromId"));
+  OV_RECORD_FIELD(out.to_id, f->i64("toId"));
+  OV_RECORD_FIELD(out.amount, f->text("amount"));
+  OV_RECORD_FIELD(out.received_amount, f->opt_text("receivedAmount"));
+  OV_RECORD_FIELD(out.fee, f->opt_text("fee"));
+  OV_RECORD_FIELD(out.date, f->date("date"));
+  OV_RECORD_FIELD(out.description, f->opt_text("description"));
+  OV_RECORD_FIELD(out.idempotency_key, f->opt_text("idempotencyKey"));
   return out;
 }
 
@@ -88,13 +83,13 @@ Read<NewInterbook> read_new_interbook(const json::Value& v, std::string_view pat
                       path);
   if (!f) return std::unexpected(f.error());
   NewInterbook out;
-  OV_READ_INTO(out.from_account_id, f->i64("fromAccountId"));
-  OV_READ_INTO(out.to_book_id, f->i64("toBookId"));
-  OV_READ_INTO(out.to_account_id, f->i64("toAccountId"));
-  OV_READ_INTO(out.amount, f->text("amount"));
-  OV_READ_INTO(out.date, f->date("date"));
-  OV_READ_INTO(out.description, f->opt_text("description"));
-  OV_READ_INTO(out.idempotency_key, f->opt_text("idempotencyKey"));
+  OV_RECORD_FIELD(out.from_account_id, f->i64("fromAccountId"));
+  OV_RECORD_FIELD(out.to_book_id, f->i64("toBookId"));
+  OV_RECORD_FIELD(out.to_account_id, f->i64("toAccountId"));
+  OV_RECORD_FIELD(out.amount, f->text("amount"));
+  OV_RECORD_FIELD(out.date, f->date("date"));
+  OV_RECORD_FIELD(out.description, f->opt_text("description"));
+  OV_RECORD_FIELD(out.idempotency_key, f->opt_text("idempotencyKey"));
   return out;
 }
 
@@ -102,15 +97,14 @@ Read<PartyInput> read_party_input(const json::Value& v, std::string_view path) {
   auto f = Fields::of(v, {"name", "phone", "company", "note", "role"}, path);
   if (!f) return std::unexpected(f.error());
   PartyInput out;
-  OV_READ_INTO(out.name, f->text("name"));
-  OV_READ_INTO(out.phone, f->opt_text("phone"));
-  OV_READ_INTO(out.company, f->opt_text("company"));
-  OV_READ_INTO(out.note, f->opt_text("note"));
-  OV_READ_INTO(out.role, f->opt_text("role"));
+  OV_RECORD_FIELD(out.name, f->text("name"));
+  OV_RECORD_FIELD(out.phone, f->opt_text("phone"));
+  OV_RECORD_FIELD(out.company, f->opt_text("company"));
+  OV_RECORD_FIELD(out.note, f->opt_text("note"));
+  OV_RECORD_FIELD(out.role, f->opt_text("role"));
   return out;
 }
 
-#undef OV_READ_INTO
 
 // --- writers ------------------------------------------------------------------
 
@@ -125,16 +119,6 @@ void write_book(json::Writer& w, const Book& b) {
       .key("archived").boolean(b.archived)
       .key("vatEnabled").boolean(b.vat_enabled)
       .end_object();
-}
-
-// One array of items written by `item(w, x)`.
-template <class T, class F>
-std::string write_list(const std::vector<T>& items, F item) {
-  json::Writer w;
-  w.begin_array();
-  for (const T& x : items) item(w, x);
-  w.end_array();
-  return w.take();
 }
 
 void write_category(json::Writer& w, const CategoryView& c) {
@@ -223,7 +207,7 @@ std::string write_app_info(const AppInfo& info) {
 }
 
 std::string write_profile_options(const ProfileCatalog& catalog) {
-  return write_list(catalog.profiles, [](json::Writer& w, const Profile& p) {
+  return write_array(catalog.profiles, [](json::Writer& w, const Profile& p) {
     w.begin_object()
         .key("id").string(p.id)
         .key("label").string(p.label)
@@ -255,7 +239,7 @@ std::string write_account_view(const AccountView& a) {
 }
 
 std::string write_account_views(const std::vector<AccountView>& accounts) {
-  return write_list(accounts, [](json::Writer& w, const AccountView& a) { write_account_view(w, a); });
+  return write_array(accounts, [](json::Writer& w, const AccountView& a) { write_account_view(w, a); });
 }
 
 std::string write_account_detail(const AccountDetail& d) {
@@ -276,7 +260,7 @@ std::string write_account_detail(const AccountDetail& d) {
 }
 
 std::string write_currency_options(const std::vector<Currency>& currencies) {
-  return write_list(currencies, [](json::Writer& w, const Currency& c) {
+  return write_array(currencies, [](json::Writer& w, const Currency& c) {
     w.begin_object().key("code").string(c.code).key("name").string(c.name).key("symbol").string(c.symbol).end_object();
   });
 }
@@ -288,7 +272,7 @@ std::string write_category_view(const CategoryView& c) {
 }
 
 std::string write_category_views(const std::vector<CategoryView>& categories) {
-  return write_list(categories, write_category);
+  return write_array(categories, write_category);
 }
 
 std::string write_transfer_view(const TransferView& t) {
@@ -298,11 +282,11 @@ std::string write_transfer_view(const TransferView& t) {
 }
 
 std::string write_transfer_views(const std::vector<TransferView>& transfers) {
-  return write_list(transfers, write_transfer);
+  return write_array(transfers, write_transfer);
 }
 
 std::string write_interbook_transfers(const std::vector<InterbookTransferRow>& rows) {
-  return write_list(rows, write_interbook_row);
+  return write_array(rows, write_interbook_row);
 }
 
 void write_party_view(json::Writer& w, const PartyView& p) {
@@ -327,7 +311,7 @@ std::string write_party_view(const PartyView& p) {
 }
 
 std::string write_party_views(const std::vector<PartyView>& parties) {
-  return write_list(parties, [](json::Writer& w, const PartyView& p) { write_party_view(w, p); });
+  return write_array(parties, [](json::Writer& w, const PartyView& p) { write_party_view(w, p); });
 }
 
 void write_debt_view(json::Writer& w, const DebtView& d) {
@@ -366,7 +350,7 @@ std::string write_party_detail(const PartyDetail& detail, const std::vector<Debt
 }
 
 std::string write_vat_rates(const std::vector<VatRateView>& rates) {
-  return write_list(rates, [](json::Writer& w, const VatRateView& r) {
+  return write_array(rates, [](json::Writer& w, const VatRateView& r) {
     w.begin_object().key("percent").string(r.percent).key("custom").boolean(r.custom).end_object();
   });
 }
