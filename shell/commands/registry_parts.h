@@ -10,6 +10,7 @@ void register_preview_commands(CommandRegistry& r);
 void register_backup_settings_commands(CommandRegistry& r);
 void register_app_lock_commands(CommandRegistry& r);
 void register_dashboard_commands(CommandRegistry& r);
+void register_history_commands(CommandRegistry& r);
 void register_workspace_commands(CommandRegistry& r);
 void register_account_commands(CommandRegistry& r);
 void register_category_commands(CommandRegistry& r);
