@@ -10,6 +10,7 @@ void register_all_commands(CommandRegistry& registry) {
   register_app_lock_commands(registry);
   register_dashboard_commands(registry);
   register_history_commands(registry);
+  register_backup_commands(registry);
   register_workspace_commands(registry);
   register_account_commands(registry);
   register_category_commands(registry);

@@ -11,6 +11,7 @@ void register_backup_settings_commands(CommandRegistry& r);
 void register_app_lock_commands(CommandRegistry& r);
 void register_dashboard_commands(CommandRegistry& r);
 void register_history_commands(CommandRegistry& r);
+void register_backup_commands(CommandRegistry& r);
 void register_workspace_commands(CommandRegistry& r);
 void register_account_commands(CommandRegistry& r);
 void register_category_commands(CommandRegistry& r);

@@ -18,6 +18,7 @@
 #include "shell/app_context.h"
 #include "shell/host/bridge.h"
 #include "shell/host/selftest.h"
+#include "shell/host/dialogs_gtk.h"
 #include "shell/host/window.h"
 #include "shell/logging/daily_log.h"
 #include "shell/single_instance.h"
@@ -138,6 +139,7 @@ int run(int argc, char** argv) {
 
   Selftest selftest = selftest_from_environment();
   MainWindow window(ctx, state.data_dir, &bridge, [] { gtk_main_quit(); });
+  install_gtk_dialogs(window.window());
   start_selftest(selftest, window, [] { gtk_main_quit(); });
 
   Running running{&window, guard ? &*guard : nullptr, &selftest};

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/unicode_text.h"
+#include "storage/utf8.h"
 
 namespace ov {
 namespace {
@@ -64,15 +64,6 @@ void append_quoted_value(std::string& out, std::string_view v) {
     }
   }
   out.push_back('"');
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto next = next_scalar(s, i);
-    if (!next) return false;
-  }
-  return true;
 }
 
 // The file's creation time where the file system records one, else its
@@ -123,7 +114,7 @@ void apply_log_retention(const std::filesystem::path& folder, std::size_t max_fi
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto& p = it->path();
     std::string name = p.filename().string();
-    if (!valid_utf8(name) || !name.starts_with("orvanta") || !name.ends_with("log")) continue;
+    if (!is_valid_utf8(name) || !name.starts_with("orvanta") || !name.ends_with("log")) continue;
     std::error_code sec;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(p, sec))) continue;
     auto key = age_key(p);

@@ -1,0 +1,137 @@
+// Manual backup, the backup pickers and restore. A restore closes the one
+// connection, swaps the file, reopens it and re-arms the lock from the
+// restored data, all under one hold of the database mutex.
+#include "shell/commands/registry_parts.h"
+
+#include "core/log.h"
+#include "services/ledger/workspace.h"
+#include "shell/app/identity.h"
+#include "shell/dialogs.h"
+#include "shell/dispatch/frame.h"
+#include "shell/lock/app_lock.h"
+#include "shell/records/book_records.h"
+#include "shell/records/ledger_replies.h"
+#include "storage/backup/backup_settings.h"
+#include "storage/backup/manifest.h"
+#include "storage/backup/restore.h"
+#include "storage/backup/startup_hooks.h"
+#include "storage/startup_open.h"
+
+namespace ov {
+namespace {
+
+using namespace records;
+
+const std::string kVersion{kAppVersionText};
+
+// Rejects the call with the error reply after the failure warning.
+void fail_call(CommandCall& call, const AppError& e) {
+  log_command_failure(call.name, e);
+  call.reply.reject(error_to_reply(e));
+}
+
+void backup_now(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(today, args->date("today"));
+  const auto data_dir = call.state->data_dir;
+  run_with_database(call, [&](Connection& c) -> Result<std::string> {
+    OV_TRY(run_backup(c, data_dir, kVersion, today, "manual"));
+    return write_backup_status(OV_TRY(backup_status(c, data_dir)));
+  });
+}
+
+// The manifest as a reply: the file's own layout (one writer keeps the key
+// order), written compactly.
+std::string manifest_reply(const BackupManifest& m) {
+  auto parsed = json::parse(manifest_json(m));
+  return parsed ? json::write(*parsed) : std::string("null");
+}
+
+void pick_backup_file(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(title, args->text("title"));
+  OV_ARG(filter_name, args->text("filterName"));
+  AppState* state = call.state;
+  run_without_database(
+      call,
+      [&]() -> Result<std::string> {
+        auto path = choose_file(OpenFileRequest{title, FileFilter{filter_name, {"ovyedek"}}});
+        if (!path) return std::string("null");
+        state->picked_files.add(*path);
+        BackupManifest manifest = OV_TRY(verify_backup_file(state->data_dir, *path));
+        json::Writer w;
+        w.begin_object().key("path").string(*path).key("manifest").raw(manifest_reply(manifest)).end_object();
+        return w.take();
+      },
+      FrameOptions{.guarded = false, .log_failure = true});
+}
+
+void pick_backup_folder(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(title, args->text("title"));
+  run_without_database(
+      call,
+      [&]() -> Result<std::string> {
+        auto folder = choose_folder(PickFolderRequest{title});
+        if (!folder) return std::string("null");
+        std::string out;
+        json::append_quoted(out, *folder);
+        return out;
+      },
+      FrameOptions{.guarded = false, .log_failure = true});
+}
+
+void restore_backup(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(path, args->text("path"));
+  AppState& state = *call.state;
+  if (!state.picked_files.contains(path)) return fail_call(call, AppError::validation("file_not_selected"));
+  if (state.locked.load()) return fail_call(call, AppError::business_rule("app_locked"));
+  if (auto verified = verify_backup_file(state.data_dir, path); !verified) return fail_call(call, verified.error());
+
+  Status restored;
+  {
+    auto guard = state.database.lock();
+    if (guard.poisoned()) return fail_call(call, AppError::unexpected("database_lock_poisoned"));
+    DatabaseSlot& slot = guard.slot();
+    if (slot.connection) {
+      Connection open = std::move(*slot.connection);
+      slot.connection.reset();
+      if (auto closed = checkpoint_wal(std::move(open)); !closed) return fail_call(call, closed.error());
+    }
+    auto outcome = restore_database(state.data_dir, path, kVersion);
+    if (!outcome) restored = fail(outcome.error());
+    auto reopened = open_app_database(state.data_dir, kVersion, pre_migration_backup_hooks());
+    if (!reopened) {
+      log_error("orvanta_lib::state", "geri yüklemeden sonra veritabanı açılamadı", {{"code", reopened.error().code}});
+      slot.open_error = reopened.error();
+      return fail_call(call, reopened.error());
+    }
+    slot.connection = std::move(reopened->connection);
+    slot.open_error.reset();
+    if (restored) {
+      auto stored = lock_password_stored(*slot.connection);
+      state.locked.exchange(!stored || *stored);
+    }
+  }
+  if (!restored) return fail_call(call, restored.error());
+  if (state.locked.load()) return fail_call(call, AppError::business_rule("app_locked"));
+  run_with_database(
+      call, [&](Connection& c) -> Result<std::string> { return write_workspace(OV_TRY(load_workspace(c))); },
+      FrameOptions{.guarded = false, .log_failure = true});
+}
+
+}  // namespace
+
+void register_backup_commands(CommandRegistry& r) {
+  r.add("backup_now", &backup_now);
+  r.add("pick_backup_file", &pick_backup_file);
+  r.add("pick_backup_folder", &pick_backup_folder);
+  r.add("restore_backup", &restore_backup);
+}
+
+}  // namespace ov

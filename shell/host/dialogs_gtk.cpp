@@ -1,0 +1,97 @@
+// GTK file choosers for the open, pick-folder and save dialogs. GTK runs them
+// on its main loop only, so a worker thread posts the request there and
+// blocks until the chooser closes.
+#include "shell/host/dialogs_gtk.h"
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/dialogs.h"
+
+namespace ov::host {
+namespace {
+
+GtkWindow* g_parent = nullptr;
+
+using Answer = std::optional<std::string>;
+
+struct Job {
+  std::function<Answer()> run;
+  std::promise<Answer> done;
+};
+
+Answer on_main_loop(std::function<Answer()> run) {
+  auto* job = new Job{std::move(run), {}};
+  std::future<Answer> answer = job->done.get_future();
+  g_main_context_invoke(
+      nullptr,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<Job> j(static_cast<Job*>(data));
+        j->done.set_value(j->run());
+        return G_SOURCE_REMOVE;
+      },
+      job);
+  return answer.get();
+}
+
+void add_filter(GtkFileChooser* chooser, const FileFilter& filter) {
+  if (filter.extensions.empty()) return;
+  GtkFileFilter* f = gtk_file_filter_new();
+  gtk_file_filter_set_name(f, filter.name.c_str());
+  for (const auto& ext : filter.extensions) {
+    std::string pattern = "*." + ext;
+    gtk_file_filter_add_pattern(f, pattern.c_str());
+  }
+  gtk_file_chooser_add_filter(chooser, f);
+}
+
+// A chosen answer that is no local file-system path counts as cancelled.
+Answer run_chooser(GtkFileChooserNative* native) {
+  Answer out;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+    if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+      out = std::string(name);
+      g_free(name);
+    }
+  }
+  g_object_unref(native);
+  return out;
+}
+
+Answer open_file(const OpenFileRequest& r) {
+  return on_main_loop([r] {
+    auto* native = gtk_file_chooser_native_new(r.title.c_str(), g_parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    add_filter(GTK_FILE_CHOOSER(native), r.filter);
+    return run_chooser(native);
+  });
+}
+
+Answer pick_folder(const PickFolderRequest& r) {
+  return on_main_loop([r] {
+    auto* native =
+        gtk_file_chooser_native_new(r.title.c_str(), g_parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    return run_chooser(native);
+  });
+}
+
+Answer save_file(const SaveFileRequest& r) {
+  return on_main_loop([r] {
+    auto* native = gtk_file_chooser_native_new(r.title.c_str(), g_parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(native), TRUE);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), r.default_name.c_str());
+    add_filter(GTK_FILE_CHOOSER(native), r.filter);
+    return run_chooser(native);
+  });
+}
+
+}  // namespace
+
+void install_gtk_dialogs(GtkWindow* parent) {
+  g_parent = parent;
+  install_dialog_host(DialogHost{&open_file, &pick_folder, &save_file});
+}
+
+}  // namespace ov::host
