@@ -3,22 +3,16 @@
 // one data folder, as a newcomer would meet them.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { Backend, bridgeScript } from "./backend.mjs";
-import { launch } from "./browser.mjs";
+import { openSession, closeSession } from "./helpers.mjs";
 
-let backend, browser, page;
+let session, backend, page;
 
 before(async () => {
-  backend = await new Backend().start();
-  browser = await launch();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  await page.addInitScript(bridgeScript);
+  session = await openSession();
+  ({ backend, page } = session);
   await page.goto(backend.url);
 });
-after(async () => {
-  await browser?.close();
-  await backend?.stop();
-});
+after(() => closeSession(session));
 
 async function firstProfileLabel() {
   const reply = await backend.call("list_profiles");

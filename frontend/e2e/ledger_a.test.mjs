@@ -3,43 +3,21 @@
 // The tests run in order on one data folder and check what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { Backend, bridgeScript } from "./backend.mjs";
-import { launch } from "./browser.mjs";
+import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
 
-const shots = process.env.ORVANTA_SHOTS;
-let backend, browser, page, bookId;
+let session, backend, page, bookId;
 
 before(async () => {
-  backend = await new Backend().start();
-  browser = await launch();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  await page.addInitScript(bridgeScript);
+  session = await openSession();
+  ({ backend, page } = session);
 });
-after(async () => {
-  await browser?.close();
-  await backend?.stop();
-});
+after(() => closeSession(session));
 
-async function ok(cmd, args = {}) {
-  const reply = await backend.call(cmd, args);
-  assert.ok("ok" in reply, `${cmd}: ${JSON.stringify(reply)}`);
-  return reply.ok;
-}
-
-async function shot(name) {
-  if (!shots) return;
-  mkdirSync(shots, { recursive: true });
-  await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true });
-}
+const ok = (cmd, args = {}) => okOn(backend, cmd, args);
+const shot = (name) => shotOf(page, name);
 
 async function expenses() {
   return ok("list_transactions", { bookId, income: false, filter: null, offset: 0 });
-}
-
-function localToday() {
-  const now = new Date();
-  return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
 }
 
 const toast = (text) => page.getByRole("status").filter({ hasText: text });

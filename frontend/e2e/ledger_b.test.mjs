@@ -2,34 +2,20 @@
 // run in order on one data folder: each checks what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { Backend, bridgeScript } from "./backend.mjs";
-import { launch } from "./browser.mjs";
+import { openSession, closeSession, ok as okOn, shot as shotOf } from "./helpers.mjs";
 
-let backend, browser, page, bookId;
-const shots = process.env.ORVANTA_SHOTS;
+let session, backend, page, bookId;
 
 before(async () => {
-  backend = await new Backend().start();
-  browser = await launch();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  await page.addInitScript(bridgeScript);
+  session = await openSession();
+  ({ backend, page } = session);
   const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
   bookId = setup.activeBook.id;
 });
-after(async () => {
-  await browser?.close();
-  await backend?.stop();
-});
+after(() => closeSession(session));
 
-async function ok(cmd, args = {}) {
-  const reply = await backend.call(cmd, args);
-  assert.ok("ok" in reply, `${cmd}: ${JSON.stringify(reply)}`);
-  return reply.ok;
-}
-
-async function shot(name) {
-  if (shots) await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true });
-}
+const ok = (cmd, args = {}) => okOn(backend, cmd, args);
+const shot = (name) => shotOf(page, name);
 
 async function go(hash) {
   await page.goto(`${backend.url}#${hash}`);

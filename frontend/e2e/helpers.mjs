@@ -1,0 +1,40 @@
+// Shared set-up of the browser tests: a fresh back end with a page whose bridge talks to it, checked calls to the
+// back end, screenshots on request and today's local date.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { Backend, bridgeScript } from "./backend.mjs";
+import { launch } from "./browser.mjs";
+
+/** A fresh data folder, its back end and one browser page wired to it. */
+export async function openSession() {
+  const backend = await new Backend().start();
+  const browser = await launch();
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.addInitScript(bridgeScript);
+  return { backend, browser, page };
+}
+
+export async function closeSession(session) {
+  await session?.browser?.close();
+  await session?.backend?.stop();
+}
+
+/** One command that must succeed; its reply's `ok` part. */
+export async function ok(backend, cmd, args = {}) {
+  const reply = await backend.call(cmd, args);
+  assert.ok("ok" in reply, `${cmd}: ${JSON.stringify(reply)}`);
+  return reply.ok;
+}
+
+/** A full-page screenshot into the folder named by ORVANTA_SHOTS, when it is set. */
+export async function shot(page, name) {
+  const folder = process.env.ORVANTA_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await page.screenshot({ path: `${folder}/${name}.png`, fullPage: true });
+}
+
+export function localToday() {
+  const now = new Date();
+  return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
+}
