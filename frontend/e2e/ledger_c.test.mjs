@@ -210,3 +210,39 @@ test("a sale on credit to a person needs the person, moves no money and shows as
   await shot("party-receivable");
   await page.keyboard.press("Escape");
 });
+
+test("the sale on credit, corrected, keeps its person and its debt and takes a due date", async () => {
+  await go("/income");
+  await page.getByRole("table", { name: "Gelirler" }).getByRole("button", { name: "Düzenle: El işi satışı" }).click();
+  const form = panel("Geliri düzenle");
+  await form.getByText("Vadeli kayıt").waitFor();
+  assert.equal(await form.getByRole("group", { name: "Para nereye girdi?" }).count(), 0);
+  assert.equal(await form.getByLabel("Kimden alacaksınız?").count(), 0);
+  await form.getByLabel(/Vade tarihi/).fill("2099-01-31");
+  await form.getByLabel("Tutar").fill("2.750");
+  await shot("deferred-sale-edit");
+  await form.getByRole("button", { name: "Kaydet" }).click();
+  await toast("Kayıt güncellendi.").waitFor();
+
+  const [row] = (await listed(true)).rows;
+  assert.equal(row.amount, "275000");
+  const detail = await ok("get_transaction", { bookId, entryId: row.id });
+  assert.deepEqual({ deferred: detail.deferred, dueDate: detail.dueDate, amountText: detail.amountText }, { deferred: true, dueDate: "2099-01-31", amountText: "2.750,00" });
+  const party = (await ok("list_parties", { bookId, includeArchived: true })).find((p) => p.name === "Ayşe Demir");
+  assert.equal(detail.partyId, party.id);
+  assert.equal(party.receivable, "275000");
+  const stored = await ok("get_party", { bookId, partyId: party.id, today: localToday() });
+  assert.deepEqual(
+    stored.debts.map((d) => ({ origin: d.origin, dueDate: d.dueDate, remaining: d.remaining })),
+    [{ origin: "SALE", dueDate: "2099-01-31", remaining: "275000" }],
+  );
+  assert.equal((await accountNamed("Kasa")).balance, "382000");
+
+  await go("/people");
+  await page.getByRole("button", { name: "Aç: Ayşe Demir" }).click();
+  const debts = panel("Kişi").getByRole("list", { name: "Borç ve alacak kayıtları" });
+  await debts.getByText(/Vade 31\.01\.2099/).waitFor();
+  assert.match(plain(await debts.textContent()), /2\.750,00/);
+  await shot("party-due-date");
+  await page.keyboard.press("Escape");
+});
