@@ -18,6 +18,11 @@ void register_all_commands(CommandRegistry& registry) {
   register_party_commands(registry);
   register_vat_rate_commands(registry);
   register_demo_commands(registry);
+  register_recurring_commands(registry);
+  register_goal_commands(registry);
+  register_calendar_commands(registry);
+  register_budget_commands(registry);
+  register_activity_commands(registry);
 }
 
 }  // namespace ov

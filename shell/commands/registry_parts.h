@@ -19,5 +19,10 @@ void register_transfer_commands(CommandRegistry& r);
 void register_party_commands(CommandRegistry& r);
 void register_vat_rate_commands(CommandRegistry& r);
 void register_demo_commands(CommandRegistry& r);
+void register_recurring_commands(CommandRegistry& r);
+void register_goal_commands(CommandRegistry& r);
+void register_calendar_commands(CommandRegistry& r);
+void register_budget_commands(CommandRegistry& r);
+void register_activity_commands(CommandRegistry& r);
 
 }  // namespace ov
