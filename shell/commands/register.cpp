@@ -18,6 +18,10 @@ void register_all_commands(CommandRegistry& registry) {
   register_party_commands(registry);
   register_vat_rate_commands(registry);
   register_demo_commands(registry);
+  register_debt_commands(registry);
+  register_loan_commands(registry);
+  register_card_commands(registry);
+  register_gold_commands(registry);
   register_recurring_commands(registry);
   register_goal_commands(registry);
   register_calendar_commands(registry);
