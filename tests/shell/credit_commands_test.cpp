@@ -550,7 +550,23 @@ TEST_F(CreditCommands, CardPanelOfANewCard) {
   EXPECT_EQ(v.find("statementDay")->as_int(), 10);
   EXPECT_EQ(v.find("dueDay")->as_int(), 20);
   EXPECT_EQ(json::write(*v.find("purchases")), "[]");
+  EXPECT_EQ(json::write(*v.find("history")), "[]");
   EXPECT_EQ(v.find("payText")->as_string(), "");
+}
+
+TEST_F(CreditCommands, CardWithoutStatementDaysAsksForItsWholeDebt) {
+  const std::int64_t card = make_account(h, book, R"({"kind":"CREDIT_CARD","name":"Kart"})");
+  const std::int64_t category = account_id(h, book, "Market");
+  ASSERT_TRUE(h.call("add_transaction", with_book(book, R"("income":false,"input":{"amount":"250","categoryId":)" +
+                                                            num(category) + R"(,"accountId":)" + num(card) +
+                                                            R"(,"date":"2025-03-01"})"))
+                  .ok);
+  auto r = h.call("get_card", with_book(book, R"("accountId":)" + num(card) + R"(,"today":"2025-03-15")"));
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.json, R"({"accountId":)" + num(card) +
+                        R"(,"name":"Kart","currency":"TRY","debt":"25000","limit":null,"available":null,)"
+                        R"("statementDay":null,"dueDay":null,"lastStatement":null,"nextClosing":null,)"
+                        R"("nextSoFar":"0","purchases":[],"history":[],"payText":"250,00"})");
 }
 
 TEST_F(CreditCommands, CardPanelListsAnInstalmentPurchaseAndTheAmountToPay) {
