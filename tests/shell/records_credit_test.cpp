@@ -6,30 +6,12 @@
 
 #include <functional>
 
+#include "record_probe.h"
+
 namespace ov::records {
 namespace {
 
-json::Value J(const char* text) { return json::parse(text).value(); }
-Date D(const char* text) { return parse_date(text).value(); }
-
-// The refusal of a reader, or none when it accepted the value.
-using Probe = std::function<std::optional<ReadError>(const json::Value&)>;
-template <class F>
-Probe probe(F reader) {
-  return [reader](const json::Value& v) -> std::optional<ReadError> {
-    auto r = reader(v, "input");
-    if (r) return std::nullopt;
-    return r.error();
-  };
-}
-
-struct RefusalCase {
-  const char* record;
-  Probe read;
-  const char* json;
-  const char* key;     // empty: accepted
-  const char* reason;
-};
+using namespace testing;
 
 TEST(CreditRecords, RequiredOptionalAndTypedFields) {
   const auto debt = probe(read_debt_update);

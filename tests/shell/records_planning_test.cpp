@@ -6,29 +6,12 @@
 
 #include <functional>
 
+#include "record_probe.h"
+
 namespace ov::records {
 namespace {
 
-json::Value J(const char* text) { return json::parse(text).value(); }
-Date D(const char* text) { return parse_date(text).value(); }
-
-using Probe = std::function<std::optional<ReadError>(const json::Value&)>;
-template <class F>
-Probe probe(F reader) {
-  return [reader](const json::Value& v) -> std::optional<ReadError> {
-    auto r = reader(v, "input");
-    if (r) return std::nullopt;
-    return r.error();
-  };
-}
-
-struct RefusalCase {
-  const char* record;
-  Probe read;
-  const char* json;
-  const char* key;  // empty: accepted
-  const char* reason;
-};
+using namespace testing;
 
 #define REC_BASE R"("income":true,"name":"Kira","amount":"5000","categoryId":3,"accountId":4,"unit":"MONTH","every":1,"startDate":"2025-01-05","autoPost":false)"
 
