@@ -1,5 +1,6 @@
 // The Turkish message catalogue of the frame: every text the frame shows lives here.
 import { errorMessages } from "./errors";
+import { backupTabTexts, lockCardTexts } from "./tr_settings_sec";
 
 export const tr = {
   app: {
@@ -99,6 +100,7 @@ export const tr = {
     failedTitle: "Program verilerinizi açamadı",
   },
   backup: {
+    ...backupTabTexts,
     restoreOffer:
       "Bir yedeğiniz varsa verilerinizi ondan geri yükleyebilirsiniz. Açılamayan dosya silinmez; olduğu gibi saklanır.",
     restoreButton: "Yedekten geri yükle",
@@ -110,6 +112,7 @@ export const tr = {
     confirm: "Geri yükle",
   },
   security: {
+    ...lockCardTexts,
     lockedTitle: "Orvanta kilitli",
     password: "Parola",
     unlock: "Kilidi aç",

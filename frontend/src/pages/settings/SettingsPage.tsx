@@ -5,8 +5,10 @@ import { cn } from "../../components/cn";
 import { NotYetAvailable } from "../unavailable/NotYetAvailable";
 import { AboutTab } from "./AboutTab";
 import { AppearanceTab } from "./AppearanceTab";
+import { BackupTab } from "./BackupTab";
 import { BookTab } from "./BookTab";
 import { CategoriesTab } from "./CategoriesTab";
+import { SecurityTab } from "./SecurityTab";
 
 export const SETTINGS_TABS = [
   { id: "book", labelKey: "settings.tabBook" },
@@ -63,6 +65,10 @@ export function SettingsPage() {
           <BookTab />
         ) : selected === "categories" ? (
           <CategoriesTab />
+        ) : selected === "backup" ? (
+          <BackupTab />
+        ) : selected === "security" ? (
+          <SecurityTab />
         ) : selected === "appearance" ? (
           <AppearanceTab />
         ) : selected === "about" ? (
