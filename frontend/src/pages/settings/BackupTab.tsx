@@ -229,17 +229,20 @@ function AutoBackupCard({ status }: { status: BackupStatus }) {
     mutationFn: (next) => settingsSecApi.saveBackupSettings(next),
     onSuccess: storeStatus,
   });
-  const pickFolder = useMutation<string | null, CommandErrorReply, BackupSettings>({
+  const client = useQueryClient();
+  const pickFolder = useMutation<string | null, CommandErrorReply>({
     mutationFn: () => settingsSecApi.pickBackupFolder(t("backup.pickFolderTitle")),
-    // The settings as they were when the button was pressed, so a slow dialog cannot bring back older values.
-    onSuccess: (folder, pressedWith) => {
-      if (folder !== null) save.mutate({ ...pressedWith, location: folder });
+    onSuccess: (folder) => {
+      if (folder === null) return;
+      // The dialog may stay open while other choices are saved; the folder goes onto the settings stored by then.
+      const latest = client.getQueryData<BackupStatus>(ledgerKeys.backupStatus)?.settings ?? settings;
+      save.mutate({ ...latest, location: folder });
     },
   });
   // Each new attempt clears the other's error, so the notice shows the outcome of the last save or folder pick.
   const settingsError = pickFolder.error ?? save.error;
   const saveWith = (next: BackupSettings) => {
-    pickFolder.reset();
+    if (!pickFolder.isPending) pickFolder.reset();
     save.mutate(next);
   };
 
@@ -286,7 +289,7 @@ function AutoBackupCard({ status }: { status: BackupStatus }) {
               disabled={pickFolder.isPending || save.isPending}
               onClick={() => {
                 save.reset();
-                pickFolder.mutate(settings);
+                pickFolder.mutate();
               }}
             >
               {t("backup.changeLocation")}

@@ -246,6 +246,23 @@ describe("automatic backup card", () => {
     ]);
   });
 
+  it("a choice saved while the folder dialog is open is kept when the folder comes back", async () => {
+    let answer: (folder: string) => void = () => {};
+    const stub = backupBackend(backupStatus(), {
+      pick_backup_folder: () => new Promise((resolve) => (answer = resolve)),
+    });
+    renderWithProviders(<BackupTab />);
+    await userEvent.click(await screen.findByRole("button", { name: "Klasörü değiştir" }));
+    await userEvent.click(screen.getByLabelText("Ayda bir"));
+    await waitFor(() => expect((screen.getByLabelText("Ayda bir") as HTMLInputElement).checked).toBe(true));
+    answer("/media/usb/yedek");
+    await screen.findByRole("button", { name: "Programın kendi klasörüne dön" });
+    expect(stub.callsOf("save_backup_settings")).toEqual([
+      { settings: { ...SETTINGS, frequencyDays: 30 } },
+      { settings: { ...SETTINGS, frequencyDays: 30, location: "/media/usb/yedek" } },
+    ]);
+  });
+
   it("shows a refused save under the card and leaves the choice as it was", async () => {
     backupBackend(backupStatus(), {
       save_backup_settings: () => { throw errorReply("backup_location_not_writable", {}, "VALIDATION"); },
