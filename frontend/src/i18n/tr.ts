@@ -699,6 +699,23 @@ export const tr = {
     open: "Aç",
     total: "Toplam ({{currency}})",
   },
+  cancelled: {
+    title: "İptal edilen kayıtlar",
+    description:
+      "İptal ettiğiniz kayıtlar silinmez; hiçbir toplama girmeden burada durur. Yanlışlıkla iptal ettiğiniz kaydı geri getirebilirsiniz. Program finansal kayıtları kalıcı olarak silmez.",
+    none: "İptal edilmiş kayıt yok.",
+    restored: "Kayıt geri getirildi.",
+    restoreFailed: "Kayıt geri getirilemedi",
+    cancelledAt: "İptal: {{when}}",
+    lockedPeriod: "Kilitli dönemde; geri getirmek için önce dönem kilidini kaldırın.",
+    restoreNamed: "{{date}} tarihli {{amount}} kaydı geri getir",
+    restore: "Geri getir",
+  },
+  history: {
+    range: "{{total}} satırdan {{first}}–{{last}} arası",
+    newer: "Daha yeniler",
+    older: "Daha eskiler",
+  },
   errors: errorMessages,
 };
 

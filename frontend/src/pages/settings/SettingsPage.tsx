@@ -7,6 +7,7 @@ import { AboutTab } from "./AboutTab";
 import { AppearanceTab } from "./AppearanceTab";
 import { BackupTab } from "./BackupTab";
 import { BookTab } from "./BookTab";
+import { CancelledTab } from "./CancelledTab";
 import { CategoriesTab } from "./CategoriesTab";
 import { SecurityTab } from "./SecurityTab";
 
@@ -69,6 +70,8 @@ export function SettingsPage() {
           <BackupTab />
         ) : selected === "security" ? (
           <SecurityTab />
+        ) : selected === "cancelled" ? (
+          <CancelledTab />
         ) : selected === "appearance" ? (
           <AppearanceTab />
         ) : selected === "about" ? (

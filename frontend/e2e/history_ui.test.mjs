@@ -1,0 +1,74 @@
+// The cancelled-entries tab in a real browser against the real back end: a cancelled expense is listed, brought back
+// from the tab, and one dated inside a locked period cannot be brought back.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
+
+let session, backend, page, bookId;
+
+before(async () => {
+  session = await openSession();
+  ({ backend, page } = session);
+  const [profile] = await ok("list_profiles");
+  const ws = await ok("complete_setup", { profiles: [profile.id], name: "Ev" });
+  bookId = ws.activeBook.id;
+  await ok("add_account", {
+    bookId,
+    input: { kind: "CASH", name: "Cüzdan", currency: null, openingAmount: "5.000", openingRate: null, card: null },
+    today: localToday(),
+  });
+});
+after(() => closeSession(session));
+
+const ok = (cmd, args = {}) => okOn(backend, cmd, args);
+const shot = (name) => shotOf(page, name);
+const toast = (text) => page.getByRole("status").filter({ hasText: text });
+
+/** Loads the tab afresh: going to the address already shown would keep the list read before the back end changed. */
+async function openTab() {
+  await page.goto(`${backend.url}#/settings?tab=cancelled`);
+  await page.reload();
+}
+
+async function cancelledExpense(date, amount, description) {
+  const [category] = await ok("list_categories", { bookId, income: false, includeArchived: false });
+  const [account] = await ok("list_accounts", { bookId, includeArchived: false });
+  const input = {
+    amount, categoryId: category.id, accountId: account.id, date, description, idempotencyKey: null, rate: null,
+    vat: null, partyId: null, deferred: null, installments: null, activityId: null, repeat: null,
+  };
+  await ok("add_transaction", { bookId, income: false, input });
+  const list = await ok("list_transactions", { bookId, income: false, filter: null, offset: 0 });
+  const row = list.rows.find((r) => r.description === description);
+  await ok("undo_transaction", { bookId, entryId: row.id });
+  return row.id;
+}
+
+test("an empty book's tab says nothing is cancelled", async () => {
+  await page.goto(`${backend.url}#/settings?tab=cancelled`);
+  await page.getByText("İptal edilmiş kayıt yok.").waitFor();
+});
+
+test("a cancelled expense is listed and «Geri getir» brings it back into the book", async () => {
+  const id = await cancelledExpense("2026-01-10", "250,75", "Fatura");
+  await openTab();
+  await page.getByText(/Fatura$/).waitFor();
+  await page.getByText("1 satırdan 1–1 arası").waitFor();
+  await shot("settings-cancelled");
+  await page.getByRole("button", { name: /^10\.01\.2026 tarihli 250,75\s₺ kaydı geri getir$/ }).click();
+  await toast("Kayıt geri getirildi.").waitFor();
+  await page.getByText("İptal edilmiş kayıt yok.").waitFor();
+  assert.equal((await ok("list_cancelled", { bookId, offset: 0 })).count, 0);
+  const detail = await ok("get_transaction", { bookId, entryId: id });
+  assert.ok(detail);
+});
+
+test("a cancelled entry inside the locked period shows the note and cannot be brought back", async () => {
+  await cancelledExpense("2026-01-05", "40", "Otopark");
+  await ok("set_period_lock", { bookId, lockDate: "2026-01-31", today: localToday() });
+  await openTab();
+  await page.getByText("Kilitli dönemde; geri getirmek için önce dönem kilidini kaldırın.").waitFor();
+  const restore = page.getByRole("button", { name: /^05\.01\.2026 tarihli 40,00\s₺ kaydı geri getir$/ });
+  assert.equal(await restore.isDisabled(), true);
+  assert.equal((await ok("list_cancelled", { bookId, offset: 0 })).count, 1);
+});

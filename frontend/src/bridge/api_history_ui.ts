@@ -1,0 +1,38 @@
+// Typed call functions and reply records of the cancelled-entries tab and the data check.
+import { callCommand } from "./call";
+
+export interface CancelledEntryRow {
+  id: number;
+  date: string;
+  kind: string;
+  description: string | null;
+  /** Minor units of the book's base currency. */
+  amount: string;
+  account: string | null;
+  category: string | null;
+  voidedAt: string;
+  locked: boolean;
+}
+
+export interface CancelledPage {
+  rows: CancelledEntryRow[];
+  count: number;
+}
+
+export interface DataCheckResult {
+  ok: boolean;
+  problems: string[];
+  /** Posted entries of all books together. */
+  entries: number;
+}
+
+/** The server answers at most this many rows per call; the screens page by the same step. */
+export const PAGE_SIZE = 100;
+
+export const historyUiApi = {
+  listCancelled: (bookId: number, offset: number): Promise<CancelledPage> =>
+    callCommand("list_cancelled", { bookId, offset }),
+  restoreTransaction: (bookId: number, entryId: number): Promise<unknown> =>
+    callCommand("restore_transaction", { bookId, entryId }),
+  checkData: (): Promise<DataCheckResult> => callCommand("check_data", {}),
+};
