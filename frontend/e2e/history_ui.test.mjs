@@ -1,5 +1,5 @@
-// The cancelled-entries tab in a real browser against the real back end: a cancelled expense is listed, brought back
-// from the tab, and one dated inside a locked period cannot be brought back.
+// The cancelled-entries tab and the data check in a real browser against the real back end: a cancelled expense is
+// listed and brought back, one inside a locked period cannot be, and the data check reports a sound database.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
@@ -71,4 +71,14 @@ test("a cancelled entry inside the locked period shows the note and cannot be br
   const restore = page.getByRole("button", { name: /^05\.01\.2026 tarihli 40,00\s₺ kaydı geri getir$/ });
   assert.equal(await restore.isDisabled(), true);
   assert.equal((await ok("list_cancelled", { bookId, offset: 0 })).count, 1);
+});
+
+test("«Şimdi denetle» on the security tab reports a sound database with its entry count", async () => {
+  const { ok: sound, entries } = await ok("check_data");
+  assert.equal(sound, true);
+  await page.goto(`${backend.url}#/settings?tab=security`);
+  await page.getByRole("button", { name: "Şimdi denetle" }).click();
+  await page.getByText("Verileriniz sağlam").waitFor();
+  await page.getByText(`${entries} kayıt denetlendi; sorun bulunmadı.`).waitFor();
+  await shot("settings-data-check");
 });

@@ -135,6 +135,15 @@ export const tr = {
       "Parolanızı unutursanız kilidi yalnız bu kodla açabilirsiniz. Kod bir daha gösterilmez; kâğıda yazıp güvenli bir yerde saklayın.",
     codeNoted: "Kodu not ettim",
     continue: "Devam et",
+    checkTitle: "Verileri denetle",
+    checkDescription:
+      "Kayıtlarınızın sağlam ve tutarlı olduğunu denetler. Hiçbir şeyi değiştirmez. Çok kayıt varsa birkaç saniye sürebilir.",
+    checkAction: "Şimdi denetle",
+    checkOkTitle: "Verileriniz sağlam",
+    checkOkBody: "{{entries}} kayıt denetlendi; sorun bulunmadı.",
+    checkBadTitle: "Verilerde sorun bulundu",
+    checkBadBody:
+      "{{problems}} tutarsızlık bulundu. Hiçbir şey değiştirilmedi. Yeni kayıt girmeden önce Yedekleme bölümünden son sağlam yedeğinizi geri yükleyin.",
   },
   settings: {
     tabsLabel: "Ayarlar",

@@ -1,10 +1,12 @@
 // The security tab: the application-lock card comes first.
 import { AppLockCard } from "./AppLockCard";
+import { DataCheckCard } from "./DataCheckCard";
 
 export function SecurityTab() {
   return (
     <div className="flex flex-col gap-6">
       <AppLockCard />
+      <DataCheckCard />
     </div>
   );
 }
