@@ -1,5 +1,6 @@
-// The cancelled-entries tab and the data check in a real browser against the real back end: a cancelled expense is
-// listed and brought back, one inside a locked period cannot be, and the data check reports a sound database.
+// The cancelled-entries tab and the security tab in a real browser against the real back end: a cancelled expense is
+// listed and brought back, one inside a locked period cannot be, the period lock refuses tomorrow and is removed, and
+// the data check reports a sound database.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
@@ -81,4 +82,26 @@ test("«Şimdi denetle» on the security tab reports a sound database with its e
   await page.getByText("Verileriniz sağlam").waitFor();
   await page.getByText(`${entries} kayıt denetlendi; sorun bulunmadı.`).waitFor();
   await shot("settings-data-check");
+});
+
+test("the period lock refuses tomorrow, keeps its status, and is removed after the confirmation", async () => {
+  await page.goto(`${backend.url}#/settings?tab=security`);
+  await page.reload();
+  await page.getByText(/^31\.01\.2026 ve öncesi kilitli \(\d+ kayıt\)\.$/).waitFor();
+  await page.getByRole("button", { name: "Tarihi değiştir" }).click();
+  const tomorrow = new Date();
+  tomorrow.setDate(tomorrow.getDate() + 1);
+  const pad = (n) => String(n).padStart(2, "0");
+  await page.getByLabel("Bu tarihe kadar kilitle").fill(`${tomorrow.getFullYear()}-${pad(tomorrow.getMonth() + 1)}-${pad(tomorrow.getDate())}`);
+  await page.getByRole("button", { name: "Kilitle", exact: true }).click();
+  await page.getByText("İşlem yapılamadı").waitFor();
+  await page.getByText(/^31\.01\.2026 ve öncesi kilitli \(\d+ kayıt\)\.$/).waitFor();
+  assert.equal((await ok("get_period_lock", { bookId })).lockDate, "2026-01-31");
+  await page.getByRole("button", { name: "Vazgeç" }).click();
+  await page.getByRole("button", { name: "Kilidi kaldır" }).click();
+  await page.getByRole("dialog", { name: "Dönem kilidi kaldırılsın mı?" }).getByRole("button", { name: "Kilidi kaldır" }).click();
+  await toast("Dönem kilidi kaldırıldı.").waitFor();
+  await page.getByText("Dönem kilidi yok: bütün kayıtlar değiştirilebilir.").waitFor();
+  assert.equal((await ok("get_period_lock", { bookId })).lockDate, null);
+  await shot("settings-period-lock");
 });

@@ -1,4 +1,5 @@
-// Typed call functions and reply records of the cancelled-entries tab and the data check.
+// Typed call functions and reply records of the cancelled-entries tab, the period lock and the data check.
+import { todayLocal } from "../format/dates";
 import { callCommand } from "./call";
 
 export interface CancelledEntryRow {
@@ -26,6 +27,11 @@ export interface DataCheckResult {
   entries: number;
 }
 
+export interface PeriodLock {
+  lockDate: string | null;
+  lockedEntries: number;
+}
+
 /** The server answers at most this many rows per call; the screens page by the same step. */
 export const PAGE_SIZE = 100;
 
@@ -34,5 +40,9 @@ export const historyUiApi = {
     callCommand("list_cancelled", { bookId, offset }),
   restoreTransaction: (bookId: number, entryId: number): Promise<unknown> =>
     callCommand("restore_transaction", { bookId, entryId }),
+  getPeriodLock: (bookId: number): Promise<PeriodLock> => callCommand("get_period_lock", { bookId }),
+  /** A null date removes the lock. */
+  setPeriodLock: (bookId: number, lockDate: string | null, today: string = todayLocal()): Promise<PeriodLock> =>
+    callCommand("set_period_lock", { bookId, lockDate, today }),
   checkData: (): Promise<DataCheckResult> => callCommand("check_data", {}),
 };

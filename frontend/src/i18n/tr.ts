@@ -135,6 +135,22 @@ export const tr = {
       "Parolanızı unutursanız kilidi yalnız bu kodla açabilirsiniz. Kod bir daha gösterilmez; kâğıda yazıp güvenli bir yerde saklayın.",
     codeNoted: "Kodu not ettim",
     continue: "Devam et",
+    periodTitle: "Dönem kilidi",
+    periodDescription:
+      "İsterseniz belirli bir tarihe kadar olan kayıtları değişikliğe karşı kilitleyebilirsiniz (örneğin kapattığınız bir yıl). Kilitli dönemde kayıt eklenemez, düzeltilemez, iptal edilemez.",
+    periodOff: "Dönem kilidi yok: bütün kayıtlar değiştirilebilir.",
+    periodOn: "{{date}} ve öncesi kilitli ({{entries}} kayıt).",
+    periodDate: "Bu tarihe kadar kilitle",
+    periodHint: "Seçtiğiniz gün de kilitlenir. Bugünden ileri bir tarih seçilemez.",
+    periodLockAction: "Kilitle",
+    periodSet: "Dönem kilitle",
+    periodChange: "Tarihi değiştir",
+    periodRemove: "Kilidi kaldır",
+    periodRemoveTitle: "Dönem kilidi kaldırılsın mı?",
+    periodRemoveBody:
+      "Kilitli dönemdeki kayıtlar yeniden değiştirilebilir olur. Kilidin kaldırıldığı işlem geçmişine yazılır.",
+    periodSaved: "Dönem kilitlendi.",
+    periodRemoved: "Dönem kilidi kaldırıldı.",
     checkTitle: "Verileri denetle",
     checkDescription:
       "Kayıtlarınızın sağlam ve tutarlı olduğunu denetler. Hiçbir şeyi değiştirmez. Çok kayıt varsa birkaç saniye sürebilir.",
