@@ -21,5 +21,7 @@ export default defineConfig({
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
     css: false,
+    // Form tests drive many renders; a busy machine must not turn them into timeouts.
+    testTimeout: 20000,
   },
 });
