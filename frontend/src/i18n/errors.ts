@@ -239,16 +239,16 @@ export const errorMessages = {
   file_not_selected: 'Bu dosya seçilmemiş. Dosyayı "Dosya seç" düğmesiyle yeniden seçin.',
   import_password_protected:
     "Dosya parolayla korunuyor. Hiçbir kayıt yapılmadı. Excel'de parolasını kaldırıp yeniden kaydedin.",
-  invalid_history_filter: "Geçmiş süzgeci tanınmadı. Hiçbir değişiklik yapılmadı. Listeden birini seçin.",
-  lock_date_in_future: "Dönem kilidi ileri bir tarihe konamaz. Hiçbir değişiklik yapılmadı. Bugün ya da daha önceki bir tarih seçin.",
+  invalid_history_filter: "Bu görünüm bulunamadı.",
+  lock_date_in_future: "Kilit tarihi bugünden ileri olamaz; yoksa yeni kayıt giremezdiniz. Bugünü ya da daha eski bir günü seçin.",
   refund_exceeds_open_balance:
     'İade tutarı kalan açık tutardan fazla. Hiçbir kayıt yapılmadı. Fazlası için "parayı geri ver" seçeneğini kullanın.',
   refund_exceeds_paid:
     'Parayla iade, alınıp verilen paradan fazla olamaz. Hiçbir kayıt yapılmadı. Kalan için "açık tutardan düş" seçeneğini kullanın.',
   refund_account_is_fixed: "Dövizli kayıtta iade yalnız kaydın yapıldığı hesaba döner. Hiçbir kayıt yapılmadı.",
   debt_has_refunds: "Bu kayda bağlı iade var; iptal edilirse iade dayanaksız kalır. Önce iadeyi iptal edin.",
-  promotion_unknown: "Bu tanıtım tanınmadı. Hiçbir şey açılmadı.",
-  browser_open_failed: "Tarayıcı açılamadı. Hiçbir şey değişmedi. Adresi tarayıcınıza kendiniz yazabilirsiniz.",
+  promotion_unknown: "Bu tanıtım bulunamadı.",
+  browser_open_failed: "İnternet tarayıcısı açılamadı. Adresi tarayıcınıza elle yazabilirsiniz.",
 } as const;
 
 export type ErrorCode = keyof typeof errorMessages;
