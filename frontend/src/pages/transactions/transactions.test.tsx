@@ -122,7 +122,8 @@ describe("transactions page", () => {
     await userEvent.click(screen.getByRole("button", { name: "Süzgeci temizle" }));
     expect(bodyRows(await table())).toHaveLength(1);
     expect((screen.getByRole("searchbox", { name: "Açıklamada ara" }) as HTMLInputElement).value).toBe("");
-    expect(stub.callsOf("list_transactions").at(-1)).toEqual({ bookId: 4, income: false, filter: NO_FILTER, offset: 0 });
+    // The cached rows of the empty filter show before their refetch is sent.
+    await waitFor(() => expect(stub.callsOf("list_transactions").at(-1)).toEqual({ bookId: 4, income: false, filter: NO_FILTER, offset: 0 }));
   });
 
   it("fills the dates from the period buttons; a date typed by hand presses none, and Tümü clears both", async () => {
