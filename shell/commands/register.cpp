@@ -27,6 +27,9 @@ void register_all_commands(CommandRegistry& registry) {
   register_calendar_commands(registry);
   register_budget_commands(registry);
   register_activity_commands(registry);
+  register_report_commands(registry);
+  register_import_file_commands(registry);
+  register_import_run_commands(registry);
 }
 
 }  // namespace ov

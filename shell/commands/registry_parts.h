@@ -28,5 +28,8 @@ void register_goal_commands(CommandRegistry& r);
 void register_calendar_commands(CommandRegistry& r);
 void register_budget_commands(CommandRegistry& r);
 void register_activity_commands(CommandRegistry& r);
+void register_report_commands(CommandRegistry& r);
+void register_import_file_commands(CommandRegistry& r);
+void register_import_run_commands(CommandRegistry& r);
 
 }  // namespace ov

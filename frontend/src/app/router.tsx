@@ -1,5 +1,15 @@
-// The route table under the root gate; screens of later work show the not-yet-available state inside the layout.
+// The route table under the root gate.
 import { createHashRouter, type RouteObject } from "react-router";
+import { ActivitiesPage, FarmPage, LivestockPage } from "../pages/activities/ActivityPages";
+import { BudgetPage } from "../pages/budget/BudgetPage";
+import { CalendarPage } from "../pages/calendar/CalendarPage";
+import { DebtsPage } from "../pages/debts/DebtsPage";
+import { GoalsPage } from "../pages/goals/GoalsPage";
+import { GoldPage } from "../pages/gold/GoldPage";
+import { ImportPage } from "../pages/import/ImportPage";
+import { LoansPage } from "../pages/loans/LoansPage";
+import { RecurringPage } from "../pages/recurring/RecurringPage";
+import { ReportsPage } from "../pages/reports/ReportsPage";
 import { AccountsPage } from "../pages/accounts/AccountsPage";
 import { AllBooksPage } from "../pages/all-books/AllBooksPage";
 import { HelpPage } from "../pages/help/HelpPage";
@@ -8,24 +18,7 @@ import { NotFoundPage } from "../pages/not-found/NotFoundPage";
 import { PeoplePage } from "../pages/people/PeoplePage";
 import { SettingsPage } from "../pages/settings/SettingsPage";
 import { TransactionsPage } from "../pages/transactions/TransactionsPage";
-import { NotYetAvailable } from "../pages/unavailable/NotYetAvailable";
 import { RootGate } from "./gates";
-
-/** Paths whose screens belong to later work. */
-export const PENDING_SCREEN_PATHS = [
-  "debts",
-  "loans",
-  "calendar",
-  "recurring",
-  "budget",
-  "farm",
-  "livestock",
-  "activities",
-  "goals",
-  "gold",
-  "reports",
-  "import",
-] as const;
 
 export const routes: RouteObject[] = [
   {
@@ -33,8 +26,18 @@ export const routes: RouteObject[] = [
     element: <RootGate />,
     children: [
       { index: true, element: <HomePage /> },
-      // Each path mounts its own instance, so moving between two of them starts the screen afresh.
-      ...PENDING_SCREEN_PATHS.map((path) => ({ path, element: <NotYetAvailable key={path} /> })),
+      { path: "debts", element: <DebtsPage /> },
+      { path: "loans", element: <LoansPage /> },
+      { path: "calendar", element: <CalendarPage /> },
+      { path: "recurring", element: <RecurringPage /> },
+      { path: "budget", element: <BudgetPage /> },
+      { path: "farm", element: <FarmPage /> },
+      { path: "livestock", element: <LivestockPage /> },
+      { path: "activities", element: <ActivitiesPage /> },
+      { path: "goals", element: <GoalsPage /> },
+      { path: "gold", element: <GoldPage /> },
+      { path: "reports", element: <ReportsPage /> },
+      { path: "import", element: <ImportPage /> },
       { path: "accounts", element: <AccountsPage /> },
       { path: "people", element: <PeoplePage /> },
       { path: "all-books", element: <AllBooksPage /> },

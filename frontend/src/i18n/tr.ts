@@ -1,6 +1,11 @@
 // The Turkish message catalogue of the frame: every text the frame shows lives here.
 import { errorMessages } from "./errors";
 import { backupTabTexts, lockCardTexts } from "./tr_settings_sec";
+import { reportsTexts } from "./tr_reports";
+import { importTexts } from "./tr_import";
+import { creditTexts } from "./tr_credit";
+import { planningTexts } from "./tr_planning";
+import { historyTabTexts } from "./tr_history";
 
 export const tr = {
   app: {
@@ -742,6 +747,11 @@ export const tr = {
     older: "Daha eskiler",
   },
   errors: errorMessages,
+  ...reportsTexts,
+  ...importTexts,
+  ...creditTexts,
+  ...planningTexts,
+  ...historyTabTexts,
 };
 
 export type Catalogue = typeof tr;

@@ -3,6 +3,7 @@ import { useTranslation } from "react-i18next";
 import { useSearchParams } from "react-router";
 import { cn } from "../../components/cn";
 import { NotYetAvailable } from "../unavailable/NotYetAvailable";
+import { HistoryTab } from "./HistoryTab";
 import { AboutTab } from "./AboutTab";
 import { AppearanceTab } from "./AppearanceTab";
 import { BackupTab } from "./BackupTab";
@@ -70,6 +71,8 @@ export function SettingsPage() {
           <BackupTab />
         ) : selected === "security" ? (
           <SecurityTab />
+        ) : selected === "history" ? (
+          <HistoryTab />
         ) : selected === "cancelled" ? (
           <CancelledTab />
         ) : selected === "appearance" ? (

@@ -1,0 +1,3 @@
+// Turkish texts of the history tab of the settings: whole sections, merged into the catalogue.
+
+export const historyTabTexts = {};
