@@ -742,6 +742,7 @@ export const tr = {
     restore: "Geri getir",
   },
   history: {
+    ...historyTabTexts,
     range: "{{total}} satırdan {{first}}–{{last}} arası",
     newer: "Daha yeniler",
     older: "Daha eskiler",
@@ -751,7 +752,6 @@ export const tr = {
   ...importTexts,
   ...creditTexts,
   ...planningTexts,
-  ...historyTabTexts,
 };
 
 export type Catalogue = typeof tr;

@@ -1,3 +1,45 @@
-// Turkish texts of the history tab of the settings: whole sections, merged into the catalogue.
+// Turkish texts of the history tab of the settings and the entry-history dialog, merged into the "history" section.
 
-export const historyTabTexts = {};
+export const historyTabTexts = {
+  title: "İşlem geçmişi",
+  description:
+    "Kayıtlarınızda yapılan her şey burada durur: ekleme, düzeltme, iptal, geri getirme, toplu aktarım ve dönem kilidi değişiklikleri. Geçmiş değiştirilemez ve silinemez.",
+  filter: "Gösterilecek olaylar",
+  none: "Bu görünümde olay yok.",
+  entryTitle: "Kaydın geçmişi",
+  entryDescription: "Kayıt ilk girildiği andan bugüne, eskiden yeniye.",
+  empty: "(boş)",
+  importSummary: "{{file}} · {{rows}} kayıt",
+  lockRemoved: "Dönem kilidi kaldırıldı",
+  lockSet: "{{date}} ve öncesi kilitli",
+  lockBefore: "Önceki durum: {{date}}",
+  becomes: "yerine",
+  openEntry: "Bu kaydın bütün geçmişi",
+  actions: {
+    created: "Kayıt eklendi",
+    edited: "Kayıt düzeltildi",
+    cancelled: "Kayıt iptal edildi",
+    restored: "İptal edilen kayıt geri getirildi",
+    imported: "Dosyadan toplu aktarım yapıldı",
+    importUndone: "Toplu aktarım geri alındı",
+    locked: "Dönem kilitlendi",
+    unlocked: "Dönem kilidi açıldı",
+  },
+  groups: {
+    all: "Tümü",
+    created: "Eklenenler",
+    edited: "Düzeltmeler",
+    cancelled: "İptal ve geri getirme",
+    imports: "Toplu aktarım",
+    locks: "Dönem kilidi",
+  },
+  fields: {
+    date: "Tarih",
+    amount: "Tutar",
+    description: "Açıklama",
+    account: "Hesap",
+    category: "Kategori",
+    party: "Kişi",
+    lockDate: "Kilit tarihi",
+  },
+};
