@@ -105,3 +105,22 @@ test("the period lock refuses tomorrow, keeps its status, and is removed after t
   assert.equal((await ok("get_period_lock", { bookId })).lockDate, null);
   await shot("settings-period-lock");
 });
+
+test("the history tab lists the lock changes and the cancellations, and opens one entry's whole history", async () => {
+  await page.goto(`${backend.url}#/settings?tab=history`);
+  await page.reload();
+  await page.getByRole("heading", { name: "İşlem geçmişi" }).waitFor();
+  await page.getByText("Dönem kilidi açıldı").first().waitFor();
+  await page.getByText("Dönem kilidi kaldırıldı", { exact: true }).first().waitFor();
+  await page.getByText("Önceki durum: 31.01.2026").first().waitFor();
+  await page.getByRole("radio", { name: "İptal ve geri getirme" }).check({ force: true });
+  await page.getByText("İptal edilen kayıt geri getirildi").first().waitFor();
+  assert.equal(await page.getByText("Dönem kilidi açıldı").count(), 0);
+  await page.getByRole("button", { name: "Bu kaydın bütün geçmişi" }).first().click();
+  const dialog = page.getByRole("dialog", { name: "Kaydın geçmişi" });
+  await dialog.getByText("Kayıt eklendi").waitFor();
+  await dialog.getByText("Kayıt iptal edildi").first().waitFor();
+  await shot("settings-entry-history");
+  await dialog.getByRole("button", { name: "Kapat" }).last().click();
+  await dialog.waitFor({ state: "detached" });
+});
