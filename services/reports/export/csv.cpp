@@ -1,0 +1,114 @@
+// Writes a report document as one CSV byte buffer.
+#include "services/reports/export/csv.h"
+
+#include "core/amount_text.h"
+#include "services/reports/export/export_text.h"
+
+namespace ov::export_detail {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void write_row(std::string& out, const ReportRow& row, MinorDigits minor_digits) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) out += ';';
+    out += csv_cell_text(row[i], minor_digits);
+  }
+  out += kLineEnd;
+}
+
+}  // namespace
+
+std::string csv_quote(std::string_view text) {
+  if (text.find_first_of("\";\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string formula_guard(std::string_view text) {
+  if (text.empty()) return {};
+  switch (text.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+      return "'" + std::string(text);
+    default:
+      return std::string(text);
+  }
+}
+
+std::string csv_cell_text(const ReportCell& cell, MinorDigits minor_digits) {
+  switch (cell.kind) {
+    case CellKind::Empty:
+      return {};
+    case CellKind::Text:
+    case CellKind::Number:
+      return csv_quote(formula_guard(cell.text));
+    case CellKind::Money: {
+      std::string text = format_amount(cell.value, minor_digits);
+      std::erase(text, '.');
+      return csv_quote(text);
+    }
+    case CellKind::Date:
+      return report_date_text(cell.date);
+    case CellKind::Percent:
+      return percent_text(cell.value);
+  }
+  return {};
+}
+
+void write_csv_table(std::string& out, const ReportTable& table, MinorDigits minor_digits) {
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (i > 0) out += ';';
+    out += csv_quote(table.columns[i].label);
+  }
+  out += kLineEnd;
+  for (const ReportRow& row : table.rows) write_row(out, row, minor_digits);
+  if (table.total) write_row(out, *table.total, minor_digits);
+}
+
+std::string render_csv(const ReportView& document, MinorDigits minor_digits) {
+  std::string out(kByteOrderMark);
+  // The record list is meant to be read back by other programs: the bare table.
+  if (document.kind == "records" && document.tables.size() == 1) {
+    write_csv_table(out, document.tables.front(), minor_digits);
+    return out;
+  }
+  out += csv_quote(document.title);
+  out += kLineEnd;
+  for (const InfoPair& pair : report_info_pairs(document)) {
+    out += csv_quote(pair.label);
+    out += ';';
+    out += csv_quote(pair.value);
+    out += kLineEnd;
+  }
+  for (const ReportStat& stat : document.stats) {
+    out += csv_quote(stat.label);
+    out += ';';
+    out += csv_cell_text(stat.value, minor_digits);
+    out += kLineEnd;
+  }
+  for (const ReportTable& table : document.tables) {
+    out += kLineEnd;
+    if (table.title) {
+      out += csv_quote(*table.title);
+      out += kLineEnd;
+    }
+    write_csv_table(out, table, minor_digits);
+  }
+  return out;
+}
+
+}  // namespace ov::export_detail
