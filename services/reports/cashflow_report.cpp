@@ -1,10 +1,144 @@
-// The cash flow report: money into and out of cash and bank accounts, by month and by entry kind.
+// The cash flow report: money that really came into and went out of the cash
+// and bank accounts in the book's currency, by month and by entry kind.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/money.h"
 #include "services/reports/engine.h"
+#include "storage/db.h"
+#include "storage/repo/reports.h"
+#include "storage/repo/row_reading.h"
+#include "storage/statement.h"
 
 namespace ov {
+namespace {
 
-Result<ReportView> build_cash_flow_report(const ReportContext&) {
-  return fail(AppError::unexpected("not_implemented"));
+constexpr std::string_view kOpeningCashSql =
+    "SELECT COALESCE(SUM(l.amount), 0)\n"
+    "        FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "       WHERE l.book_id = ?1 AND l.posted = 1 AND a.subtype IN ('CASH', 'BANK')\n"
+    "         AND a.currency = ?2 AND l.entry_date < ?3";
+
+// One row per posted entry with its net on the base-currency cash and bank
+// accounts; a transfer between them nets to zero inside its entry.
+#define OV_CASH_MOVEMENTS                                                    \
+  "\n    SELECT e.id, e.date AS date, e.kind AS kind, SUM(l.amount) AS net\n" \
+  "      FROM entries e\n"                                                  \
+  "      JOIN entry_lines l ON l.entry_id = e.id\n"                         \
+  "      JOIN accounts a ON a.id = l.account_id\n"                          \
+  "     WHERE e.book_id = ?1 AND e.status = 'POSTED'\n"                     \
+  "       AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2\n"          \
+  "       AND (?3 IS NULL OR e.date >= ?3) AND (?4 IS NULL OR e.date <= ?4)\n" \
+  "     GROUP BY e.id\n"
+
+constexpr std::string_view kMonthRowsSql =
+    "SELECT substr(date, 1, 7),\n"
+    "             COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
+    "             COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
+    "        FROM (" OV_CASH_MOVEMENTS ") WHERE net <> 0 GROUP BY 1 ORDER BY 1";
+
+constexpr std::string_view kKindRowsSql =
+    "SELECT kind,\n"
+    "             COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
+    "             COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
+    "        FROM (" OV_CASH_MOVEMENTS ") WHERE net <> 0 GROUP BY kind ORDER BY kind";
+
+#undef OV_CASH_MOVEMENTS
+
+Result<Amount> opening_cash(const ReportContext& ctx) {
+  if (!ctx.request.from) return Amount{0};
+  Statement statement = OV_TRY(ctx.connection.prepare_cached(kOpeningCashSql));
+  statement.bind_int64(1, ctx.book.id).bind_text(2, ctx.book.base_currency).bind_text(3, date_text(*ctx.request.from));
+  OV_TRY(statement.step_row());
+  return statement.column_int64(0);
+}
+
+Result<Statement> movement_statement(const ReportContext& ctx, std::string_view sql) {
+  Statement statement = OV_TRY(ctx.connection.prepare_cached(sql));
+  statement.bind_int64(1, ctx.book.id)
+      .bind_text(2, ctx.book.base_currency)
+      .bind_optional_text(3, repo_detail::optional_date_text(ctx.request.from))
+      .bind_optional_text(4, repo_detail::optional_date_text(ctx.request.to));
+  return statement;
+}
+
+Result<std::vector<MonthTotalsRow>> month_rows(const ReportContext& ctx) {
+  Statement statement = OV_TRY(movement_statement(ctx, kMonthRowsSql));
+  std::vector<MonthTotalsRow> rows;
+  while (auto row = OV_TRY(read_month_totals_row(statement))) rows.push_back(std::move(*row));
+  return rows;
+}
+
+Result<std::vector<CashFlowKindRow>> kind_rows(const ReportContext& ctx) {
+  Statement statement = OV_TRY(movement_statement(ctx, kKindRowsSql));
+  std::vector<CashFlowKindRow> rows;
+  while (auto row = OV_TRY(read_cash_flow_row(statement))) rows.push_back(*row);
+  return rows;
+}
+
+}  // namespace
+
+Result<ReportView> build_cash_flow_report(const ReportContext& ctx) {
+  const Amount opening = OV_TRY(opening_cash(ctx));
+  const std::vector<MonthTotalsRow> months = OV_TRY(month_rows(ctx));
+  const std::vector<CashFlowKindRow> kinds = OV_TRY(kind_rows(ctx));
+
+  Amount total_in = 0;
+  Amount total_out = 0;
+  for (const MonthTotalsRow& month : months) {
+    total_in = OV_TRY(checked_add(total_in, month.first));
+    total_out = OV_TRY(checked_add(total_out, month.second));
+  }
+  const Amount total_net = OV_TRY(checked_sub(total_in, total_out));
+  const Amount closing = OV_TRY(checked_add(opening, total_net));
+
+  ReportChart chart{ChartKind::Line, "Zaman içinde para bakiyesi (ay sonu)", {}, {{"Ay sonu para", Tone::Neutral, {}}}};
+  ReportTable month_table;
+  month_table.title = "Ay ay nakit giriş ve çıkışı";
+  month_table.columns = {{"Ay", ColumnKind::Text},
+                         {"Giren", ColumnKind::Money},
+                         {"Çıkan", ColumnKind::Money},
+                         {"Net", ColumnKind::Money},
+                         {"Ay sonu para", ColumnKind::Money}};
+  Amount balance = opening;
+  for (const MonthTotalsRow& month : months) {
+    const Amount net = OV_TRY(checked_sub(month.first, month.second));
+    balance = OV_TRY(checked_add(balance, net));
+    std::string label = month_label(month.month);
+    chart.labels.push_back(label);
+    chart.series[0].values.push_back(balance);
+    month_table.rows.push_back({ReportCell::make_text(std::move(label)), ReportCell::money(month.first),
+                                ReportCell::money(month.second), ReportCell::money(net), ReportCell::money(balance)});
+  }
+  month_table.total = ReportRow{ReportCell::make_text("Toplam"), ReportCell::money(total_in),
+                                ReportCell::money(total_out), ReportCell::money(total_net), ReportCell::money(closing)};
+  month_table.row_count = months.size();
+
+  ReportTable kind_table;
+  kind_table.title = "İşlem türüne göre";
+  kind_table.columns = {{"İşlem türü", ColumnKind::Text}, {"Giren", ColumnKind::Money}, {"Çıkan", ColumnKind::Money}};
+  for (const CashFlowKindRow& kind : kinds) {
+    kind_table.rows.push_back({ReportCell::make_text(std::string(entry_kind_label(kind.kind))),
+                               ReportCell::money(kind.inflow), ReportCell::money(kind.outflow)});
+  }
+  kind_table.total =
+      ReportRow{ReportCell::make_text("Toplam"), ReportCell::money(total_in), ReportCell::money(total_out)};
+  kind_table.row_count = kinds.size();
+
+  ReportView view = new_report_view(ctx.book, ctx.request, "Nakit akışı", report_period_text(ctx.request));
+  view.stats = {money_stat("Dönem başı para", opening), money_stat("Giren para", total_in, Tone::Income),
+                money_stat("Çıkan para", total_out, Tone::Expense), money_stat("Dönem sonu para", closing)};
+  if (!months.empty()) view.charts.push_back(std::move(chart));
+  view.tables.push_back(std::move(month_table));
+  view.tables.push_back(std::move(kind_table));
+  view.notes.emplace_back(
+      "Bu rapor nakit esaslıdır: yalnız kasa ve banka hesaplarına (defterin para biriminde) gerçekten giren ve "
+      "çıkan parayı gösterir. Vadeli satış tahsil edilene, kartla yapılan harcama kart borcu ödenene kadar burada "
+      "görünmez. Kendi hesaplarınız arasındaki transfer sayılmaz.");
+  view.notes.push_back("Dönem sonu para (" + report_date_text(ctx.request.to.value_or(ctx.request.today)) +
+                       "), dönem başı para ile giren ve çıkan paradan hesaplanır.");
+  return view;
 }
 
 }  // namespace ov

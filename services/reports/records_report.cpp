@@ -1,10 +1,102 @@
-// The records report: every income and expense record of the period, in columns the import reads back.
+// The records report: every income and expense record of the period in one
+// flat table whose headings the import recognises, so that an exported file
+// can be read back into another book.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/amount_text.h"
 #include "services/reports/engine.h"
+#include "services/reports/report_parts_r2.h"
+#include "storage/db.h"
+#include "storage/repo/reports.h"
+#include "storage/repo/row_reading.h"
+#include "storage/statement.h"
 
 namespace ov {
+namespace {
 
-Result<ReportView> build_records_report(const ReportContext&) {
-  return fail(AppError::unexpected("not_implemented"));
+// Counted over the same record body as the list, so totals and rows agree.
+const std::string kRecordTotalsSql =
+    "SELECT COUNT(*),\n"
+    "             COALESCE(SUM(CASE WHEN t.type = 'INCOME' THEN -t.effect END), 0),\n"
+    "             COALESCE(SUM(CASE WHEN t.type = 'EXPENSE' THEN t.effect END), 0)\n" +
+    std::string(kEntryEffectFrom);
+
+struct RecordTotals {
+  std::int64_t count = 0;
+  Amount income = 0;
+  Amount expense = 0;
+};
+
+Result<RecordTotals> record_totals(const ReportContext& ctx) {
+  Statement statement = OV_TRY(ctx.connection.prepare_cached(kRecordTotalsSql));
+  statement.bind_int64(1, ctx.book.id)
+      .bind_optional_text(2, repo_detail::optional_date_text(ctx.request.from))
+      .bind_optional_text(3, repo_detail::optional_date_text(ctx.request.to));
+  OV_TRY(statement.step_row());
+  RecordTotals totals;
+  totals.count = OV_TRY(statement.column_int64(0));
+  totals.income = OV_TRY(statement.column_int64(1));
+  totals.expense = OV_TRY(statement.column_int64(2));
+  return totals;
+}
+
+// The rate of a money line in another currency than the book's: "32,5 (USD)".
+ReportCell rate_cell(const ReportContext& ctx, const IncomeExpenseEntry& record) {
+  if (!record.money_account || !record.money_currency || !record.money_rate_micro ||
+      *record.money_currency == ctx.book.base_currency) {
+    return ReportCell::empty();
+  }
+  return ReportCell::number(trim_decimal_zeros(format_amount(*record.money_rate_micro, 6)) + " (" +
+                            *record.money_currency + ")");
+}
+
+ReportRow record_row(const ReportContext& ctx, const IncomeExpenseEntry& record) {
+  const bool has_parent = record.category_parent.has_value();
+  return {ReportCell::make_date(record.date),
+          ReportCell::make_text(record.income ? "Gelir" : "Gider"),
+          ReportCell::money(record.amount),
+          text_cell_or_empty(has_parent ? record.category_parent : record.category),
+          has_parent ? text_cell_or_empty(record.category) : ReportCell::empty(),
+          text_cell_or_empty(record.money_account),
+          text_cell_or_empty(record.party),
+          text_cell_or_empty(record.activity),
+          text_cell_or_empty(record.description),
+          ReportCell::make_text(ctx.book.base_currency),
+          rate_cell(ctx, record)};
+}
+
+}  // namespace
+
+Result<ReportView> build_records_report(const ReportContext& ctx) {
+  const RecordTotals totals = OV_TRY(record_totals(ctx));
+
+  ReportTable table;
+  table.title = "Gelir ve gider kayıtları";
+  table.columns = {{"Tarih", ColumnKind::Date},        {"İşlem türü", ColumnKind::Text}, {"Tutar", ColumnKind::Money},
+                   {"Kategori", ColumnKind::Text},     {"Alt kategori", ColumnKind::Text}, {"Hesap", ColumnKind::Text},
+                   {"Kişi", ColumnKind::Text},         {"Faaliyet", ColumnKind::Text},   {"Açıklama", ColumnKind::Text},
+                   {"Para birimi", ColumnKind::Text},  {"Dövizli hesap kuru", ColumnKind::Text}};
+  const std::int64_t wanted = report_rows_wanted(ctx, totals.count);
+  OV_TRY(read_report_pages(0, wanted, [&](std::int64_t limit, std::int64_t offset) -> Result<std::int64_t> {
+    const std::vector<IncomeExpenseEntry> page = OV_TRY(
+        list_income_expense_entries(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to, limit, offset));
+    for (const IncomeExpenseEntry& record : page) table.rows.push_back(record_row(ctx, record));
+    return static_cast<std::int64_t>(page.size());
+  }));
+  table.row_count = static_cast<std::uint64_t>(totals.count);
+  table.note =
+      "Tutarlar defterin para birimindedir. Bu dosya Excel ya da CSV olarak dışa aktarılıp \"Excel'den aktar\" ile "
+      "başka bir deftere yeniden alınabilir.";
+
+  ReportView view = new_report_view(ctx.book, ctx.request, "İşlem dökümü", report_period_text(ctx.request));
+  view.stats = {ReportStat{"Kayıt sayısı", count_cell(totals.count), std::nullopt, std::nullopt},
+                money_stat("Toplam gelir", totals.income, Tone::Income),
+                money_stat("Toplam gider", totals.expense, Tone::Expense)};
+  view.tables.push_back(std::move(table));
+  view.notes.emplace_back(kAccrualNote);
+  return view;
 }
 
 }  // namespace ov
