@@ -1,10 +1,60 @@
-// The branches report: income and expense per branch and activity, with party balances.
+// The branches report: income and expense of branches and other activities,
+// their expenses by category, and today's open balances with parties.
+#include <string>
+#include <vector>
+
+#include "core/money.h"
+#include "services/planning/activity_list.h"
 #include "services/reports/engine.h"
+#include "services/reports/work_tables.h"
+#include "storage/repo/reports.h"
 
 namespace ov {
+namespace {
 
-Result<ReportView> build_branches_report(const ReportContext&) {
-  return fail(AppError::unexpected("not_implemented"));
+constexpr std::string_view kFirstColumn = "Şube ya da faaliyet";
+
+Result<ReportTable> party_table(const ReportContext& ctx) {
+  std::vector<PartyBalance> parties = OV_TRY(party_balances(ctx.connection, ctx.book.id));
+  std::erase_if(parties, [](const PartyBalance& party) { return party.receivable == 0 && party.payable == 0; });
+  Amount receivable = 0;
+  for (const PartyBalance& party : parties) receivable = OV_TRY(checked_add(receivable, party.receivable));
+  Amount payable = 0;
+  for (const PartyBalance& party : parties) payable = OV_TRY(checked_add(payable, party.payable));
+  const Amount net = OV_TRY(checked_sub(receivable, payable));
+
+  ReportTable table;
+  table.title = "Müşteri ve tedarikçi hesapları (" + report_date_text(ctx.request.today) + ")";
+  table.columns = {{"Kişi ya da firma", ColumnKind::Text},
+                   {"Bizim alacağımız", ColumnKind::Money},
+                   {"Bizim borcumuz", ColumnKind::Money},
+                   {"Net", ColumnKind::Money}};
+  table.rows = OV_TRY(party_balance_rows(parties));
+  table.total = ReportRow{ReportCell::make_text("Toplam"), ReportCell::money(receivable), ReportCell::money(payable),
+                          ReportCell::money(net)};
+  table.row_count = parties.size();
+  return set_table_note(std::move(table), "Bu tablo dönemden bağımsızdır: bugünkü açık alacak ve borçları gösterir.");
+}
+
+}  // namespace
+
+Result<ReportView> build_branches_report(const ReportContext& ctx) {
+  const ActivityList list = OV_TRY(load_activity_list(ctx.connection, ctx.book.id, "GENERAL",
+                                                      ActivityPeriod{ctx.request.from, ctx.request.to}));
+  const ActivitySelection branches = select_activities_by_kind(list, {"PROJECT", "OTHER"});
+  ReportView view =
+      new_report_view(ctx.book, ctx.request, "Şube ve faaliyet raporu", report_period_text(ctx.request));
+  view.stats = OV_TRY(selection_total_stats(branches));
+  ReportTable results =
+      OV_TRY(activity_result_table("Şube ve faaliyet bazlı gelir-gider", std::string(kFirstColumn), branches));
+  ReportTable categories = OV_TRY(activity_category_table(ctx, "Giderlerin kategorilere dağılımı",
+                                                          std::string(kFirstColumn), branches, CategorySide::Expense));
+  ReportTable parties = OV_TRY(party_table(ctx));
+  view.tables.push_back(std::move(results));
+  view.tables.push_back(std::move(categories));
+  view.tables.push_back(std::move(parties));
+  view.notes.push_back(std::string(kNoStockNote));
+  return view;
 }
 
 }  // namespace ov
