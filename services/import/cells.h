@@ -107,7 +107,7 @@ bool has_unknown_account_problem(const ImportProblems& problems);
 // Folded equality, the one way the import compares names.
 bool folded_equal(std::string_view a, std::string_view b);
 // Both absent, or both present and fold-equal.
-bool folded_equal(const std::optional<std::string>& a, const std::optional<std::string>& b);
+bool optional_folded_equal(const std::optional<std::string>& a, const std::optional<std::string>& b);
 bool any_folded_name_equal(std::span<const std::string> names, std::string_view text);
 // "Market › Sebze", or the category alone.
 std::string category_label(std::string_view category, const std::optional<std::string>& subcategory);
@@ -126,7 +126,7 @@ template <class NewCategories>
 bool find_new_category(const NewCategories& list, bool income, std::string_view name,
                        const std::optional<std::string>& subcategory) {
   for (const auto& c : list)
-    if (c.income == income && folded_equal(c.name, name) && folded_equal(c.subcategory, subcategory)) return true;
+    if (c.income == income && folded_equal(c.name, name) && optional_folded_equal(c.subcategory, subcategory)) return true;
   return false;
 }
 
@@ -137,7 +137,7 @@ template <class NewCategory, class Rows>
 bool row_uses_category(const NewCategory& c, const Rows& rows) {
   for (const auto& r : rows)
     if (r.income == c.income && !r.category_id && folded_equal(r.category, c.name) &&
-        folded_equal(r.subcategory, c.subcategory))
+        optional_folded_equal(r.subcategory, c.subcategory))
       return true;
   return false;
 }
