@@ -1,8 +1,125 @@
-// Import preview, run, history and undo commands.
+// Import preview, run, history and undo commands, and the progress poll that
+// follows a run or an undo while it holds the progress slot.
 #include "shell/commands/registry_parts.h"
 
-namespace ov {
+#include <string>
 
-void register_import_run_commands(CommandRegistry&) {}
+#include "services/import/run.h"
+#include "services/import/summary.h"
+#include "services/import/undo.h"
+#include "shell/app/identity.h"
+#include "shell/dispatch/frame.h"
+#include "shell/records/import_run_records.h"
+
+namespace ov {
+namespace {
+
+using namespace records;
+
+// Resolves with the reply, or warns and rejects with the error reply.
+void answer(CommandCall& call, Result<std::string> result) {
+  if (result) return call.reply.resolve(std::move(*result));
+  log_command_failure(call.name, result.error());
+  call.reply.reject(error_to_reply(result.error()));
+}
+
+// The lock check and the database for a body that holds the progress slot;
+// the database guard is gone when this returns.
+Result<std::string> with_database(AppState& state, const DatabaseBody& body) {
+  if (state.locked.load()) return fail(AppError::business_rule("app_locked"));
+  auto guard = state.database.lock();
+  Connection* c = OV_TRY(guard.connection());
+  return body(*c);
+}
+
+ProgressCounters slot_counters(OperationProgress& p) { return ProgressCounters{&p.done, &p.total, &p.stage}; }
+
+void get_progress(CommandCall& call) {
+  if (!command_args(call)) return;
+  const OperationProgress& p = call.state->progress;
+  ProgressReading reading;
+  reading.active = p.active.load();
+  reading.kind = p.kind.load();
+  reading.stage = p.stage.load();
+  reading.done = p.done.load();
+  reading.total = p.total.load();
+  call.reply.resolve(write_progress_view(reading));
+}
+
+void preview_import(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(book_id, args->i64("bookId"));
+  OV_ARG(spec, args->record("spec", read_import_spec));
+  if (!call.state->picked_files.contains(spec.path)) return answer(call, fail(AppError::validation("file_not_selected")));
+  run_with_database(call, [&](Connection& c) -> Result<std::string> {
+    return write_import_preview(OV_TRY(build_import_preview(c, book_id, spec)));
+  });
+}
+
+void run_import(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(book_id, args->i64("bookId"));
+  OV_ARG(spec, args->record("spec", read_import_spec));
+  OV_ARG(today, args->date("today"));
+  AppState& state = *call.state;
+  const BackupContext backup{state.data_dir, std::string(kAppVersionText)};
+  if (!state.picked_files.contains(spec.path)) return answer(call, fail(AppError::validation("file_not_selected")));
+  if (auto claimed = state.progress.begin(OperationKind::Import); !claimed) return answer(call, fail(claimed.error()));
+  Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
+    return write_import_run_result(
+        OV_TRY(execute_import(c, backup, book_id, spec, today, slot_counters(state.progress))));
+  });
+  state.progress.end();
+  answer(call, std::move(result));
+}
+
+void list_imports(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(book_id, args->i64("bookId"));
+  run_with_database(call, [&](Connection& c) -> Result<std::string> {
+    return write_import_batches(OV_TRY(load_import_batches(c, book_id)));
+  });
+}
+
+void preview_import_undo(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(book_id, args->i64("bookId"));
+  OV_ARG(batch_id, args->i64("batchId"));
+  run_with_database(call, [&](Connection& c) -> Result<std::string> {
+    LocalProgress unread;
+    return write_import_undo_result(OV_TRY(revert_import_batch(c, book_id, batch_id, false, unread.counters())));
+  });
+}
+
+void undo_import(CommandCall& call) {
+  auto args = command_args(call);
+  if (!args) return;
+  OV_ARG(book_id, args->i64("bookId"));
+  OV_ARG(batch_id, args->i64("batchId"));
+  AppState& state = *call.state;
+  if (auto claimed = state.progress.begin(OperationKind::ImportUndo); !claimed)
+    return answer(call, fail(claimed.error()));
+  Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
+    return write_import_undo_result(
+        OV_TRY(undo_import_batch(c, book_id, batch_id, slot_counters(state.progress))));
+  });
+  state.progress.end();
+  answer(call, std::move(result));
+}
+
+}  // namespace
+
+void register_import_run_commands(CommandRegistry& r) {
+  r.add("get_progress", &get_progress);
+  r.add("preview_import", &preview_import);
+  r.add("run_import", &run_import);
+  r.add("list_imports", &list_imports);
+  r.add("preview_import_undo", &preview_import_undo);
+  r.add("undo_import", &undo_import);
+}
 
 }  // namespace ov
