@@ -19,23 +19,14 @@
 #include "services/planning/occurrences.h"
 #include "services/planning/recurring_input.h"
 #include "services/planning/recurring_views.h"
+#include "services/reports/document.h"
 #include "shell/records/fields.h"
 #include "storage/json/writer.h"
 #include "storage/repo/filters.h"
 
 namespace ov::records {
 
-// What a report is asked for; the report engine reads it and changes nothing.
-struct ReportRequest {
-  std::string kind;  // the report key
-  std::optional<Date> from;
-  std::optional<Date> to;
-  std::optional<std::int64_t> account_id;
-  std::optional<std::int64_t> party_id;
-  Date today;  // the caller's local date
-
-  bool operator==(const ReportRequest&) const = default;
-};
+using ReportRequest = ::ov::ReportRequest;
 
 // The calendar window's items, the overdue ones whatever their date, and the
 // window's totals.
