@@ -1,6 +1,267 @@
-// Placeholder until the screen is built.
-import { NotYetAvailable } from "../unavailable/NotYetAvailable";
+// The savings goals page: each goal's progress on its account, the goal form, and money moved in through the transfer form.
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { PiggyBank, Plus } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { planningApi, planningKeys, type GoalInput, type GoalView } from "../../bridge/api_planning";
+import type { CommandErrorReply } from "../../bridge/errors";
+import { useActiveBook, useRefreshData } from "../../app/hooks";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
+import { Card, CardContent } from "../../components/Card";
+import { cn } from "../../components/cn";
+import { ConfirmDialog } from "../../components/Dialog";
+import { EmptyState } from "../../components/EmptyState";
+import { Field } from "../../components/Field";
+import { Notice } from "../../components/Notice";
+import { SelectBox } from "../../components/SelectBox";
+import { TextInput } from "../../components/TextInput";
+import { useToast } from "../../components/Toast";
+import { AmountInput } from "../../format/AmountInput";
+import { daysText, formatDate, todayLocal } from "../../format/dates";
+import { formatMoney } from "../../format/money";
+import { errorText } from "../../i18n/errorText";
+import { BoundedDateInput, RetryNotice } from "../transactions/parts";
+import { TransferPanel, type TransferPreset } from "../transfers/TransferPanel";
+import { moneyAccounts, PlanDialog, useBookAccounts } from "../recurring/planningParts";
+
+export const GOAL_NAME_MAX = 50;
+
+type GoalFormTarget = { goal: GoalView | null };
 
 export function GoalsPage() {
-  return <NotYetAvailable />;
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const today = todayLocal();
+  const goals = useQuery<GoalView[], CommandErrorReply>({
+    queryKey: planningKeys.goals(book.id, today),
+    queryFn: () => planningApi.listGoals(book.id, today),
+  });
+  const [form, setForm] = useState<GoalFormTarget | null>(null);
+  const [transfer, setTransfer] = useState<TransferPreset | null>(null);
+
+  return (
+    <div className="flex flex-col gap-6">
+      <div>
+        <Button size="lg" className="min-h-11" onClick={() => setForm({ goal: null })}>
+          <Plus aria-hidden="true" />
+          {t("goalsPage.add")}
+        </Button>
+      </div>
+      {goals.error && <RetryNotice error={goals.error} onRetry={() => void goals.refetch()} />}
+      {goals.data &&
+        (goals.data.length === 0 ? (
+          <EmptyState icon={PiggyBank} title={t("goalsPage.emptyTitle")} description={t("goalsPage.emptyBody")} />
+        ) : (
+          <>
+            <ul aria-label={t("goalsPage.listLabel")} className="flex flex-col gap-3">
+              {goals.data.map((goal) => (
+                <GoalRow
+                  key={goal.id}
+                  goal={goal}
+                  currency={book.currency}
+                  onSave={() => setTransfer({ toId: goal.accountId, amountText: "" })}
+                  onEdit={() => setForm({ goal })}
+                />
+              ))}
+            </ul>
+            <p className="text-sm text-muted-foreground">{t("goalsPage.hint")}</p>
+          </>
+        ))}
+      <PlanDialog
+        open={form !== null}
+        onOpenChange={(open) => !open && setForm(null)}
+        title={t(form?.goal ? "goalsPage.editTitle" : "goalsPage.add")}
+        description={t("goalsPage.formHint")}
+      >
+        {form && <GoalForm goal={form.goal} today={today} onDone={() => setForm(null)} />}
+      </PlanDialog>
+      <TransferPanel open={transfer !== null} onOpenChange={(open) => !open && setTransfer(null)} entryId={null} preset={transfer} />
+    </div>
+  );
+}
+
+/** The days text is only worth showing while the goal still needs money and has a date to aim at. */
+export function goalLine(t: (key: string, options?: Record<string, unknown>) => string, goal: GoalView, currency: string): string {
+  const parts = [
+    goal.reached
+      ? t("goalsPage.percentDone", { percent: goal.percent })
+      : t("goalsPage.percentLeft", { percent: goal.percent, amount: formatMoney({ minor: goal.remaining, currency }) }),
+    t("goalsPage.inAccount", { account: goal.account }),
+  ];
+  if (!goal.reached && goal.targetDate !== null && goal.daysLeft !== null) {
+    parts.push(`${formatDate(goal.targetDate)} · ${daysText(goal.daysLeft)}`);
+  }
+  return parts.join(" · ");
+}
+
+function GoalRow({ goal, currency, onSave, onEdit }: { goal: GoalView; currency: string; onSave: () => void; onEdit: () => void }) {
+  const { t } = useTranslation();
+  const filled = Math.min(Math.max(goal.percent, 0), 100);
+  return (
+    <li>
+      <Card>
+        <CardContent className="flex flex-col gap-3">
+          <div className="flex flex-wrap items-center gap-2">
+            <span className="text-lg font-medium">{goal.name}</span>
+            {goal.reached && <Badge variant="secondary">{t("goalsPage.reached")}</Badge>}
+            <span className="tabular ml-auto">
+              {formatMoney({ minor: goal.saved, currency })} / {formatMoney({ minor: goal.target, currency })}
+            </span>
+          </div>
+          <div
+            role="progressbar"
+            aria-label={t("goalsPage.progressOf", { name: goal.name })}
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={filled}
+            aria-valuetext={t("goalsPage.percentUsed", { percent: filled })}
+            className="h-3 w-full overflow-hidden rounded-full bg-muted"
+          >
+            <div
+              data-reached={goal.reached || undefined}
+              className={cn("h-full rounded-full", goal.reached ? "bg-income" : "bg-primary")}
+              style={{ width: `${filled}%` }}
+            />
+          </div>
+          <span className="text-sm text-muted-foreground">{goalLine(t, goal, currency)}</span>
+          <div className="flex flex-wrap gap-2">
+            <Button className="min-h-11" aria-label={t("goalsPage.saveNamed", { name: goal.name })} onClick={onSave}>
+              {t("goalsPage.save")}
+            </Button>
+            <Button variant="outline" className="min-h-11" aria-label={t("goalsPage.editNamed", { name: goal.name })} onClick={onEdit}>
+              {t("common.edit")}
+            </Button>
+          </div>
+        </CardContent>
+      </Card>
+    </li>
+  );
+}
+
+const NEW_ACCOUNT = -1;
+
+function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: string; onDone: () => void }) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const refresh = useRefreshData();
+  const toast = useToast();
+  const accounts = useBookAccounts();
+  const offered = moneyAccounts(accounts.data ?? [], book.currency, false);
+  const [name, setName] = useState(goal?.name ?? "");
+  const [target, setTarget] = useState(goal?.targetText ?? "");
+  const [targetDate, setTargetDate] = useState(goal?.targetDate ?? "");
+  const [account, setAccount] = useState<number>(NEW_ACCOUNT);
+  const [attempted, setAttempted] = useState(false);
+  const [removeAsked, setRemoveAsked] = useState(false);
+  const nameMissing = name.trim() === "";
+  const targetMissing = target.trim() === "";
+
+  const save = useMutation<GoalView, CommandErrorReply, GoalInput>({
+    mutationFn: (input) => (goal ? planningApi.updateGoal(book.id, goal.id, input, today) : planningApi.addGoal(book.id, input, today)),
+    onSuccess: async () => {
+      await refresh();
+      toast(t(goal ? "goalsPage.updated" : "goalsPage.added"));
+      onDone();
+    },
+  });
+  const remove = useMutation<unknown, CommandErrorReply, number>({
+    mutationFn: (goalId) => planningApi.removeGoal(book.id, goalId),
+    onSuccess: async () => {
+      await refresh();
+      toast(t("goalsPage.removed"));
+      onDone();
+    },
+  });
+  const failure = save.error ?? remove.error;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    setAttempted(true);
+    if (nameMissing || targetMissing) return;
+    remove.reset();
+    save.mutate({
+      name: name.trim(),
+      target,
+      targetDate: targetDate === "" ? null : targetDate,
+      accountId: goal !== null || account === NEW_ACCOUNT ? null : account,
+    });
+  };
+
+  return (
+    <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
+      <Field id="goal-name" label={t("goalsPage.name")} hint={t("goalsPage.nameHint")} error={attempted && nameMissing ? t("goalsPage.nameMissing") : undefined}>
+        <TextInput
+          id="goal-name"
+          autoFocus
+          maxLength={GOAL_NAME_MAX}
+          value={name}
+          aria-invalid={(attempted && nameMissing) || undefined}
+          onChange={(event) => setName(event.target.value)}
+        />
+      </Field>
+      <Field id="goal-target" label={t("goalsPage.target")} error={attempted && targetMissing ? t("transactionForm.amountRequired") : undefined}>
+        <AmountInput
+          id="goal-target"
+          bookId={book.id}
+          currency={book.currency}
+          value={target}
+          onChange={setTarget}
+          invalid={attempted && targetMissing}
+          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
+        />
+      </Field>
+      <Field id="goal-date" label={t("goalsPage.targetDate")} marker={t("common.optional")}>
+        <BoundedDateInput id="goal-date" value={targetDate} onChange={setTargetDate} />
+      </Field>
+      {goal === null ? (
+        <Field id="goal-account" label={t("goalsPage.account")} hint={t("goalsPage.accountHint")}>
+          <SelectBox<number>
+            id="goal-account"
+            value={account}
+            onChange={(value) => setAccount(value ?? NEW_ACCOUNT)}
+            options={[
+              { value: NEW_ACCOUNT, label: t("goalsPage.accountNew") },
+              ...offered.map((option) => ({ value: option.id, label: option.name })),
+            ]}
+          />
+        </Field>
+      ) : (
+        <p className="text-muted-foreground">{t("goalsPage.inAccount", { account: goal.account })}</p>
+      )}
+      {failure && (
+        <Notice tone="danger" title={t("common.actionFailed")}>
+          {errorText(t, failure)}
+        </Notice>
+      )}
+      <div className="flex flex-wrap gap-2">
+        <Button type="submit" className="min-h-11" disabled={save.isPending}>
+          {t("common.save")}
+        </Button>
+        <Button variant="outline" className="min-h-11" onClick={onDone}>
+          {t("common.cancel")}
+        </Button>
+        {goal && (
+          <Button variant="ghost" className="min-h-11 text-destructive" disabled={remove.isPending} onClick={() => setRemoveAsked(true)}>
+            {t("goalsPage.remove")}
+          </Button>
+        )}
+      </div>
+      {goal && (
+        <ConfirmDialog
+          open={removeAsked}
+          onOpenChange={setRemoveAsked}
+          title={t("goalsPage.removeConfirmTitle", { name: goal.name })}
+          description={t("goalsPage.removeConfirmBody")}
+          confirmLabel={t("goalsPage.remove")}
+          cancelLabel={t("common.cancel")}
+          destructive
+          onConfirm={() => {
+            save.reset();
+            remove.mutate(goal.id);
+          }}
+        />
+      )}
+    </form>
+  );
 }

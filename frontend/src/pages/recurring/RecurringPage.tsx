@@ -1,6 +1,151 @@
-// Placeholder until the screen is built.
-import { NotYetAvailable } from "../unavailable/NotYetAvailable";
+// The recurring items page: the live and finished plans, with the detail sheet, the item form and the occurrence dialog.
+import { useQuery } from "@tanstack/react-query";
+import { Plus, Repeat } from "lucide-react";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { planningApi, planningKeys, type RecurringView } from "../../bridge/api_planning";
+import type { CommandErrorReply } from "../../bridge/errors";
+import { useActiveBook } from "../../app/hooks";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
+import { Card, CardContent, CardHeader, CardTitle } from "../../components/Card";
+import { EmptyState } from "../../components/EmptyState";
+import { frequencyText } from "../../components/ledger/frequency";
+import { formatDate, todayLocal } from "../../format/dates";
+import { MoneyText } from "../../format/MoneyText";
+import { RetryNotice } from "../transactions/parts";
+import { OccurrenceDialog, type OccurrenceTarget } from "./OccurrenceDialog";
+import { RecurringDetailSheet } from "./RecurringDetailSheet";
+import { RecurringFormDialog, type RecurringFormTarget } from "./RecurringForm";
+import { StatusBadge } from "./StatusBadge";
 
 export function RecurringPage() {
-  return <NotYetAvailable />;
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const today = todayLocal();
+  const list = useQuery<RecurringView[], CommandErrorReply>({
+    queryKey: planningKeys.recurring(book.id, today),
+    queryFn: () => planningApi.listRecurring(book.id, today),
+  });
+  const [doneOpen, setDoneOpen] = useState(false);
+  const [detailId, setDetailId] = useState<number | null>(null);
+  const [form, setForm] = useState<RecurringFormTarget | null>(null);
+  const [occurrence, setOccurrence] = useState<OccurrenceTarget | null>(null);
+
+  const items = list.data ?? [];
+  const live = items.filter((item) => item.status === "ACTIVE" || item.status === "PAUSED");
+  const done = items.filter((item) => item.status === "ENDED" || item.status === "FINISHED");
+
+  return (
+    <div className="flex flex-col gap-6">
+      <div className="flex flex-wrap gap-2">
+        <Button size="lg" className="min-h-11" onClick={() => setForm({ kind: "add", income: false })}>
+          <Plus aria-hidden="true" />
+          {t("recurringPage.addExpense")}
+        </Button>
+        <Button size="lg" variant="outline" className="min-h-11" onClick={() => setForm({ kind: "add", income: true })}>
+          <Plus aria-hidden="true" />
+          {t("recurringPage.addIncome")}
+        </Button>
+      </div>
+
+      {list.error && <RetryNotice error={list.error} onRetry={() => void list.refetch()} />}
+
+      {list.data && items.length === 0 && (
+        <EmptyState icon={Repeat} title={t("recurringPage.emptyTitle")} description={t("recurringPage.emptyBody")} />
+      )}
+
+      {live.length > 0 && (
+        <Card>
+          <CardHeader>
+            <CardTitle id="recurring-live">{t("recurringPage.listLive")}</CardTitle>
+          </CardHeader>
+          <CardContent>
+            <ul aria-labelledby="recurring-live" className="flex flex-col divide-y divide-border">
+              {live.map((item) => (
+                <RecurringRow
+                  key={item.id}
+                  item={item}
+                  currency={book.currency}
+                  onRecord={() => item.nextDate && setOccurrence({ recurringId: item.id, dueDate: item.nextDate, mode: "confirm" })}
+                  onOpen={() => setDetailId(item.id)}
+                />
+              ))}
+            </ul>
+          </CardContent>
+        </Card>
+      )}
+
+      {done.length > 0 && (
+        <div className="flex flex-col gap-3">
+          <div>
+            <Button variant="ghost" className="min-h-11" aria-expanded={doneOpen} onClick={() => setDoneOpen((value) => !value)}>
+              {t("recurringPage.doneToggle", { n: done.length })}
+            </Button>
+          </div>
+          {doneOpen && (
+            <Card>
+              <CardContent>
+                <ul aria-label={t("recurringPage.listDone")} className="flex flex-col divide-y divide-border">
+                  {done.map((item) => (
+                    // A finished plan has nothing left to record; its button stays for the eye only.
+                    <RecurringRow key={item.id} item={item} currency={book.currency} onRecord={() => {}} onOpen={() => setDetailId(item.id)} />
+                  ))}
+                </ul>
+              </CardContent>
+            </Card>
+          )}
+        </div>
+      )}
+
+      <RecurringDetailSheet
+        itemId={detailId}
+        onClose={() => setDetailId(null)}
+        onEdit={(itemId) => setForm({ kind: "edit", itemId })}
+        onOccurrence={(recurringId, dueDate, mode) => setOccurrence({ recurringId, dueDate, mode })}
+      />
+      <RecurringFormDialog target={form} onClose={() => setForm(null)} />
+      <OccurrenceDialog target={occurrence} onClose={() => setOccurrence(null)} />
+    </div>
+  );
+}
+
+function RecurringRow({
+  item,
+  currency,
+  onRecord,
+  onOpen,
+}: {
+  item: RecurringView;
+  currency: string;
+  onRecord: () => void;
+  onOpen: () => void;
+}) {
+  const { t } = useTranslation();
+  const line = [
+    frequencyText(t, item.unit, item.every),
+    item.nextDate ? t("recurringPage.nextOn", { date: formatDate(item.nextDate) }) : null,
+    item.autoPost ? t("recurringPage.modeAutoShort") : null,
+  ].filter((part): part is string => part !== null);
+  return (
+    <li className="flex flex-wrap items-center gap-3 py-3">
+      <div className="flex min-w-0 flex-1 flex-col gap-1">
+        <div className="flex flex-wrap items-center gap-2">
+          <span className="text-lg font-medium">{item.name}</span>
+          <Badge variant="outline">{t(item.income ? "recurringPage.kindIncome" : "recurringPage.kindExpense")}</Badge>
+          <StatusBadge item={item} />
+        </div>
+        <span className="text-sm text-muted-foreground">{line.join(" · ")}</span>
+      </div>
+      <MoneyText value={{ minor: item.nextAmount, currency }} variant={item.income ? "income" : "expense"} />
+      {item.dueCount > 0 && (
+        <Button className="min-h-11" aria-label={t("recurringPage.recordNamedItem", { name: item.name })} onClick={onRecord}>
+          {t("recurringPage.record")}
+        </Button>
+      )}
+      <Button variant="ghost" className="min-h-11" aria-label={t("recurringPage.openNamed", { name: item.name })} onClick={onOpen}>
+        {t("common.open")}
+      </Button>
+    </li>
+  );
 }

@@ -1,0 +1,271 @@
+// The dialog of one due date of a recurring item: record it as an entry, skip it, or give it a one-time amount.
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { planningApi, planningKeys, type OccurrenceView } from "../../bridge/api_planning";
+import type { CommandErrorReply } from "../../bridge/errors";
+import type { PostingReply } from "../../bridge/shapes";
+import { useIdempotencyKey } from "../../bridge/idempotency";
+import { useActiveBook, useRefreshData } from "../../app/hooks";
+import { Button } from "../../components/Button";
+import { Field } from "../../components/Field";
+import { Notice } from "../../components/Notice";
+import { useToast } from "../../components/Toast";
+import { useCancelWithUndo } from "../../components/useCancelWithUndo";
+import { AmountInput } from "../../format/AmountInput";
+import { DateInput } from "../../format/DateInput";
+import { formatDate, todayLocal } from "../../format/dates";
+import { errorText } from "../../i18n/errorText";
+import { Loaded } from "../shared/panelParts";
+import { AccountChoice, accountInUse, moneyAccounts, PlanDialog, useBookAccounts } from "./planningParts";
+
+export type OccurrenceMode = "confirm" | "amount";
+
+export interface OccurrenceTarget {
+  recurringId: number;
+  dueDate: string;
+  mode: OccurrenceMode;
+}
+
+export interface OccurrenceDialogProps {
+  target: OccurrenceTarget | null;
+  onClose: () => void;
+}
+
+/** Kept mounted by its page, so that the undo offered in a toast still works after the dialog has closed. */
+export function OccurrenceDialog({ target, onClose }: OccurrenceDialogProps) {
+  const { t } = useTranslation();
+  const undo = useCancelWithUndo({ cancelled: t("transactionForm.cancelled"), restored: t("transactionForm.restored") });
+  const amountMode = target?.mode === "amount";
+  return (
+    <PlanDialog
+      open={target !== null}
+      onOpenChange={(open) => !open && onClose()}
+      title={t(amountMode ? "recurringPage.amountOnceTitle" : "recurringPage.confirmTitle")}
+      description={t(amountMode ? "recurringPage.amountOnceHint" : "recurringPage.confirmHint")}
+    >
+      {target && (
+        <OccurrenceBody
+          key={`${target.recurringId}:${target.dueDate}:${target.mode}`}
+          target={target}
+          onClose={onClose}
+          onUndo={(entryId) => undo.mutate(entryId)}
+        />
+      )}
+    </PlanDialog>
+  );
+}
+
+function OccurrenceBody({ target, onClose, onUndo }: { target: OccurrenceTarget; onClose: () => void; onUndo: (entryId: number) => void }) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const [today] = useState(todayLocal);
+  const occurrence = useQuery<OccurrenceView, CommandErrorReply>({
+    queryKey: planningKeys.occurrence(book.id, target.recurringId, target.dueDate, today),
+    queryFn: () => planningApi.getOccurrence(book.id, target.recurringId, target.dueDate, today),
+    retry: false,
+    gcTime: 0,
+  });
+  return (
+    <Loaded query={occurrence}>
+      {(data) => (
+        <div className="flex flex-col gap-4">
+          <div className="flex flex-col">
+            <span className="text-lg font-medium">{data.name}</span>
+            <span className="text-sm text-muted-foreground">{t("recurringPage.plannedFor", { date: formatDate(data.dueDate) })}</span>
+          </div>
+          {target.mode === "confirm" ? (
+            <ConfirmForm occurrence={data} today={today} onClose={onClose} onUndo={onUndo} />
+          ) : (
+            <AmountForm occurrence={data} onClose={onClose} />
+          )}
+        </div>
+      )}
+    </Loaded>
+  );
+}
+
+function ConfirmForm({
+  occurrence,
+  today,
+  onClose,
+  onUndo,
+}: {
+  occurrence: OccurrenceView;
+  today: string;
+  onClose: () => void;
+  onUndo: (entryId: number) => void;
+}) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const refresh = useRefreshData();
+  const toast = useToast();
+  const key = useIdempotencyKey();
+  const accounts = useBookAccounts();
+  const offered = moneyAccounts(accounts.data ?? [], book.currency, !occurrence.income);
+  const [amount, setAmount] = useState(occurrence.amountText);
+  const [accountChoice, setAccountChoice] = useState<number | null>(occurrence.accountId);
+  // A date still ahead cannot be the day money moved; the entry then takes today.
+  const [date, setDate] = useState(occurrence.dueDate > today ? today : occurrence.dueDate);
+  const [attempted, setAttempted] = useState(false);
+  const accountId = accountInUse(accountChoice, offered);
+  const amountMissing = amount.trim() === "";
+
+  const confirm = useMutation<PostingReply, CommandErrorReply, number>({
+    mutationFn: (chosen) =>
+      planningApi.confirmOccurrence(book.id, occurrence.recurringId, {
+        dueDate: occurrence.dueDate,
+        amount,
+        date,
+        accountId: chosen,
+        idempotencyKey: key,
+      }),
+    onSuccess: async (reply) => {
+      await refresh();
+      toast(t(occurrence.income ? "transactionForm.savedIncome" : "transactionForm.savedExpense"), {
+        label: t("common.undo"),
+        onAction: () => onUndo(reply.entryId),
+      });
+      onClose();
+    },
+  });
+  const skip = useMutation<unknown, CommandErrorReply>({
+    mutationFn: () => planningApi.skipOccurrence(book.id, occurrence.recurringId, occurrence.dueDate),
+    onSuccess: async () => {
+      await refresh();
+      toast(t("recurringPage.skipped"));
+      onClose();
+    },
+  });
+  const failure = confirm.error ?? skip.error;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    setAttempted(true);
+    if (amountMissing || accountId === null) return;
+    skip.reset();
+    confirm.mutate(accountId);
+  };
+
+  return (
+    <form className="flex flex-col gap-4" onSubmit={submit} noValidate>
+      {occurrence.blocked !== null && (
+        <Notice tone="warning" title={t("recurringPage.blockedTitle")}>
+          {t(occurrence.blocked === "period_locked" ? "recurringPage.blockedLocked" : "recurringPage.blockedOther")}
+        </Notice>
+      )}
+      <Field
+        id="occurrence-amount"
+        label={t("transactionForm.amount")}
+        hint={t("recurringPage.confirmAmountHint")}
+        error={attempted && amountMissing ? t("transactionForm.amountRequired") : undefined}
+      >
+        <AmountInput
+          id="occurrence-amount"
+          bookId={book.id}
+          currency={book.currency}
+          value={amount}
+          onChange={setAmount}
+          invalid={attempted && amountMissing}
+          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
+        />
+      </Field>
+      <AccountChoice
+        legend={t(occurrence.income ? "recurringPage.accountIncome" : "recurringPage.accountExpense")}
+        accounts={offered}
+        value={accountId}
+        onChange={setAccountChoice}
+      />
+      <Field id="occurrence-date" label={t("transactionForm.date")}>
+        <DateInput id="occurrence-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
+      </Field>
+      {failure && (
+        <Notice tone="danger" title={t("common.actionFailed")}>
+          {errorText(t, failure)}
+        </Notice>
+      )}
+      <div className="flex flex-wrap gap-2">
+        <Button type="submit" className="min-h-11" disabled={confirm.isPending || skip.isPending}>
+          {t("common.save")}
+        </Button>
+        <Button
+          variant="outline"
+          className="min-h-11"
+          disabled={confirm.isPending || skip.isPending}
+          onClick={() => {
+            confirm.reset();
+            skip.mutate();
+          }}
+        >
+          {t("recurringPage.skipThis")}
+        </Button>
+        <Button variant="ghost" className="min-h-11" onClick={onClose}>
+          {t("common.cancel")}
+        </Button>
+      </div>
+      <p className="text-sm text-muted-foreground">{t("recurringPage.skipHint")}</p>
+    </form>
+  );
+}
+
+function AmountForm({ occurrence, onClose }: { occurrence: OccurrenceView; onClose: () => void }) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const refresh = useRefreshData();
+  const toast = useToast();
+  const [amount, setAmount] = useState(occurrence.amountText);
+  const [attempted, setAttempted] = useState(false);
+  const amountMissing = amount.trim() === "";
+  const change = useMutation<unknown, CommandErrorReply, string | null>({
+    mutationFn: (value) => planningApi.setOccurrenceAmount(book.id, occurrence.recurringId, occurrence.dueDate, value),
+    onSuccess: async (_reply, value) => {
+      await refresh();
+      toast(t(value === null ? "recurringPage.amountOnceCleared" : "recurringPage.amountOnceSaved"));
+      onClose();
+    },
+  });
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    setAttempted(true);
+    if (amountMissing) return;
+    change.mutate(amount);
+  };
+  return (
+    <form className="flex flex-col gap-4" onSubmit={submit} noValidate>
+      <Field
+        id="occurrence-once"
+        label={t("recurringPage.amountOnce")}
+        hint={t("recurringPage.amountOnceFieldHint")}
+        error={attempted && amountMissing ? t("transactionForm.amountRequired") : undefined}
+      >
+        <AmountInput
+          id="occurrence-once"
+          bookId={book.id}
+          currency={book.currency}
+          value={amount}
+          onChange={setAmount}
+          invalid={attempted && amountMissing}
+          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
+        />
+      </Field>
+      {change.error && (
+        <Notice tone="danger" title={t("common.actionFailed")}>
+          {errorText(t, change.error)}
+        </Notice>
+      )}
+      <div className="flex flex-wrap gap-2">
+        <Button type="submit" className="min-h-11" disabled={change.isPending}>
+          {t("common.save")}
+        </Button>
+        {occurrence.customAmount && (
+          <Button variant="outline" className="min-h-11" disabled={change.isPending} onClick={() => change.mutate(null)}>
+            {t("recurringPage.amountOnceClear")}
+          </Button>
+        )}
+        <Button variant="ghost" className="min-h-11" onClick={onClose}>
+          {t("common.cancel")}
+        </Button>
+      </div>
+    </form>
+  );
+}

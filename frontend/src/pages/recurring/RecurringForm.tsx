@@ -1,0 +1,338 @@
+// The recurring item form: a new income or expense plan, or the edit of one, with its frequency, mode and further options.
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { ledgerApi, ledgerKeys, type CategoryView, type VatRateView } from "../../bridge/api_ledger_a";
+import {
+  planningApi,
+  planningKeys,
+  type LoanSummary,
+  type RecurringDetail,
+  type RecurringInput,
+  type RecurringView,
+} from "../../bridge/api_planning";
+import type { CommandErrorReply } from "../../bridge/errors";
+import { useActiveBook, useRecurringRunner, useRefreshData } from "../../app/hooks";
+import { Button } from "../../components/Button";
+import { categoryOptions } from "../../components/categoryLabel";
+import { ChoiceGroup } from "../../components/ChoiceGroup";
+import { Field } from "../../components/Field";
+import { Notice } from "../../components/Notice";
+import { SelectBox } from "../../components/SelectBox";
+import { TextInput } from "../../components/TextInput";
+import { useToast } from "../../components/Toast";
+import { ActivityPicker } from "../../components/ledger/ActivityPicker";
+import { FrequencyFields } from "../../components/ledger/FrequencyFields";
+import { frequencyOf, INITIAL_REPEAT_CHOICE, repeatChoiceOf, type RepeatChoice } from "../../components/ledger/frequency";
+import { PartyPicker } from "../../components/ledger/PartyPicker";
+import { AmountInput } from "../../format/AmountInput";
+import { DateInput } from "../../format/DateInput";
+import { todayLocal } from "../../format/dates";
+import { BoundedDateInput, CheckLine } from "../transactions/parts";
+import { FormEnd, Loaded } from "../shared/panelParts";
+import { AccountChoice, accountInUse, moneyAccounts, PlanDialog, useBookAccounts } from "./planningParts";
+
+export const RECURRING_NAME_MAX = 60;
+export const RECURRING_NOTE_MAX = 200;
+
+export type RecurringFormTarget = { kind: "add"; income: boolean } | { kind: "edit"; itemId: number };
+
+export function RecurringFormDialog({ target, onClose }: { target: RecurringFormTarget | null; onClose: () => void }) {
+  const { t } = useTranslation();
+  const editing = target?.kind === "edit";
+  const title = !target
+    ? ""
+    : target.kind === "edit"
+      ? t("recurringPage.editTitle")
+      : t(target.income ? "recurringPage.addIncome" : "recurringPage.addExpense");
+  return (
+    <PlanDialog
+      open={target !== null}
+      onOpenChange={(open) => !open && onClose()}
+      title={title}
+      description={t(editing ? "recurringPage.editHint" : "recurringPage.addHint")}
+    >
+      {target?.kind === "add" && <RecurringForm income={target.income} item={null} onDone={onClose} />}
+      {target?.kind === "edit" && <EditLoader itemId={target.itemId} onDone={onClose} />}
+    </PlanDialog>
+  );
+}
+
+function EditLoader({ itemId, onDone }: { itemId: number; onDone: () => void }) {
+  const book = useActiveBook();
+  const [today] = useState(todayLocal);
+  const detail = useQuery<RecurringDetail, CommandErrorReply>({
+    queryKey: planningKeys.recurringDetail(book.id, itemId, today),
+    queryFn: () => planningApi.getRecurring(book.id, itemId, today),
+  });
+  return <Loaded query={detail}>{(data) => <RecurringForm income={data.item.income} item={data.item} onDone={onDone} />}</Loaded>;
+}
+
+interface FormState {
+  name: string;
+  amount: string;
+  categoryId: number | null;
+  accountId: number | null;
+  repeat: RepeatChoice;
+  date: string;
+  autoPost: boolean;
+  more: boolean;
+  partyId: number | null;
+  activityId: number | null;
+  vatRate: string | null;
+  vatIncluded: boolean;
+  vatDeductible: boolean;
+  endDate: string;
+  note: string;
+}
+
+function initialState(item: RecurringView | null, today: string): FormState {
+  const hasExtras =
+    item !== null &&
+    (item.endDate !== null || item.note !== null || item.partyId !== null || item.activityId !== null || item.vatRatePercent !== null);
+  return {
+    name: item?.name ?? "",
+    amount: item?.amountText ?? "",
+    categoryId: item?.categoryId ?? null,
+    accountId: item?.accountId ?? null,
+    repeat: item ? repeatChoiceOf(item.unit, item.every) : INITIAL_REPEAT_CHOICE,
+    date: item?.nextDate ?? today,
+    autoPost: item?.autoPost ?? false,
+    more: hasExtras,
+    partyId: item?.partyId ?? null,
+    activityId: item?.activityId ?? null,
+    vatRate: item?.vatRatePercent ?? null,
+    vatIncluded: item ? item.vatIncluded : true,
+    vatDeductible: item ? item.vatDeductible : true,
+    endDate: item?.endDate ?? "",
+    note: item?.note ?? "",
+  };
+}
+
+export function RecurringForm({ income, item, onDone }: { income: boolean; item: RecurringView | null; onDone: () => void }) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const refresh = useRefreshData();
+  const runRecurring = useRecurringRunner();
+  const toast = useToast();
+  const [today] = useState(todayLocal);
+  const [state, setState] = useState(() => initialState(item, today));
+  const [attempted, setAttempted] = useState(false);
+  const set = <K extends keyof FormState>(key: K, value: FormState[K]) => setState((current) => ({ ...current, [key]: value }));
+  const adding = item === null;
+
+  const categories = useQuery<CategoryView[], CommandErrorReply>({
+    queryKey: ledgerKeys.categories(book.id, income, false),
+    queryFn: () => ledgerApi.listCategories(book.id, income, false),
+  });
+  const accounts = useBookAccounts();
+  const loans = useQuery<LoanSummary[], CommandErrorReply>({
+    queryKey: planningKeys.loans(book.id, today),
+    queryFn: () => planningApi.listLoans(book.id, today),
+    enabled: adding && !income,
+  });
+  const vatOffered = book.vatEnabled || item?.vatRatePercent != null;
+  const vatRates = useQuery<VatRateView[], CommandErrorReply>({
+    queryKey: ledgerKeys.vatRates(book.id),
+    queryFn: () => ledgerApi.listVatRates(book.id),
+    enabled: vatOffered,
+  });
+
+  const offeredCategories = (categories.data ?? []).filter((category) => !category.archived);
+  const offeredAccounts = moneyAccounts(accounts.data ?? [], book.currency, !income);
+  const accountId = accountInUse(state.accountId, offeredAccounts);
+  const frequency = frequencyOf(state.repeat);
+  const debtNotice =
+    adding &&
+    !income &&
+    ((loans.data ?? []).some((loan) => !loan.closed) ||
+      (accounts.data ?? []).some((account) => account.kind === "CREDIT_CARD" && !account.archived));
+  const dateShown = adding || item.nextDate !== null;
+  const rates = (vatRates.data ?? []).map((rate) => rate.percent);
+  if (state.vatRate !== null && !rates.includes(state.vatRate)) rates.push(state.vatRate);
+
+  const errors = {
+    name: state.name.trim() === "" ? t("recurringPage.nameMissing") : null,
+    amount: state.amount.trim() === "" ? t("transactionForm.amountRequired") : null,
+    category: state.categoryId === null ? t("transactionForm.categoryRequired") : null,
+    every: frequency === null,
+  };
+  const invalid = errors.name !== null || errors.amount !== null || errors.category !== null || errors.every || accountId === null;
+
+  const save = useMutation<RecurringView, CommandErrorReply, RecurringInput>({
+    mutationFn: (input) =>
+      adding ? planningApi.addRecurring(book.id, input, today) : planningApi.updateRecurring(book.id, item.id, input, today),
+    onSuccess: async () => {
+      await refresh();
+      toast(t(adding ? "recurringPage.added" : "recurringPage.updated"));
+      void runRecurring(book.id);
+      onDone();
+    },
+  });
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    setAttempted(true);
+    if (invalid || frequency === null || accountId === null || state.categoryId === null) return;
+    const note = state.note.trim();
+    save.mutate({
+      income,
+      name: state.name.trim(),
+      amount: state.amount,
+      categoryId: state.categoryId,
+      accountId,
+      unit: frequency.unit,
+      every: frequency.every,
+      startDate: state.date,
+      endDate: state.endDate === "" ? null : state.endDate,
+      autoPost: state.autoPost,
+      note: note === "" ? null : note,
+      partyId: state.partyId,
+      activityId: state.activityId,
+      vat:
+        vatOffered && state.vatRate !== null
+          ? { ratePercent: state.vatRate, included: state.vatIncluded, deductible: income ? false : state.vatDeductible }
+          : null,
+    });
+  };
+
+  return (
+    <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
+      {debtNotice && (
+        <Notice tone="info" title={t("recurringPage.debtNoticeTitle")}>
+          {t("recurringPage.debtNoticeBody")}
+        </Notice>
+      )}
+      <Field
+        id="recurring-name"
+        label={t(income ? "recurringPage.nameIncome" : "recurringPage.nameExpense")}
+        hint={t(income ? "recurringPage.nameHintIncome" : "recurringPage.nameHintExpense")}
+        error={attempted ? errors.name : undefined}
+      >
+        <TextInput
+          id="recurring-name"
+          maxLength={RECURRING_NAME_MAX}
+          value={state.name}
+          aria-invalid={(attempted && errors.name !== null) || undefined}
+          onChange={(event) => set("name", event.target.value)}
+        />
+      </Field>
+      <Field id="recurring-amount" label={t("transactionForm.amount")} error={attempted ? errors.amount : undefined}>
+        <AmountInput
+          id="recurring-amount"
+          bookId={book.id}
+          currency={book.currency}
+          value={state.amount}
+          onChange={(value) => set("amount", value)}
+          invalid={attempted && errors.amount !== null}
+          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
+        />
+      </Field>
+      <Field id="recurring-category" label={t("transactionForm.category")} error={attempted ? errors.category : undefined}>
+        <SelectBox
+          id="recurring-category"
+          value={state.categoryId}
+          onChange={(value) => set("categoryId", value)}
+          emptyLabel={t("recurringPage.pickCategory")}
+          options={categoryOptions(offeredCategories)}
+          aria-invalid={(attempted && errors.category !== null) || undefined}
+        />
+      </Field>
+      <AccountChoice
+        legend={t(income ? "recurringPage.accountIncome" : "recurringPage.accountExpense")}
+        accounts={offeredAccounts}
+        value={accountId}
+        onChange={(value) => set("accountId", value)}
+      />
+      <FrequencyFields value={state.repeat} onChange={(value) => set("repeat", value)} invalid={attempted && errors.every} />
+      {dateShown && (
+        <Field
+          id="recurring-date"
+          label={t(adding ? "recurringPage.startDate" : "recurringPage.nextDate")}
+          hint={t(adding ? "recurringPage.startHint" : "recurringPage.nextHint")}
+        >
+          <DateInput
+            id="recurring-date"
+            value={state.date}
+            onChange={(value) => set("date", value)}
+            todayLabel={t("common.today")}
+            yesterdayLabel={t("common.yesterday")}
+          />
+        </Field>
+      )}
+      <div className="flex flex-col gap-1">
+        <ChoiceGroup
+          legend={t("recurringPage.mode")}
+          value={state.autoPost ? "auto" : "confirm"}
+          onChange={(value) => set("autoPost", value === "auto")}
+          options={[
+            { value: "confirm", label: t("recurringPage.modeConfirm") },
+            { value: "auto", label: t("recurringPage.modeAuto") },
+          ]}
+        />
+        <p className="text-sm text-muted-foreground">
+          {t(state.autoPost ? "recurringPage.modeAutoHint" : "recurringPage.modeConfirmHint")}
+        </p>
+      </div>
+      {state.more ? (
+        <div className="flex flex-col gap-5">
+          <PartyPicker
+            id="recurring-party"
+            label={t("transactionForm.party")}
+            optionalLabel={t("common.optional")}
+            value={state.partyId}
+            onChange={(value) => set("partyId", value)}
+          />
+          <ActivityPicker value={state.activityId} onChange={(value) => set("activityId", value)} />
+          {vatOffered && (
+            <div className="flex flex-col gap-3 rounded-lg border border-border p-4">
+              <ChoiceGroup
+                legend={t("transactionForm.vat")}
+                value={state.vatRate ?? ""}
+                onChange={(value) => set("vatRate", value === "" ? null : value)}
+                options={[
+                  { value: "", label: t("transactionForm.vatNone") },
+                  ...rates.map((rate) => ({ value: rate, label: t("transactionForm.vatRate", { rate }) })),
+                ]}
+              />
+              {state.vatRate !== null && (
+                <ChoiceGroup
+                  legend={t("transactionForm.vatIncludedLabel")}
+                  value={state.vatIncluded ? "in" : "out"}
+                  onChange={(value) => set("vatIncluded", value === "in")}
+                  options={[
+                    { value: "in", label: t("transactionForm.vatIncluded") },
+                    { value: "out", label: t("transactionForm.vatExcluded") },
+                  ]}
+                />
+              )}
+              {state.vatRate !== null && !income && (
+                <CheckLine checked={state.vatDeductible} onChange={(checked) => set("vatDeductible", checked)}>
+                  {t("transactionForm.vatDeductible")}
+                </CheckLine>
+              )}
+            </div>
+          )}
+          <Field id="recurring-end" label={t("recurringPage.endDate")} marker={t("common.optional")} hint={t("recurringPage.endHint")}>
+            <BoundedDateInput id="recurring-end" value={state.endDate} onChange={(value) => set("endDate", value)} />
+          </Field>
+          <Field id="recurring-note" label={t("transactionForm.description")} marker={t("common.optional")}>
+            <TextInput
+              id="recurring-note"
+              maxLength={RECURRING_NOTE_MAX}
+              value={state.note}
+              onChange={(event) => set("note", event.target.value)}
+            />
+          </Field>
+        </div>
+      ) : (
+        <div>
+          <Button variant="ghost" className="min-h-11" onClick={() => set("more", true)}>
+            {t("recurringPage.moreOptions")}
+          </Button>
+        </div>
+      )}
+      <FormEnd failureTitle={t("recurringPage.saveFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
+    </form>
+  );
+}
