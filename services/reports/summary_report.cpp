@@ -47,7 +47,8 @@ Result<ReportView> build_summary_report(const ReportContext& ctx) {
                    {"Gelir", ColumnKind::Money},
                    {"Gider", ColumnKind::Money},
                    {"Fark", ColumnKind::Money}};
-  ReportChart chart{ChartKind::Bars, "Aylık gelir ve gider", {}, {{"Gelir", Tone::Income, {}}, {"Gider", Tone::Expense, {}}}};
+  ReportChart chart{
+      ChartKind::Bars, "Aylık gelir ve gider", {}, {{"Gelir", Tone::Income, {}}, {"Gider", Tone::Expense, {}}}};
   for (const MonthTotalsRow& month : months) {
     total_income = OV_TRY(checked_add(total_income, month.first));
     total_expense = OV_TRY(checked_add(total_expense, month.second));
