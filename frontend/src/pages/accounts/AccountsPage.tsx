@@ -21,6 +21,7 @@ import { ArchivedList, ErrorLine } from "../shared/panelParts";
 import { InterbookPanel, interbookTargets } from "../transfers/InterbookPanel";
 import { TransferPanel, type TransferPreset } from "../transfers/TransferPanel";
 import { AccountPanel } from "./AccountPanel";
+import { CardPanel } from "./CardPanel";
 import { accountDisplayKind, balanceIsWarning, DISPLAY_ICONS, displayKindLabelKey, isCard } from "./accountDisplay";
 
 interface AccountPanelState {
@@ -57,6 +58,7 @@ export function AccountsPage() {
   const [accountPanel, setAccountPanel] = useState<AccountPanelState>({ open: false, accountId: null });
   const [transferPanel, setTransferPanel] = useState<TransferPanelState>({ open: false, entryId: null, preset: null });
   const [interbookOpen, setInterbookOpen] = useState(false);
+  const [cardPanel, setCardPanel] = useState<AccountPanelState>({ open: false, accountId: null });
 
   const unarchive = useMutation<unknown, CommandErrorReply, number>({
     mutationFn: (accountId) => ledgerApiB.setAccountArchived(book.id, accountId, false),
@@ -129,7 +131,13 @@ export function AccountsPage() {
           <CardContent>
             <ul aria-labelledby="accounts-title" className="flex flex-col divide-y divide-border">
               {active.map((account) => (
-                <AccountRow key={account.id} account={account} bookCurrency={book.currency} onEdit={() => openAccount(account.id)} />
+                <AccountRow
+                  key={account.id}
+                  account={account}
+                  bookCurrency={book.currency}
+                  onEdit={() => openAccount(account.id)}
+                  onStatement={() => setCardPanel({ open: true, accountId: account.id })}
+                />
               ))}
             </ul>
           </CardContent>
@@ -196,11 +204,34 @@ export function AccountsPage() {
         preset={transferPanel.preset}
       />
       <InterbookPanel open={interbookOpen} onOpenChange={setInterbookOpen} />
+      <CardPanel
+        open={cardPanel.open}
+        onOpenChange={(open) => setCardPanel((state) => ({ ...state, open }))}
+        accountId={cardPanel.accountId}
+        onPay={(accountId, amountText) => {
+          setCardPanel((state) => ({ ...state, open: false }));
+          openTransfer(null, { toId: accountId, amountText });
+        }}
+        onEdit={(accountId) => {
+          setCardPanel((state) => ({ ...state, open: false }));
+          openAccount(accountId);
+        }}
+      />
     </div>
   );
 }
 
-function AccountRow({ account, bookCurrency, onEdit }: { account: AccountView; bookCurrency: string; onEdit: () => void }) {
+function AccountRow({
+  account,
+  bookCurrency,
+  onEdit,
+  onStatement,
+}: {
+  account: AccountView;
+  bookCurrency: string;
+  onEdit: () => void;
+  onStatement: () => void;
+}) {
   const { t } = useTranslation();
   const kind = accountDisplayKind(account, bookCurrency);
   const Icon = DISPLAY_ICONS[kind];
@@ -225,6 +256,11 @@ function AccountRow({ account, bookCurrency, onEdit }: { account: AccountView; b
           className={cn("text-lg", warning && "text-expense")}
         />
       </div>
+      {isCard(account) && (
+        <Button variant="outline" className="min-h-11" aria-label={t("accountsPage.statementOf", { name: account.name })} onClick={onStatement}>
+          {t("accountsPage.statement")}
+        </Button>
+      )}
       <Button variant="ghost" className="min-h-11" aria-label={t("accountsPage.editOf", { name: account.name })} onClick={onEdit}>
         {t("common.edit")}
       </Button>
