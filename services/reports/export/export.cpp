@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/unicode_text.h"
 #include "services/reports/export/csv.h"
+#include "services/reports/export/export_text.h"
 #include "services/reports/export/pdf.h"
 #include "services/reports/export/xlsx.h"
 #include "storage/repo/accounts.h"
@@ -24,7 +25,7 @@ Result<FileBytes> render_report_file(Connection& connection, const ReportView& d
     case ExportFormat::Pdf:
       return export_detail::render_pdf(document, currency.minor_digits);
   }
-  return fail(AppError::business_rule("export_failed"));
+  return fail(export_detail::export_failed());
 }
 
 std::string export_file_name(const ReportView& document, ExportFormat format) {

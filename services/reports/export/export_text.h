@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/amount.h"
+#include "core/error.h"
 #include "services/reports/document.h"
 
 namespace ov::export_detail {
@@ -17,6 +18,14 @@ struct InfoPair {
 
   bool operator==(const InfoPair&) const = default;
 };
+
+// Every writer failure reads the same: the library's own detail is never shown.
+inline AppError export_failed() { return AppError::business_rule("export_failed"); }
+
+// Money, number and percent columns line up on the right, on screen and on paper.
+inline bool right_aligned(ColumnKind kind) {
+  return kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Percent;
+}
 
 // Period, subject (when set), currency and the day the document was made.
 std::vector<InfoPair> report_info_pairs(const ReportView& document);

@@ -29,10 +29,6 @@ constexpr std::size_t kSizedRows = 400;
 constexpr std::size_t kPortraitColumns = 6;
 constexpr std::size_t kLargeFontColumns = 8;
 
-bool right_aligned(ColumnKind kind) {
-  return kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Percent;
-}
-
 std::vector<TableCellText> header_texts(const ReportTable& table) {
   std::vector<TableCellText> labels;
   labels.reserve(table.columns.size());

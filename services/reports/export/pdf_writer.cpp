@@ -11,12 +11,11 @@
 #include <string>
 
 #include "core/unicode_text.h"
+#include "services/reports/export/export_text.h"
 
 namespace ov::export_detail {
 
 namespace {
-
-AppError export_failed() { return AppError::business_rule("export_failed"); }
 
 // One FreeType library per face: cairo may keep the face in its caches after
 // the export has finished and release it later from any thread, so nothing

@@ -9,14 +9,13 @@
 #include <memory>
 
 #include "core/unicode_text.h"
+#include "services/reports/export/export_text.h"
 
 namespace ov::export_detail {
 
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
-
-AppError export_failed() { return AppError::business_rule("export_failed"); }
 
 struct LibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }

@@ -28,8 +28,6 @@ constexpr std::size_t kWidthCharCap = 60;
 constexpr unsigned kStartWidth = 8;
 constexpr unsigned kDateWidth = 12;
 
-AppError export_failed() { return AppError::business_rule("export_failed"); }
-
 // The writer's own error detail is never shown, so every refusal is the same.
 Status check(lxw_error error) {
   if (error != LXW_NO_ERROR) return fail(export_failed());
@@ -182,10 +180,6 @@ Status write_row(lxw_worksheet* sheet, std::uint32_t row, const ReportRow& cells
     OV_TRY(write_xlsx_cell(sheet, row, i, cells[i], bold, styles, minor_digits, widths));
   }
   return {};
-}
-
-bool right_aligned(ColumnKind kind) {
-  return kind == ColumnKind::Money || kind == ColumnKind::Number || kind == ColumnKind::Percent;
 }
 
 Status write_report_sheet(lxw_worksheet* sheet, const ReportView& document, bool records, const Styles& styles,
