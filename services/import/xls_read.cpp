@@ -1,60 +1,21 @@
 // The .xls workbook reader of the import, through FreeXL. FreeXL opens only
-// files, so the bytes go to a private temporary file that lives as long as
+// files by name, so the bytes go to an in-memory file that lives as long as
 // the workbook.
 #include <freexl.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "services/import/memory_file.h"
 #include "services/import/workbook.h"
 
 namespace ov {
 namespace {
 
 AppError unreadable() { return AppError::validation("import_unreadable"); }
-
-class TempCopy {
- public:
-  TempCopy() = default;
-  TempCopy(const TempCopy&) = delete;
-  TempCopy& operator=(const TempCopy&) = delete;
-  ~TempCopy() {
-    if (!path_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(path_, ec);
-    }
-  }
-
-  bool write(std::string_view bytes) {
-    std::error_code ec;
-    const auto folder = std::filesystem::temp_directory_path(ec);
-    if (ec) return false;
-    std::string name = (folder / "orvanta-aktarim-XXXXXX").string();
-    const int fd = mkstemp(name.data());  // created 0600: only this user can read the copy
-    if (fd < 0) return false;
-    path_ = name;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) {
-        ::close(fd);
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 class XlsWorkbook final : public ImportWorkbook {
  public:
@@ -66,8 +27,9 @@ class XlsWorkbook final : public ImportWorkbook {
   }
 
   Status open(std::string_view bytes) {
-    if (!copy_.write(bytes)) return fail(unreadable());
-    if (freexl_open(copy_.path().c_str(), &handle_) != FREEXL_OK) {
+    if (auto file = MemoryFile::create()) copy_.emplace(std::move(*file));
+    if (!copy_ || !copy_->write_all(bytes)) return fail(unreadable());
+    if (freexl_open(copy_->path().c_str(), &handle_) != FREEXL_OK) {
       if (handle_) freexl_close(handle_);
       handle_ = nullptr;
       return fail(unreadable());
@@ -145,7 +107,7 @@ class XlsWorkbook final : public ImportWorkbook {
   }
 
  private:
-  TempCopy copy_;
+  std::optional<MemoryFile> copy_;
   const void* handle_ = nullptr;
   bool date1904_ = false;
   std::vector<std::string> names_;
