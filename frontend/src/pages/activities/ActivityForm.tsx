@@ -1,0 +1,319 @@
+// The activity form: a field, production, herd, job, sales channel or other activity, added or edited.
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import {
+  planningApi,
+  planningKeys,
+  type ActivityInput,
+  type ActivityKind,
+  type ActivityList,
+  type ActivityView,
+} from "../../bridge/api_planning";
+import type { CommandErrorReply } from "../../bridge/errors";
+import { useActiveBook, useRefreshData } from "../../app/hooks";
+import { Button } from "../../components/Button";
+import { ChoiceGroup } from "../../components/ChoiceGroup";
+import { Field } from "../../components/Field";
+import { SelectBox } from "../../components/SelectBox";
+import { TextInput } from "../../components/TextInput";
+import { useToast } from "../../components/Toast";
+import { PartyPicker } from "../../components/ledger/PartyPicker";
+import { AmountInput } from "../../format/AmountInput";
+import { todayLocal } from "../../format/dates";
+import { BoundedDateInput } from "../transactions/parts";
+import { FormEnd } from "../shared/panelParts";
+import { PlanDialog } from "../recurring/planningParts";
+import { GENERAL_KINDS, kindLabel, MEASURED_KINDS, OUTPUT_KINDS, OUTPUT_UNITS } from "./activityText";
+
+export const ACTIVITY_NAME_MAX = 60;
+export const SEASON_MAX = 30;
+export const ACTIVITY_NOTE_MAX = 300;
+
+export interface ActivityFormTarget {
+  kind: ActivityKind;
+  /** Only on the general page may a new activity change its kind. */
+  kindChoosable: boolean;
+  activity: ActivityView | null;
+  parentId: number | null;
+}
+
+export function ActivityFormDialog({ target, onClose }: { target: ActivityFormTarget | null; onClose: () => void }) {
+  const { t } = useTranslation();
+  const editing = target?.activity != null;
+  return (
+    <PlanDialog
+      open={target !== null}
+      onOpenChange={(open) => !open && onClose()}
+      title={!target ? "" : editing ? t("activitiesPage.editTitle") : t(`activitiesPage.add${target.kind}`)}
+      description={t(editing ? "activitiesPage.editHint" : "activitiesPage.addHint")}
+    >
+      {target && <ActivityForm target={target} onDone={onClose} />}
+    </PlanDialog>
+  );
+}
+
+type Ownership = "" | "OWNED" | "RENTED";
+
+interface FormState {
+  kind: ActivityKind;
+  name: string;
+  season: string;
+  parentId: number | null;
+  measure: string;
+  ownership: Ownership;
+  output: string;
+  outputUnit: string;
+  partyId: number | null;
+  agreed: string;
+  more: boolean;
+  startDate: string;
+  endDate: string;
+  note: string;
+}
+
+function initialState(target: ActivityFormTarget): FormState {
+  const activity = target.activity;
+  const kind = activity?.kind ?? target.kind;
+  return {
+    kind,
+    name: activity?.name ?? "",
+    season: activity ? (activity.season ?? "") : kind === "SEASON" ? String(new Date().getFullYear()) : "",
+    parentId: activity?.parentId ?? target.parentId,
+    measure: activity?.measureText ?? "",
+    ownership: activity?.ownership === "OWNED" || activity?.ownership === "RENTED" ? activity.ownership : "",
+    output: "",
+    outputUnit: activity?.outputUnit ?? (kind === "HERD" ? "litre" : "kg"),
+    partyId: activity?.partyId ?? null,
+    agreed: activity?.agreedText ?? "",
+    more: activity !== null && (activity.startDate !== null || activity.endDate !== null || activity.note !== null),
+    startDate: activity?.startDate ?? "",
+    endDate: activity?.endDate ?? "",
+    note: activity?.note ?? "",
+  };
+}
+
+function blankToNull(text: string): string | null {
+  const trimmed = text.trim();
+  return trimmed === "" ? null : trimmed;
+}
+
+/** Only the values the kind carries are sent; the rest go as null so that a changed kind leaves nothing behind. */
+export function buildActivityInput(state: FormState, adding: boolean, today: string): ActivityInput {
+  const kind = state.kind;
+  const measured = MEASURED_KINDS.includes(kind);
+  const producing = OUTPUT_KINDS.includes(kind);
+  const firstOutput = adding && producing ? blankToNull(state.output) : null;
+  return {
+    kind,
+    name: state.name.trim(),
+    parentId: kind === "SEASON" ? state.parentId : null,
+    startDate: blankToNull(state.startDate),
+    endDate: blankToNull(state.endDate),
+    note: blankToNull(state.note),
+    partyId: kind === "JOB" ? state.partyId : null,
+    measure: measured ? blankToNull(state.measure) : null,
+    ownership: kind === "FIELD" && state.ownership !== "" ? state.ownership : null,
+    season: kind === "SEASON" ? blankToNull(state.season) : null,
+    output: firstOutput,
+    outputUnit: producing ? blankToNull(state.outputUnit) : null,
+    outputDate: firstOutput !== null ? today : null,
+    agreed: kind === "JOB" ? blankToNull(state.agreed) : null,
+  };
+}
+
+function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: () => void }) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const refresh = useRefreshData();
+  const toast = useToast();
+  const [state, setState] = useState(() => initialState(target));
+  const [attempted, setAttempted] = useState(false);
+  const set = <K extends keyof FormState>(key: K, value: FormState[K]) => setState((current) => ({ ...current, [key]: value }));
+  const adding = target.activity === null;
+  const kind = state.kind;
+  const farm = useQuery<ActivityList, CommandErrorReply>({
+    queryKey: planningKeys.activities(book.id, "FARM", null),
+    queryFn: () => planningApi.listActivities(book.id, "FARM", null),
+    enabled: kind === "SEASON",
+  });
+  const fields = (farm.data?.activities ?? []).filter(
+    (activity) => activity.kind === "FIELD" && (!activity.archived || activity.id === state.parentId),
+  );
+  const nameMissing = state.name.trim() === "";
+  const units = OUTPUT_UNITS.includes(state.outputUnit) || state.outputUnit === "" ? OUTPUT_UNITS : [...OUTPUT_UNITS, state.outputUnit];
+
+  const save = useMutation<ActivityView, CommandErrorReply, ActivityInput>({
+    mutationFn: (input) =>
+      target.activity ? planningApi.updateActivity(book.id, target.activity.id, input) : planningApi.addActivity(book.id, input),
+    onSuccess: async () => {
+      await refresh();
+      toast(t(adding ? "activitiesPage.added" : "activitiesPage.updated"));
+      onDone();
+    },
+  });
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    setAttempted(true);
+    if (nameMissing) return;
+    save.mutate(buildActivityInput(state, adding, todayLocal()));
+  };
+
+  const chooseField = (fieldId: number | null) => {
+    const field = fields.find((candidate) => candidate.id === fieldId);
+    setState((current) => ({
+      ...current,
+      parentId: fieldId,
+      // The planted area usually is the field's area; it is copied only into an empty input.
+      measure: current.measure.trim() === "" && field?.measureText ? field.measureText : current.measure,
+    }));
+  };
+
+  const measureLabel = kind === "HERD" ? "activitiesPage.headCount" : kind === "FIELD" ? "activitiesPage.area" : "activitiesPage.plantedArea";
+
+  return (
+    <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
+      {adding && target.kindChoosable && (
+        <ChoiceGroup
+          legend={t("activitiesPage.kindLegend")}
+          value={kind}
+          onChange={(value) => set("kind", value)}
+          options={GENERAL_KINDS.map((value) => ({ value, label: kindLabel(t, value) }))}
+        />
+      )}
+      <Field
+        id="activity-name"
+        label={t(`activitiesPage.name${kind}`)}
+        error={attempted && nameMissing ? t("activitiesPage.nameMissing") : undefined}
+      >
+        <TextInput
+          id="activity-name"
+          autoFocus
+          maxLength={ACTIVITY_NAME_MAX}
+          value={state.name}
+          aria-invalid={(attempted && nameMissing) || undefined}
+          onChange={(event) => set("name", event.target.value)}
+        />
+      </Field>
+      {kind === "SEASON" && (
+        <Field id="activity-season" label={t("activitiesPage.season")} marker={t("common.optional")} hint={t("activitiesPage.seasonHint")}>
+          <TextInput id="activity-season" maxLength={SEASON_MAX} value={state.season} onChange={(event) => set("season", event.target.value)} />
+        </Field>
+      )}
+      {kind === "SEASON" && fields.length > 0 && (
+        <Field id="activity-field" label={t("activitiesPage.field")} marker={t("common.optional")}>
+          <SelectBox<number>
+            id="activity-field"
+            value={state.parentId}
+            onChange={chooseField}
+            emptyLabel={t("activitiesPage.fieldNone")}
+            options={fields.map((field) => ({ value: field.id, label: field.name }))}
+          />
+        </Field>
+      )}
+      {MEASURED_KINDS.includes(kind) && (
+        <Field id="activity-measure" label={t(measureLabel)} hint={kind === "HERD" ? undefined : t("activitiesPage.areaHint")}>
+          <TextInput
+            id="activity-measure"
+            inputMode="decimal"
+            autoComplete="off"
+            value={state.measure}
+            onChange={(event) => set("measure", event.target.value)}
+          />
+        </Field>
+      )}
+      {kind === "FIELD" && (
+        <ChoiceGroup<Ownership>
+          legend={t("activitiesPage.ownership")}
+          value={state.ownership}
+          onChange={(value) => set("ownership", value)}
+          options={[
+            { value: "", label: t("activitiesPage.ownershipNone") },
+            { value: "OWNED", label: t("activitiesPage.ownershipOWNED") },
+            { value: "RENTED", label: t("activitiesPage.ownershipRENTED") },
+          ]}
+        />
+      )}
+      {OUTPUT_KINDS.includes(kind) && (
+        <div className="flex flex-wrap items-start gap-3">
+          {adding && (
+            <div className="min-w-48 flex-1">
+              <Field
+                id="activity-output"
+                label={t(kind === "HERD" ? "activitiesPage.firstProduction" : "activitiesPage.firstOutput")}
+                hint={t("activitiesPage.outputHint")}
+              >
+                <TextInput
+                  id="activity-output"
+                  inputMode="decimal"
+                  autoComplete="off"
+                  value={state.output}
+                  onChange={(event) => set("output", event.target.value)}
+                />
+              </Field>
+            </div>
+          )}
+          <div className="w-36">
+            <Field id="activity-unit" label={t("activitiesPage.unit")}>
+              <SelectBox<string>
+                id="activity-unit"
+                value={state.outputUnit}
+                onChange={(value) => set("outputUnit", value ?? state.outputUnit)}
+                options={units.map((unit) => ({ value: unit, label: unit }))}
+              />
+            </Field>
+          </div>
+        </div>
+      )}
+      {kind === "JOB" && (
+        <>
+          <PartyPicker
+            id="activity-party"
+            label={t("activitiesPage.customer")}
+            optionalLabel={t("common.optional")}
+            value={state.partyId}
+            onChange={(value) => set("partyId", value)}
+          />
+          <Field id="activity-agreed" label={t("activitiesPage.agreed")} marker={t("common.optional")} hint={t("activitiesPage.agreedHint")}>
+            <AmountInput
+              id="activity-agreed"
+              bookId={book.id}
+              currency={book.currency}
+              value={state.agreed}
+              onChange={(value) => set("agreed", value)}
+              previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
+            />
+          </Field>
+        </>
+      )}
+      {state.more ? (
+        <div className="flex flex-col gap-5">
+          <div className="flex flex-wrap gap-4">
+            <Field id="activity-start" label={t("activitiesPage.startDate")} marker={t("common.optional")}>
+              <BoundedDateInput id="activity-start" value={state.startDate} onChange={(value) => set("startDate", value)} />
+            </Field>
+            <Field id="activity-end" label={t("activitiesPage.endDate")} marker={t("common.optional")}>
+              <BoundedDateInput id="activity-end" value={state.endDate} onChange={(value) => set("endDate", value)} />
+            </Field>
+          </div>
+          <Field id="activity-note" label={t("transactionForm.description")} marker={t("common.optional")}>
+            <TextInput
+              id="activity-note"
+              maxLength={ACTIVITY_NOTE_MAX}
+              value={state.note}
+              onChange={(event) => set("note", event.target.value)}
+            />
+          </Field>
+        </div>
+      ) : (
+        <div>
+          <Button variant="ghost" className="min-h-11" onClick={() => set("more", true)}>
+            {t("activitiesPage.more")}
+          </Button>
+        </div>
+      )}
+      <FormEnd failureTitle={t("activitiesPage.saveFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
+    </form>
+  );
+}
