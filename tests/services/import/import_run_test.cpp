@@ -1,0 +1,200 @@
+// The import run: what one run writes, the refusals before the backup, the
+// all-or-nothing unit of work after it, and the progress it leaves behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "import_fixture.h"
+#include "services/import/run.h"
+#include "services/ledger_fixture.h"
+
+namespace ov::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImportRunTest : public ImportFixture {
+ protected:
+  Result<ImportRunResult> run(const ImportSpec& spec) {
+    return execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id, spec,
+                          date_of("2026-03-01"), progress_.counters());
+  }
+
+  ImportSpec spec_for(std::string path, ImportMappingList mapping, std::optional<std::string> mode = "signed") {
+    ImportSpec spec = spec_of(std::move(mapping), std::move(mode));
+    spec.path = std::move(path);
+    return spec;
+  }
+
+  std::int64_t count(std::string_view table) { return query_int(db(), "SELECT COUNT(*) FROM " + std::string(table)); }
+
+  std::size_t backup_files() {
+    std::size_t n = 0;
+    const fs::path folder = database_.dir().path() / "backups" / "auto";
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(folder, ec)) n += f.path().extension() == ".ovyedek";
+    return n;
+  }
+
+  std::string rows_of(int n, std::string_view account = "Kasa") {
+    std::vector<std::string> lines = {"Tarih;Tutar;Hesap;Kategori;Açıklama"};
+    for (int i = 1; i <= n; ++i)
+      lines.push_back("01.02.2024;-" + std::to_string(i) + ";" + std::string(account) + ";Market;satır " +
+                      std::to_string(i));
+    return write_csv("kasa.csv", lines);
+  }
+
+  LocalProgress progress_;
+  const ImportMappingList basic_ = mapping_of({"date", "amount", "account", "category", "description"});
+};
+
+TEST_F(ImportRunTest, ARunWritesTheBatchEntriesMappingAndAudit) {
+  insert_test_party(db(), fixture_.id, "Şükrü Öz");
+  ImportSpec spec = spec_for(
+      write_csv("Ocak.csv", {"Tarih;Boş;Yok;Tutar;Hesap;Kategori;Alt;Kişi",
+                             "01.02.2024;;;-10,50;Kasa;Kırtasiye;;sukru oz", "02.02.2024;;;25;Banka;Maaş;;Yeni Kişi",
+                             "03.02.2024;;;-3;Kasa;Market;Ekmek;", "04.02.2024;;;x;Kasa;Market;;"}),
+      {std::string("date"), std::nullopt, std::string(""), std::string("amount"), std::string("account"),
+       std::string("category"), std::string("subcategory"), std::string("party")});
+  spec.create_missing = true;
+  spec.sheet = "";
+  const std::int64_t categories_before = count("accounts");
+
+  auto result = run(spec);
+  ASSERT_TRUE(result.has_value()) << result.error().code;
+  EXPECT_EQ(result->imported, 3u);
+  EXPECT_EQ(result->income_total, 2500);
+  EXPECT_EQ(result->expense_total, 1350);
+  EXPECT_EQ(result->skipped_errors, 1u);
+  EXPECT_EQ(result->skipped_duplicates, 0u);
+  EXPECT_TRUE(fs::exists(result->backup_file)) << result->backup_file;
+
+  const std::string batch = "SELECT %s FROM import_batches WHERE id = " + std::to_string(result->batch_id);
+  auto col = [&](std::string_view c) { return query_text(db(), std::string(batch).replace(batch.find("%s"), 2, c)); };
+  EXPECT_EQ(col("file_name"), "Ocak.csv");
+  EXPECT_EQ(col("file_hash"), inspect_import_file(spec.path)->file_hash);
+  EXPECT_EQ(col("sheet"), "<NULL>");
+  EXPECT_EQ(col("CAST(row_count AS TEXT)"), "3");
+  EXPECT_EQ(col("CAST(income_total AS TEXT)"), "2500");
+  EXPECT_EQ(col("CAST(expense_total AS TEXT)"), "1350");
+  EXPECT_EQ(col("undone_at"), "<NULL>");
+  EXPECT_EQ(query_text(db(), "SELECT group_concat(row_no, ',') FROM (SELECT row_no FROM import_batch_entries ORDER BY row_no)"),
+            "2,3,4");
+
+  // Kırtasiye, and Ekmek under the existing Market; the existing party by its folded name.
+  EXPECT_EQ(count("accounts"), categories_before + 2);
+  EXPECT_EQ(query_text(db(), "SELECT p.name FROM accounts a JOIN accounts p ON p.id = a.parent_id WHERE a.name = 'Ekmek'"),
+            "Market");
+  EXPECT_EQ(query_text(db(), "SELECT group_concat(name, ',') FROM (SELECT name FROM parties ORDER BY id)"),
+            "Şükrü Öz,Yeni Kişi");
+  EXPECT_EQ(query_text(db(), "SELECT p.name FROM entries e JOIN parties p ON p.id = e.party_id WHERE e.date = '2024-02-01'"),
+            "Şükrü Öz");
+
+  EXPECT_EQ(query_text(db(), "SELECT mapping FROM import_mappings"), R"(["date",null,"","amount","account","category","subcategory","party"])");
+  auto plan = plan_import(db(), book(), spec);
+  EXPECT_EQ(query_text(db(), "SELECT signature FROM import_mappings"), header_signature(plan->headers));
+  EXPECT_EQ(query_text(db(), "SELECT action || ':' || entity_id || ':' || reason FROM audit_log WHERE entity = 'import_batch'"),
+            "IMPORT:" + std::to_string(result->batch_id) + ":Ocak.csv");
+  EXPECT_EQ(progress_.stage.load(), 3);
+  EXPECT_EQ(progress_.done.load(), 3u);
+  EXPECT_EQ(progress_.total.load(), 3u);
+}
+
+TEST_F(ImportRunTest, RefusalsComeBeforeTheBackup) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> lines;
+    std::optional<std::string> mode;
+    std::string_view code;
+  };
+  const std::vector<Case> cases = {
+      {"open date order", {"Tarih;Tutar;Hesap;Kategori", "13/05/2024;-1;Kasa;Market", "05/13/2024;-1;Kasa;Market",
+        "05/06/2024;-1;Kasa;Market"},
+       "signed", "import_needs_choice"},
+      {"open amount mode", {"Tarih;Tutar;Hesap;Kategori", "13.05.2024;-1;Kasa;Market"}, std::nullopt,
+       "import_needs_choice"},
+      {"only error rows", {"Tarih;Tutar;Hesap;Kategori", "13.05.2024;-1;Yok;Market"}, "signed", "import_nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(spec_for(write_csv("a.csv", c.lines), mapping_of({"date", "amount", "account", "category"}), c.mode));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().code, c.code);
+    EXPECT_EQ(result.error().kind, ErrorKind::Validation);
+    EXPECT_EQ(backup_files(), 0u);
+    EXPECT_EQ(progress_.stage.load(), 1);
+  }
+  auto no_book = execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id + 9,
+                                spec_for(rows_of(1), basic_), date_of("2026-03-01"), progress_.counters());
+  ASSERT_FALSE(no_book.has_value());
+  EXPECT_EQ(no_book.error().code, "not_found");
+}
+
+TEST_F(ImportRunTest, AFailedRowLeavesOnlyTheBackup) {
+  ImportSpec spec = spec_for(rows_of(10), basic_);
+  spec.create_missing = true;
+  spec.path = write_csv("kasa.csv", {"Tarih;Tutar;Hesap;Kategori;Açıklama", "01.02.2024;-1;Kasa;Yeni;a",
+                                     "01.02.2024;-2;Kasa;Yeni;b", "01.02.2024;-3;Kasa;Yeni;c",
+                                     "01.02.2024;-4;Kasa;Yeni;d", "01.02.2024;-5;Kasa;Yeni;e",
+                                     "01.02.2024;-6;Kasa;Yeni;f"});
+  // The fifth entry of the run cannot be written.
+  exec_or_throw(db(),
+                "CREATE TEMP TRIGGER fail_fifth BEFORE INSERT ON entries WHEN (SELECT COUNT(*) FROM entries) >= 4 "
+                "BEGIN SELECT RAISE(ABORT, 'forced'); END");
+  const std::int64_t accounts_before = count("accounts");
+  auto result = run(spec);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().params.at("row"), "6");
+  EXPECT_EQ(count("entries"), 0);
+  EXPECT_EQ(count("import_batches"), 0);
+  EXPECT_EQ(count("import_batch_entries"), 0);
+  EXPECT_EQ(count("import_mappings"), 0);
+  EXPECT_EQ(count("accounts"), accounts_before);
+  EXPECT_EQ(query_int(db(), "SELECT COUNT(*) FROM audit_log WHERE entity = 'import_batch'"), 0);
+  EXPECT_EQ(backup_files(), 1u);
+  EXPECT_EQ(progress_.stage.load(), 3);
+  EXPECT_EQ(progress_.total.load(), 6u);
+}
+
+TEST_F(ImportRunTest, ANewCategoryNameTooLongFailsTheRunNotThePreview) {
+  const std::string long_name(61, 'k');
+  ImportSpec spec = spec_for(write_csv("a.csv", {"Tarih;Tutar;Hesap;Kategori", "01.02.2024;-1;Kasa;" + long_name}),
+                             mapping_of({"date", "amount", "account", "category"}));
+  spec.create_missing = true;
+  ASSERT_TRUE(plan_import(db(), book(), spec).has_value());
+  auto result = run(spec);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().code, "name_too_long");
+  EXPECT_EQ(count("entries"), 0);
+  EXPECT_EQ(backup_files(), 1u);
+}
+
+TEST_F(ImportRunTest, ProgressOfALongRunEndsAtItsTotal) {
+  auto result = run(spec_for(rows_of(250), basic_));
+  ASSERT_TRUE(result.has_value()) << result.error().code;
+  EXPECT_EQ(result->imported, 250u);
+  EXPECT_EQ(progress_.done.load(), 250u);
+  EXPECT_EQ(progress_.total.load(), 250u);
+  EXPECT_EQ(count("import_batch_entries"), 250);
+}
+
+TEST_F(ImportRunTest, AnIncludedDuplicateBecomesASecondEntry) {
+  post(false, "2024-02-01", "1", "satır 1");
+  post(false, "2024-02-01", "2", "satır 2");
+  ImportSpec spec = spec_for(rows_of(3), basic_);
+  spec.include_duplicates = {2};
+  auto result = run(spec);
+  ASSERT_TRUE(result.has_value()) << result.error().code;
+  EXPECT_EQ(result->imported, 2u);
+  EXPECT_EQ(result->skipped_duplicates, 1u);
+  EXPECT_EQ(query_int(db(), "SELECT COUNT(*) FROM entries WHERE description = 'satır 1' AND status = 'POSTED'"), 2);
+}
+
+TEST_F(ImportRunTest, MappingTextEscapesLikeJson) {
+  EXPECT_EQ(import_mapping_text({}), "[]");
+  EXPECT_EQ(import_mapping_text({std::string("a\"b\\c\n\x01"), std::nullopt, std::string("ç")}),
+            "[\"a\\\"b\\\\c\\n\\u0001\",null,\"ç\"]");
+}
+
+}  // namespace
+}  // namespace ov::testing
