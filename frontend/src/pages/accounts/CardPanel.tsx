@@ -12,6 +12,7 @@ import { Notice } from "../../components/Notice";
 import { formatDate, todayLocal } from "../../format/dates";
 import { MoneyText } from "../../format/MoneyText";
 import { formatMoney, moneySign } from "../../format/money";
+import { TitledList } from "../debts/creditShared";
 import { Loaded } from "../shared/panelParts";
 
 export interface CardPanelProps {
@@ -127,44 +128,34 @@ function CardView({ card, onPay, onEdit }: { card: CardOverview; onPay: CardPane
       )}
 
       {card.purchases.length > 0 && (
-        <section className="flex flex-col gap-2" aria-labelledby="card-purchases-title">
-          <h3 id="card-purchases-title" className="font-semibold">
-            {t("card.purchasesTitle")}
-          </h3>
-          <ul aria-labelledby="card-purchases-title" className="flex flex-col divide-y divide-border">
-            {card.purchases.map((purchase) => {
-              const line = [formatDate(purchase.date), t("card.purchaseLine", { count: purchase.count, monthly: money(purchase.monthly) })];
-              if (purchase.remainingCount !== null && purchase.remainingAmount !== null) {
-                line.push(t("card.purchaseRemaining", { n: purchase.remainingCount, amount: money(purchase.remainingAmount) }));
-              }
-              return (
-                <li key={purchase.entryId} className="flex items-center gap-3 py-2">
-                  <div className="flex min-w-0 flex-1 flex-col">
-                    <span>{purchase.description ?? purchase.category ?? formatDate(purchase.date)}</span>
-                    <span className="text-sm text-muted-foreground">{line.join(" · ")}</span>
-                  </div>
-                  <MoneyText value={{ minor: purchase.total, currency }} />
-                </li>
-              );
-            })}
-          </ul>
-        </section>
+        <TitledList id="card-purchases-title" title={t("card.purchasesTitle")}>
+          {card.purchases.map((purchase) => {
+            const line = [formatDate(purchase.date), t("card.purchaseLine", { count: purchase.count, monthly: money(purchase.monthly) })];
+            if (purchase.remainingCount !== null && purchase.remainingAmount !== null) {
+              line.push(t("card.purchaseRemaining", { n: purchase.remainingCount, amount: money(purchase.remainingAmount) }));
+            }
+            return (
+              <li key={purchase.entryId} className="flex items-center gap-3 py-2">
+                <div className="flex min-w-0 flex-1 flex-col">
+                  <span>{purchase.description ?? purchase.category ?? formatDate(purchase.date)}</span>
+                  <span className="text-sm text-muted-foreground">{line.join(" · ")}</span>
+                </div>
+                <MoneyText value={{ minor: purchase.total, currency }} />
+              </li>
+            );
+          })}
+        </TitledList>
       )}
 
       {card.history.length > 0 && (
-        <section className="flex flex-col gap-2" aria-labelledby="card-history-title">
-          <h3 id="card-history-title" className="font-semibold">
-            {t("card.historyTitle")}
-          </h3>
-          <ul aria-labelledby="card-history-title" className="flex flex-col divide-y divide-border">
-            {card.history.map((statement) => (
-              <li key={statement.closing} className="flex items-center justify-between gap-3 py-2">
-                <span>{t("card.closingOn", { date: formatDate(statement.closing) })}</span>
-                <MoneyText value={{ minor: statement.balance, currency }} />
-              </li>
-            ))}
-          </ul>
-        </section>
+        <TitledList id="card-history-title" title={t("card.historyTitle")}>
+          {card.history.map((statement) => (
+            <li key={statement.closing} className="flex items-center justify-between gap-3 py-2">
+              <span>{t("card.closingOn", { date: formatDate(statement.closing) })}</span>
+              <MoneyText value={{ minor: statement.balance, currency }} />
+            </li>
+          ))}
+        </TitledList>
       )}
     </div>
   );

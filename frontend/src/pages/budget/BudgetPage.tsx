@@ -17,7 +17,7 @@ import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { useToast } from "../../components/Toast";
-import { AmountInput } from "../../format/AmountInput";
+import { BookAmountField } from "../debts/creditShared";
 import { formatMonth, monthRange, todayLocal } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { FormEnd } from "../shared/panelParts";
@@ -263,23 +263,15 @@ function LimitForm({ target, month, monthName, taken, onDone }: Omit<LimitPanelP
           />
         </Field>
       )}
-      <Field
+      <BookAmountField
         id="budget-limit"
         label={t("budget.limit")}
         hint={t("budget.limitHint")}
-        error={amountMissing ? t("transactionForm.amountRequired") : undefined}
-      >
-        <AmountInput
-          id="budget-limit"
-          bookId={book.id}
-          currency={book.currency}
-          value={amount}
-          onChange={setAmount}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-          invalid={amountMissing}
-          autoFocus
-        />
-      </Field>
+        value={amount}
+        onChange={setAmount}
+        missing={amountMissing}
+        autoFocus
+      />
       <div className="flex flex-col gap-1">
         <CheckLine checked={onlyThisMonth} onChange={setOnlyThisMonth}>
           {t("budget.onlyThisMonth", { month: monthName })}

@@ -24,13 +24,12 @@ import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
-import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { formatDate } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { BoundedDateInput } from "../transactions/parts";
 import { ErrorLine, FormEnd, Loaded } from "../shared/panelParts";
-import { AccountChoice, blankToNull, chosenAccount, FieldProblem, useUsableAccounts } from "./creditShared";
+import { AccountChoice, BookAmountField, blankToNull, CancellableRow, TitledList, chosenAccount, FieldProblem, useUsableAccounts } from "./creditShared";
 import { originLabel, type DebtCancels } from "./debtParts";
 
 const DESCRIPTION_MAX = 200;
@@ -197,18 +196,14 @@ function DebtForm({
           </>
         )}
 
-        <Field id="debt-amount" label={t("transactionForm.amount")} error={problems.has("amount") ? t("transactionForm.amountRequired") : undefined}>
-          <AmountInput
-            id="debt-amount"
-            bookId={book.id}
-            currency={book.currency}
-            value={amount}
-            onChange={setAmount}
-            previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-            invalid={problems.has("amount")}
-            autoFocus={stored !== null}
-          />
-        </Field>
+        <BookAmountField
+          id="debt-amount"
+          label={t("transactionForm.amount")}
+          value={amount}
+          onChange={setAmount}
+          missing={problems.has("amount")}
+          autoFocus={stored !== null}
+        />
 
         {!stored && hasCategory(origin) && (
           <div className="flex flex-col gap-1">
@@ -276,57 +271,51 @@ function Settlements({ detail, cancels }: { detail: DebtDetail; cancels: DebtCan
   return (
     <>
       {detail.payments.length > 0 && (
-        <section className="flex flex-col gap-2 border-t border-border pt-5" aria-labelledby="debt-payments-title">
-          <h3 id="debt-payments-title" className="font-semibold">
-            {t(receivable ? "debts.paymentsReceivable" : "debts.paymentsPayable")}
-          </h3>
-          <ul aria-labelledby="debt-payments-title" className="flex flex-col divide-y divide-border">
-            {detail.payments.map((payment) => (
-              <li key={payment.id} className="flex flex-wrap items-center gap-3 py-2">
-                <span className="tabular w-24 shrink-0 text-muted-foreground">{formatDate(payment.date)}</span>
-                <span className="min-w-0 flex-1">{payment.account}</span>
-                <span className="tabular">{money(payment.amount)}</span>
-                <Button
-                  variant="ghost"
-                  className="min-h-11"
-                  aria-label={t("debts.cancelPaymentNamed", { date: formatDate(payment.date), amount: money(payment.amount) })}
-                  disabled={cancels.payment.isPending}
-                  onClick={() => cancels.payment.mutate(payment.id)}
-                >
-                  {t("debts.cancelPayment")}
-                </Button>
-              </li>
-            ))}
-          </ul>
-          <ErrorLine error={cancels.payment.error} />
-        </section>
+        <TitledList
+          id="debt-payments-title"
+          title={t(receivable ? "debts.paymentsReceivable" : "debts.paymentsPayable")}
+          className="border-t border-border pt-5"
+          after={<ErrorLine error={cancels.payment.error} />}
+        >
+          {detail.payments.map((payment) => (
+            <CancellableRow
+              key={payment.id}
+              date={payment.date}
+              label={payment.account}
+              amount={<span className="tabular">{money(payment.amount)}</span>}
+              buttonLabel={t("debts.cancelPayment")}
+              buttonName={t("debts.cancelPaymentNamed", { date: formatDate(payment.date), amount: money(payment.amount) })}
+              busy={cancels.payment.isPending}
+              onCancel={() => cancels.payment.mutate(payment.id)}
+            />
+          ))}
+        </TitledList>
       )}
       {detail.writeOffs.length > 0 && (
-        <section className="flex flex-col gap-2 border-t border-border pt-5" aria-labelledby="debt-writeoffs-title">
-          <h3 id="debt-writeoffs-title" className="font-semibold">
-            {t("debts.writeOffsTitle")}
-          </h3>
-          <ul aria-labelledby="debt-writeoffs-title" className="flex flex-col divide-y divide-border">
-            {detail.writeOffs.map((writeOff) => (
-              <li key={writeOff.id} className="flex flex-wrap items-center gap-3 py-2">
-                <span className="tabular w-24 shrink-0 text-muted-foreground">{formatDate(writeOff.date)}</span>
-                <span className="min-w-0 flex-1">{t("debts.writeOffLine")}</span>
-                <span className="tabular">{money(writeOff.amount)}</span>
-                <Button
-                  variant="ghost"
-                  className="min-h-11"
-                  aria-label={t("debts.cancelWriteOffNamed", { date: formatDate(writeOff.date) })}
-                  disabled={cancels.writeOff.isPending}
-                  onClick={() => cancels.writeOff.mutate(writeOff.id)}
-                >
-                  {t("debts.cancelPayment")}
-                </Button>
-              </li>
-            ))}
-          </ul>
-          <p className="text-sm text-muted-foreground">{t("debts.writeOffsHint")}</p>
-          <ErrorLine error={cancels.writeOff.error} />
-        </section>
+        <TitledList
+          id="debt-writeoffs-title"
+          title={t("debts.writeOffsTitle")}
+          className="border-t border-border pt-5"
+          after={
+            <>
+              <p className="text-sm text-muted-foreground">{t("debts.writeOffsHint")}</p>
+              <ErrorLine error={cancels.writeOff.error} />
+            </>
+          }
+        >
+          {detail.writeOffs.map((writeOff) => (
+            <CancellableRow
+              key={writeOff.id}
+              date={writeOff.date}
+              label={t("debts.writeOffLine")}
+              amount={<span className="tabular">{money(writeOff.amount)}</span>}
+              buttonLabel={t("debts.cancelPayment")}
+              buttonName={t("debts.cancelWriteOffNamed", { date: formatDate(writeOff.date) })}
+              busy={cancels.writeOff.isPending}
+              onCancel={() => cancels.writeOff.mutate(writeOff.id)}
+            />
+          ))}
+        </TitledList>
       )}
     </>
   );

@@ -12,12 +12,11 @@ import { ConfirmDialog, SidePanel } from "../../components/Dialog";
 import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
-import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { FormEnd, Loaded } from "../shared/panelParts";
-import { AccountChoice, chosenAccount, useUsableAccounts } from "./creditShared";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "./creditShared";
 import { originLabel, type DebtCancels } from "./debtParts";
 import { useDebtDetail } from "./DebtForm";
 
@@ -113,22 +112,14 @@ function SettleForm({ detail, today, cancels, onDone }: { detail: DebtDetail; to
         <p className="font-medium">
           {debt.partyName} <span className="font-normal text-muted-foreground">· {originLabel(t, debt.origin)}</span>
         </p>
-        <Field
+        <BookAmountField
           id="settle-amount"
           label={t("transactionForm.amount")}
           hint={t("debts.remainingHint", { amount: remaining })}
-          error={amountMissing ? t("transactionForm.amountRequired") : undefined}
-        >
-          <AmountInput
-            id="settle-amount"
-            bookId={book.id}
-            currency={book.currency}
-            value={amount}
-            onChange={setAmount}
-            previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-            invalid={amountMissing}
-          />
-        </Field>
+          value={amount}
+          onChange={setAmount}
+          missing={amountMissing}
+        />
         <AccountChoice
           legend={t(debt.receivable ? "debts.accountCollect" : "debts.accountPay")}
           accounts={usable}

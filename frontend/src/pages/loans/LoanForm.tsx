@@ -15,12 +15,11 @@ import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { AmountInput } from "../../format/AmountInput";
 import { formatDate } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { useDebounced } from "../../format/useDebounced";
 import { errorText } from "../../i18n/errorText";
-import { AccountChoice, blankToNull, FieldProblem, useUsableAccounts } from "../debts/creditShared";
+import { AccountChoice, BookAmountField, blankToNull, FieldProblem, useUsableAccounts } from "../debts/creditShared";
 import { FormEnd } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
 
@@ -168,16 +167,12 @@ function LoanForm({ today, onDone }: { today: string; onDone: () => void }) {
           onChange={(event) => set("name", event.target.value)}
         />
       </Field>
-      <Field id="loan-amount" label={t(calculated ? "loans.amount" : "loans.installmentAmount")}>
-        <AmountInput
-          id="loan-amount"
-          bookId={book.id}
-          currency={book.currency}
-          value={state.amount}
-          onChange={(value) => set("amount", value)}
-          previewLabel={(amount) => t("transaction.previewLabel", { amount })}
-        />
-      </Field>
+      <BookAmountField
+        id="loan-amount"
+        label={t(calculated ? "loans.amount" : "loans.installmentAmount")}
+        value={state.amount}
+        onChange={(value) => set("amount", value)}
+      />
       {calculated && (
         <Field id="loan-rate" label={t("loans.rate")} hint={t("loans.rateHint")}>
           <TextInput id="loan-rate" inputMode="decimal" autoComplete="off" value={state.rate} onChange={(event) => set("rate", event.target.value)} />
@@ -216,16 +211,15 @@ function LoanForm({ today, onDone }: { today: string; onDone: () => void }) {
             <Field id="loan-tax2" label={t("loans.tax2")} marker={t("common.optional")}>
               <TextInput id="loan-tax2" inputMode="decimal" autoComplete="off" value={state.tax2} onChange={(event) => set("tax2", event.target.value)} />
             </Field>
-            <Field id="loan-fee" label={t("loans.fee")} marker={t("common.optional")} hint={t("loans.feeHint")}>
-              <AmountInput
-                id="loan-fee"
-                bookId={book.id}
-                currency={book.currency}
-                value={state.fee}
-                onChange={(value) => set("fee", value)}
-                previewLabel={(amount) => t("transferForm.feePreview", { amount })}
-              />
-            </Field>
+            <BookAmountField
+              id="loan-fee"
+              label={t("loans.fee")}
+              marker={t("common.optional")}
+              hint={t("loans.feeHint")}
+              value={state.fee}
+              onChange={(value) => set("fee", value)}
+              previewKey="transferForm.feePreview"
+            />
           </div>
         ) : (
           <div>

@@ -20,13 +20,20 @@ import { SidePanel } from "../../components/Dialog";
 import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
-import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { formatDate } from "../../format/dates";
 import { MoneyText } from "../../format/MoneyText";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
-import { AccountChoice, blankToNull, chosenAccount, useUsableAccounts } from "../debts/creditShared";
+import {
+  AccountChoice,
+  BookAmountField,
+  blankToNull,
+  CancellableRow,
+  chosenAccount,
+  TitledList,
+  useUsableAccounts,
+} from "../debts/creditShared";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
 import type { LoanCancels } from "./loanParts";
@@ -181,31 +188,20 @@ function PlanView({ detail, cancels, onView }: { detail: LoanDetail; cancels: Lo
       </div>
 
       {detail.payments.length > 0 && (
-        <section className="flex flex-col gap-2" aria-labelledby="loan-payments-title">
-          <h3 id="loan-payments-title" className="font-semibold">
-            {t("loans.paymentsTitle")}
-          </h3>
-          <ul aria-labelledby="loan-payments-title" className="flex flex-col divide-y divide-border">
-            {detail.payments.map((payment) => (
-              <li key={payment.id} className="flex flex-wrap items-center gap-3 py-2">
-                <span className="tabular w-24 shrink-0 text-muted-foreground">{formatDate(payment.date)}</span>
-                <span className="min-w-0 flex-1">
-                  {payment.seq === null ? t("loans.paymentPayoff") : t("loans.paymentSeq", { seq: payment.seq })}
-                </span>
-                <MoneyText value={{ minor: payment.amount, currency }} />
-                <Button
-                  variant="ghost"
-                  className="min-h-11"
-                  aria-label={t("loans.cancelPaymentNamed", { date: formatDate(payment.date) })}
-                  disabled={cancels.payment.isPending}
-                  onClick={() => cancels.payment.mutate(payment.id)}
-                >
-                  {t("loans.cancelPayment")}
-                </Button>
-              </li>
-            ))}
-          </ul>
-        </section>
+        <TitledList id="loan-payments-title" title={t("loans.paymentsTitle")}>
+          {detail.payments.map((payment) => (
+            <CancellableRow
+              key={payment.id}
+              date={payment.date}
+              label={payment.seq === null ? t("loans.paymentPayoff") : t("loans.paymentSeq", { seq: payment.seq })}
+              amount={<MoneyText value={{ minor: payment.amount, currency }} />}
+              buttonLabel={t("loans.cancelPayment")}
+              buttonName={t("loans.cancelPaymentNamed", { date: formatDate(payment.date) })}
+              busy={cancels.payment.isPending}
+              onCancel={() => cancels.payment.mutate(payment.id)}
+            />
+          ))}
+        </TitledList>
       )}
 
       <div className="flex flex-col gap-3 border-t border-border pt-5">
@@ -244,194 +240,6 @@ function BackButton({ onBack }: { onBack: () => void }) {
   );
 }
 
-/** An optional amount behind its reveal button; the text counts only while the field is shown. */
-function OptionalFee({
-  id,
-  shown,
-  onShow,
-  revealLabel,
-  label,
-  hint,
-  value,
-  onChange,
-}: {
-  id: string;
-  shown: boolean;
-  onShow: () => void;
-  revealLabel: string;
-  label: string;
-  hint?: string;
-  value: string;
-  onChange: (value: string) => void;
-}) {
-  const { t } = useTranslation();
-  const book = useActiveBook();
-  if (!shown) {
-    return (
-      <div>
-        <Button variant="ghost" className="min-h-11" onClick={onShow}>
-          <Plus aria-hidden="true" />
-          {revealLabel}
-        </Button>
-      </div>
-    );
-  }
-  return (
-    <Field id={id} label={label} marker={t("common.optional")} hint={hint}>
-      <AmountInput
-        id={id}
-        bookId={book.id}
-        currency={book.currency}
-        value={value}
-        onChange={onChange}
-        previewLabel={(amount) => t("transferForm.feePreview", { amount })}
-      />
-    </Field>
-  );
-}
-
-/** The paying account and the date, as the pay and pay-off views ask for them; the account starts at the first usable one. */
-function usePayment(today: string) {
-  const { usable } = useUsableAccounts();
-  const [accountPick, setAccountPick] = useState<number | null>(null);
-  const [date, setDate] = useState(today);
-  return { usable, accountId: chosenAccount(usable, accountPick), setAccountPick, date, setDate };
-}
-
-function PaymentFields({ payment }: { payment: ReturnType<typeof usePayment> }) {
-  const { t } = useTranslation();
-  return (
-    <>
-      <AccountChoice legend={t("loans.payAccount")} accounts={payment.usable} value={payment.accountId} onChange={payment.setAccountPick} />
-      <Field id="loan-pay-date" label={t("transactionForm.date")}>
-        <DateInput
-          id="loan-pay-date"
-          value={payment.date}
-          onChange={payment.setDate}
-          todayLabel={t("common.today")}
-          yesterdayLabel={t("common.yesterday")}
-        />
-      </Field>
-    </>
-  );
-}
-
-function SaveButtons({ label, saving, onCancel }: { label: string; saving: boolean; onCancel: () => void }) {
-  const { t } = useTranslation();
-  return (
-    <div className="flex flex-wrap gap-2">
-      <Button type="submit" className="min-h-11" disabled={saving}>
-        {label}
-      </Button>
-      <Button variant="outline" className="min-h-11" onClick={onCancel}>
-        {t("common.cancel")}
-      </Button>
-    </div>
-  );
-}
-
-function FailureNotice({ title, error }: { title: string; error: unknown }) {
-  const { t } = useTranslation();
-  if (!error) return null;
-  return (
-    <Notice tone="danger" title={title}>
-      {errorText(t, error)}
-    </Notice>
-  );
-}
-
-/** A payment posted from the sheet: refresh, back to the plan, and a toast whose undo cancels the new entry. */
-function usePosted(cancels: LoanCancels, message: string, onBack: () => void) {
-  const { t } = useTranslation();
-  const refresh = useRefreshData();
-  const toast = useToast();
-  return async (reply: PostingReply) => {
-    await refresh();
-    onBack();
-    toast(message, { label: t("common.undo"), onAction: () => cancels.payment.mutate(reply.entryId) });
-  };
-}
-
-function PayView({
-  detail,
-  row,
-  today,
-  cancels,
-  onBack,
-}: {
-  detail: LoanDetail;
-  row: LoanScheduleRow;
-  today: string;
-  cancels: LoanCancels;
-  onBack: () => void;
-}) {
-  const { t } = useTranslation();
-  const book = useActiveBook();
-  const idempotencyKey = useIdempotencyKey();
-  const payment = usePayment(today);
-  const [amount, setAmount] = useState(row.remainingText);
-  const [feeShown, setFeeShown] = useState(false);
-  const [fee, setFee] = useState("");
-  const [attempted, setAttempted] = useState(false);
-  const posted = usePosted(cancels, t("loans.paid"), onBack);
-  const pay = useMutation<PostingReply, CommandErrorReply, number>({
-    mutationFn: (accountId) =>
-      creditApi.payLoanInstallment(book.id, detail.loan.id, {
-        installmentId: row.id,
-        amount,
-        accountId,
-        date: payment.date,
-        extraFee: feeShown ? blankToNull(fee) : null,
-        idempotencyKey,
-      }),
-    onSuccess: posted,
-  });
-  const amountMissing = attempted && amount.trim() === "";
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    setAttempted(true);
-    if (amount.trim() === "" || payment.accountId === null) return;
-    pay.mutate(payment.accountId);
-  };
-  return (
-    <ViewForm onBack={onBack} onSubmit={submit}>
-      <Notice tone="info" title={t("loans.payTitle", { seq: row.seq })}>
-        {t(detail.loan.calculated ? "loans.payHintCalculated" : "loans.payHintManual")}
-      </Notice>
-      <Field
-        id="loan-pay-amount"
-        label={t("loans.payAmount")}
-        hint={t("loans.payAmountHint", { amount: formatMoney({ minor: row.remaining, currency: book.currency }) })}
-        error={amountMissing ? t("transactionForm.amountRequired") : undefined}
-      >
-        <AmountInput
-          id="loan-pay-amount"
-          bookId={book.id}
-          currency={book.currency}
-          value={amount}
-          onChange={setAmount}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-          invalid={amountMissing}
-          autoFocus
-        />
-      </Field>
-      <PaymentFields payment={payment} />
-      <OptionalFee
-        id="loan-extra-fee"
-        shown={feeShown}
-        onShow={() => setFeeShown(true)}
-        revealLabel={t("loans.addExtraFee")}
-        label={t("loans.extraFee")}
-        hint={t("loans.extraFeeHint")}
-        value={fee}
-        onChange={setFee}
-      />
-      <FailureNotice title={t("loans.payFailed")} error={pay.error} />
-      <SaveButtons label={t("loans.paySave")} saving={pay.isPending} onCancel={onBack} />
-    </ViewForm>
-  );
-}
-
 function ViewForm({ onBack, onSubmit, children }: { onBack: () => void; onSubmit: (event: FormEvent) => void; children: ReactNode }) {
   return (
     <div className="flex flex-col gap-5">
@@ -443,7 +251,167 @@ function ViewForm({ onBack, onSubmit, children }: { onBack: () => void; onSubmit
   );
 }
 
-function CorrectView({ detail, row, today, onBack }: { detail: LoanDetail; row: LoanScheduleRow; today: string; onBack: () => void }) {
+/** What a payment view sends, besides the key that the view draws once. */
+interface PaymentFacts {
+  amount: string;
+  fee: string | null;
+  accountId: number;
+  date: string;
+  idempotencyKey: string;
+}
+
+interface PaymentViewProps {
+  today: string;
+  cancels: LoanCancels;
+  onBack: () => void;
+  noticeTitle: string;
+  noticeText: string;
+  amountLabel: string;
+  amountHint: string;
+  initialAmount: string;
+  feeReveal: string;
+  feeLabel: string;
+  feeHint?: string;
+  saveLabel: string;
+  doneMessage: string;
+  send: (facts: PaymentFacts) => Promise<PostingReply>;
+}
+
+/**
+ * The pay and pay-off views: an amount, the paying account and date, an optional fee behind its button. A success goes
+ * back to the plan with a toast whose undo cancels the new entry; the key stays for the view, so a retry is no double.
+ */
+function PaymentView(props: PaymentViewProps) {
+  const { t } = useTranslation();
+  const refresh = useRefreshData();
+  const toast = useToast();
+  const idempotencyKey = useIdempotencyKey();
+  const { usable } = useUsableAccounts();
+  const [accountPick, setAccountPick] = useState<number | null>(null);
+  const [date, setDate] = useState(props.today);
+  const [amount, setAmount] = useState(props.initialAmount);
+  const [feeShown, setFeeShown] = useState(false);
+  const [fee, setFee] = useState("");
+  const [attempted, setAttempted] = useState(false);
+  const accountId = chosenAccount(usable, accountPick);
+  const pay = useMutation<PostingReply, CommandErrorReply, number>({
+    mutationFn: (account) => props.send({ amount, fee: feeShown ? blankToNull(fee) : null, accountId: account, date, idempotencyKey }),
+    onSuccess: async (reply) => {
+      await refresh();
+      props.onBack();
+      toast(props.doneMessage, { label: t("common.undo"), onAction: () => props.cancels.payment.mutate(reply.entryId) });
+    },
+  });
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    setAttempted(true);
+    if (amount.trim() === "" || accountId === null) return;
+    pay.mutate(accountId);
+  };
+  return (
+    <ViewForm onBack={props.onBack} onSubmit={submit}>
+      <Notice tone="info" title={props.noticeTitle}>
+        {props.noticeText}
+      </Notice>
+      <BookAmountField
+        id="loan-pay-amount"
+        label={props.amountLabel}
+        hint={props.amountHint}
+        value={amount}
+        onChange={setAmount}
+        missing={attempted && amount.trim() === ""}
+        autoFocus
+      />
+      <AccountChoice legend={t("loans.payAccount")} accounts={usable} value={accountId} onChange={setAccountPick} />
+      <Field id="loan-pay-date" label={t("transactionForm.date")}>
+        <DateInput id="loan-pay-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
+      </Field>
+      {feeShown ? (
+        <BookAmountField
+          id="loan-pay-fee"
+          label={props.feeLabel}
+          marker={t("common.optional")}
+          hint={props.feeHint}
+          value={fee}
+          onChange={setFee}
+          previewKey="transferForm.feePreview"
+        />
+      ) : (
+        <div>
+          <Button variant="ghost" className="min-h-11" onClick={() => setFeeShown(true)}>
+            <Plus aria-hidden="true" />
+            {props.feeReveal}
+          </Button>
+        </div>
+      )}
+      {pay.error && (
+        <Notice tone="danger" title={t("loans.payFailed")}>
+          {errorText(t, pay.error)}
+        </Notice>
+      )}
+      <div className="flex flex-wrap gap-2">
+        <Button type="submit" className="min-h-11" disabled={pay.isPending}>
+          {props.saveLabel}
+        </Button>
+        <Button variant="outline" className="min-h-11" onClick={props.onBack}>
+          {t("common.cancel")}
+        </Button>
+      </div>
+    </ViewForm>
+  );
+}
+
+interface ViewProps {
+  detail: LoanDetail;
+  today: string;
+  cancels: LoanCancels;
+  onBack: () => void;
+}
+
+function PayView({ row, ...view }: ViewProps & { row: LoanScheduleRow }) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  return (
+    <PaymentView
+      {...view}
+      noticeTitle={t("loans.payTitle", { seq: row.seq })}
+      noticeText={t(view.detail.loan.calculated ? "loans.payHintCalculated" : "loans.payHintManual")}
+      amountLabel={t("loans.payAmount")}
+      amountHint={t("loans.payAmountHint", { amount: formatMoney({ minor: row.remaining, currency: book.currency }) })}
+      initialAmount={row.remainingText}
+      feeReveal={t("loans.addExtraFee")}
+      feeLabel={t("loans.extraFee")}
+      feeHint={t("loans.extraFeeHint")}
+      saveLabel={t("loans.paySave")}
+      doneMessage={t("loans.paid")}
+      send={({ fee, ...facts }) => creditApi.payLoanInstallment(book.id, view.detail.loan.id, { installmentId: row.id, ...facts, extraFee: fee })}
+    />
+  );
+}
+
+function PayoffView(view: ViewProps) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  const loan = view.detail.loan;
+  const balance = formatMoney({ minor: loan.balance, currency: book.currency });
+  return (
+    <PaymentView
+      {...view}
+      noticeTitle={t("loans.payoff")}
+      noticeText={t("loans.payoffHint")}
+      amountLabel={t("loans.payoffAmount")}
+      amountHint={t(loan.calculated ? "loans.payoffNoteCalculated" : "loans.payoffNoteManual", { amount: balance })}
+      initialAmount={view.detail.balanceText}
+      feeReveal={t("loans.addPayoffFee")}
+      feeLabel={t("loans.payoffFee")}
+      saveLabel={t("loans.payoffSave")}
+      doneMessage={t("loans.paidOff")}
+      send={(facts) => creditApi.payOffLoan(book.id, loan.id, facts)}
+    />
+  );
+}
+
+function CorrectView({ detail, row, today, onBack }: Omit<ViewProps, "cancels"> & { row: LoanScheduleRow }) {
   const { t } = useTranslation();
   const book = useActiveBook();
   const client = useQueryClient();
@@ -473,27 +441,12 @@ function CorrectView({ detail, row, today, onBack }: { detail: LoanDetail; row: 
       toast(t("loans.installmentUpdated"));
     },
   });
-  const amountMissing = attempted && amount.trim() === "";
   const submit = (event: FormEvent) => {
     event.preventDefault();
     setAttempted(true);
     if (amount.trim() === "" || dueDate === "") return;
     correct.mutate();
   };
-  const amountField = (id: string, label: string, value: string, onChange: (value: string) => void, extra: { hint?: string; focus?: boolean; missing?: boolean } = {}) => (
-    <Field id={id} label={label} hint={extra.hint} error={extra.missing ? t("transactionForm.amountRequired") : undefined}>
-      <AmountInput
-        id={id}
-        bookId={book.id}
-        currency={book.currency}
-        value={value}
-        onChange={onChange}
-        previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-        invalid={extra.missing}
-        autoFocus={extra.focus}
-      />
-    </Field>
-  );
   return (
     <ViewForm onBack={onBack} onSubmit={submit}>
       <div className="flex flex-col gap-1">
@@ -505,77 +458,21 @@ function CorrectView({ detail, row, today, onBack }: { detail: LoanDetail; row: 
       <Field id="loan-correct-due" label={t("loans.colDue")}>
         <BoundedDateInput id="loan-correct-due" value={dueDate} onChange={setDueDate} />
       </Field>
-      {amountField("loan-correct-amount", t("loans.colPayment"), amount, setAmount, { focus: true, missing: amountMissing })}
-      {calculated && amountField("loan-correct-interest", t("loans.editInterest"), interest, setInterest)}
-      {calculated && amountField("loan-correct-tax", t("loans.editTax"), tax, setTax, { hint: t("loans.editPrincipalHint") })}
-      <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={correct.isPending} onCancel={onBack} />
-    </ViewForm>
-  );
-}
-
-function PayoffView({ detail, today, cancels, onBack }: { detail: LoanDetail; today: string; cancels: LoanCancels; onBack: () => void }) {
-  const { t } = useTranslation();
-  const book = useActiveBook();
-  const idempotencyKey = useIdempotencyKey();
-  const payment = usePayment(today);
-  const [amount, setAmount] = useState(detail.balanceText);
-  const [feeShown, setFeeShown] = useState(false);
-  const [fee, setFee] = useState("");
-  const [attempted, setAttempted] = useState(false);
-  const posted = usePosted(cancels, t("loans.paidOff"), onBack);
-  const payoff = useMutation<PostingReply, CommandErrorReply, number>({
-    mutationFn: (accountId) =>
-      creditApi.payOffLoan(book.id, detail.loan.id, {
-        amount,
-        fee: feeShown ? blankToNull(fee) : null,
-        accountId,
-        date: payment.date,
-        idempotencyKey,
-      }),
-    onSuccess: posted,
-  });
-  const amountMissing = attempted && amount.trim() === "";
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    setAttempted(true);
-    if (amount.trim() === "" || payment.accountId === null) return;
-    payoff.mutate(payment.accountId);
-  };
-  const balance = formatMoney({ minor: detail.loan.balance, currency: book.currency });
-  return (
-    <ViewForm onBack={onBack} onSubmit={submit}>
-      <Notice tone="info" title={t("loans.payoff")}>
-        {t("loans.payoffHint")}
-      </Notice>
-      <Field
-        id="loan-payoff-amount"
-        label={t("loans.payoffAmount")}
-        hint={t(detail.loan.calculated ? "loans.payoffNoteCalculated" : "loans.payoffNoteManual", { amount: balance })}
-        error={amountMissing ? t("transactionForm.amountRequired") : undefined}
-      >
-        <AmountInput
-          id="loan-payoff-amount"
-          bookId={book.id}
-          currency={book.currency}
-          value={amount}
-          onChange={setAmount}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-          invalid={amountMissing}
-          autoFocus
-        />
-      </Field>
-      <PaymentFields payment={payment} />
-      <OptionalFee
-        id="loan-payoff-fee"
-        shown={feeShown}
-        onShow={() => setFeeShown(true)}
-        revealLabel={t("loans.addPayoffFee")}
-        label={t("loans.payoffFee")}
-        value={fee}
-        onChange={setFee}
+      <BookAmountField
+        id="loan-correct-amount"
+        label={t("loans.colPayment")}
+        value={amount}
+        onChange={setAmount}
+        missing={attempted && amount.trim() === ""}
+        autoFocus
       />
-      <FailureNotice title={t("loans.payFailed")} error={payoff.error} />
-      <SaveButtons label={t("loans.payoffSave")} saving={payoff.isPending} onCancel={onBack} />
+      {calculated && (
+        <>
+          <BookAmountField id="loan-correct-interest" label={t("loans.editInterest")} value={interest} onChange={setInterest} />
+          <BookAmountField id="loan-correct-tax" label={t("loans.editTax")} hint={t("loans.editPrincipalHint")} value={tax} onChange={setTax} />
+        </>
+      )}
+      <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={correct.isPending} onCancel={onBack} />
     </ViewForm>
   );
 }
