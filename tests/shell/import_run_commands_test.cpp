@@ -1,0 +1,212 @@
+// The import preview, run, progress, history and undo commands through the
+// real dispatcher: their checks in order, the progress slot around a run and
+// an undo, the ImportSpec argument and the replies' exact JSON.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "book_command_fixture.h"
+#include "storage/json/writer.h"
+#include "support/capture_log.h"
+
+namespace ov::testing {
+namespace {
+
+constexpr std::string_view kIdle = R"({"active":false,"kind":null,"stage":null,"done":0,"total":0})";
+
+class ImportRunCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book_ = make_book(h_, "Ev");
+    cash_ = make_account(h_, book_, R"({"kind":"CASH","name":"Kasa"})");
+    path_ = write_file("ocak.csv", "Tarih;Tutar;Hesap;Açıklama\n13.05.2024;1.250,50;Kasa;prim\n14.05.2024;-3;Kasa;çay\n");
+    category_ = query_int(h_.db(), "SELECT id FROM accounts WHERE book_id = " + num(book_) +
+                                       " AND subtype = 'EXPENSE_CATEGORY' AND parent_id IS NULL ORDER BY id LIMIT 1");
+    income_category_ = query_int(h_.db(), "SELECT id FROM accounts WHERE book_id = " + num(book_) +
+                                              " AND subtype = 'INCOME_CATEGORY' AND parent_id IS NULL ORDER BY id LIMIT 1");
+  }
+
+  std::string write_file(std::string_view name, std::string_view text) {
+    const auto path = (files_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::string spec(std::string_view path, std::string_view extra = "") {
+    std::string out = R"({"path":")" + std::string(path) +
+                      R"(","mapping":["date","amount","account","description"],"amountMode":"signed",)"
+                      R"("defaultIncomeCategoryId":)" + num(income_category_) +
+                      R"(,"defaultExpenseCategoryId":)" + num(category_);
+    if (!extra.empty()) out += "," + std::string(extra);
+    return out + "}";
+  }
+
+  Reply preview(std::string_view spec_json) { return h_.call("preview_import", with_book(book_, R"("spec":)" + std::string(spec_json))); }
+  Reply run(std::string_view spec_json) {
+    return h_.call("run_import", with_book(book_, R"("spec":)" + std::string(spec_json) + R"(,"today":"2026-03-01")"));
+  }
+  Reply batch_call(std::string_view name, std::int64_t batch) {
+    return h_.call(std::string(name), with_book(book_, R"("batchId":)" + num(batch)));
+  }
+  std::string progress() { return h_.call("get_progress", "{}").json; }
+
+  CommandHarness h_;
+  TempDir files_;
+  std::int64_t book_ = 0;
+  std::int64_t cash_ = 0;
+  std::int64_t category_ = 0;
+  std::int64_t income_category_ = 0;
+  std::string path_;
+};
+
+TEST_F(ImportRunCommandsTest, PreviewOfAPickedFile) {
+  EXPECT_EQ(preview(spec(path_)).code(), "file_not_selected");
+  h_.state().picked_files.add(path_);
+  const Reply r = preview(spec(path_));
+  ASSERT_TRUE(r.ok) << r.json;
+  const json::Value v = parsed(r);
+  EXPECT_EQ(json::write(*v.find("needs")), R"({"dateOrder":false,"decimal":false,"amountMode":false})");
+  EXPECT_TRUE(v.find("dateOrder")->is_null());
+  EXPECT_EQ(v.find("decimal")->as_string(), ",");
+  EXPECT_EQ(v.find("incomeTotal")->as_string(), "125050");
+  EXPECT_EQ(v.find("expenseTotal")->as_string(), "300");
+  EXPECT_TRUE(v.find("canImport")->as_bool());
+  EXPECT_EQ(json::write(v.find("rows")->items()[0]),
+            R"({"row":2,"status":"ready","problems":[],"date":"2024-05-13","income":true,"amount":"125050",)"
+            R"("description":"prim","category":")" +
+                query_text(h_.db(), "SELECT name FROM accounts WHERE id = " + num(income_category_)) +
+                R"(","account":"Kasa","party":"","included":false,"repeated":false})");
+  std::vector<std::string> keys;
+  for (const auto& [k, value] : v.members()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"currency", "needs", "dateOrder", "decimal", "totalRows", "emptyRows",
+                                            "readyRows", "errorRows", "duplicateRows", "importRows", "incomeTotal",
+                                            "expenseTotal", "newCategories", "newParties", "unknownAccounts", "rows",
+                                            "canImport"}));
+
+  const std::string bad = write_file("bad.csv", "Tarih;Tutar;Hesap;Açıklama\n13.05.2024;x;Kasa;prim\n");
+  h_.state().picked_files.add(bad);
+  const json::Value row = parsed(preview(spec(bad))).find("rows")->items()[0];
+  EXPECT_TRUE(row.find("amount")->is_null());
+  EXPECT_TRUE(row.find("income")->is_null());
+  EXPECT_EQ(json::write(*row.find("problems")), R"(["import_row_invalid_amount"])");
+}
+
+TEST_F(ImportRunCommandsTest, RunListUndoAndTheProgressAround) {
+  EXPECT_EQ(progress(), kIdle);
+  h_.state().picked_files.add(path_);
+  const Reply ran = run(spec(path_, R"("sheet":"")"));
+  ASSERT_TRUE(ran.ok) << ran.json;
+  const json::Value result = parsed(ran);
+  std::vector<std::string> keys;
+  for (const auto& [k, value] : result.members()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"batchId", "imported", "incomeTotal", "expenseTotal", "skippedErrors",
+                                            "skippedDuplicates", "backupFile"}));
+  EXPECT_EQ(result.find("imported")->as_int(), 2);
+  EXPECT_EQ(result.find("expenseTotal")->as_string(), "300");
+  EXPECT_EQ(progress(), kIdle);  // the slot is free again; its last counts are hidden
+  EXPECT_EQ(h_.state().progress.kind.load(), 1);
+  EXPECT_EQ(h_.state().progress.done.load(), 2u);
+  const std::int64_t batch = result.find("batchId")->as_int();
+
+  const Reply listed = h_.call("list_imports", with_book(book_));
+  ASSERT_TRUE(listed.ok) << listed.json;
+  const json::Value first = parsed(listed).items().at(0);
+  EXPECT_TRUE(first.find("sheet")->is_null());
+  EXPECT_EQ(first.find("fileName")->as_string(), "ocak.csv");
+  EXPECT_EQ(first.find("rows")->as_int(), 2);
+  EXPECT_EQ(first.find("incomeTotal")->as_string(), "125050");
+  EXPECT_FALSE(first.find("undone")->as_bool());
+
+  const Reply dry = batch_call("preview_import_undo", batch);
+  EXPECT_EQ(dry.json, R"({"removed":2,"keptEdited":0,"keptLinked":0,"alreadyCancelled":0})");
+  EXPECT_EQ(query_int(h_.db(), "SELECT COUNT(*) FROM entries WHERE status = 'VOID'"), 0);
+  const Reply undone = batch_call("undo_import", batch);
+  EXPECT_EQ(undone.json, dry.json);
+  EXPECT_EQ(progress(), kIdle);
+  EXPECT_EQ(h_.state().progress.kind.load(), 2);
+  EXPECT_TRUE(parsed(h_.call("list_imports", with_book(book_))).items().at(0).find("undone")->as_bool());
+  EXPECT_EQ(batch_call("undo_import", batch).code(), "import_already_undone");
+  EXPECT_EQ(batch_call("preview_import_undo", batch).code(), "import_already_undone");
+
+  const Reply empty = h_.call("list_imports", with_book(make_book(h_, "Boş")));
+  EXPECT_EQ(empty.json, "[]");
+}
+
+TEST_F(ImportRunCommandsTest, TheChecksOfARunInTheirOrder) {
+  CaptureLog log;
+  // Typed, not picked: the slot is not touched.
+  EXPECT_EQ(run(spec(path_)).code(), "file_not_selected");
+  EXPECT_EQ(h_.state().progress.kind.load(), 0);
+  h_.state().picked_files.add(path_);
+
+  ASSERT_TRUE(h_.state().progress.begin(OperationKind::ImportUndo).has_value());
+  EXPECT_EQ(run(spec(path_)).code(), "operation_in_progress");
+  EXPECT_EQ(batch_call("undo_import", 1).code(), "operation_in_progress");
+  EXPECT_TRUE(h_.state().progress.active.load());
+  EXPECT_EQ(h_.state().progress.kind.load(), 2);
+  h_.state().progress.end();
+
+  h_.state().locked.store(true);
+  EXPECT_EQ(run(spec(path_)).code(), "app_locked");
+  EXPECT_EQ(batch_call("undo_import", 1).code(), "app_locked");
+  EXPECT_EQ(preview(spec(path_)).code(), "app_locked");
+  EXPECT_EQ(h_.call("list_imports", with_book(book_)).code(), "app_locked");
+  EXPECT_EQ(batch_call("preview_import_undo", 1).code(), "app_locked");
+  EXPECT_FALSE(h_.state().progress.active.load());
+  EXPECT_EQ(h_.call("get_progress", "{}").json, kIdle);  // answers while locked
+  h_.state().locked.store(false);
+
+  EXPECT_EQ(batch_call("undo_import", 99).code(), "import_not_found");
+  const auto warnings = log.matching(LogLevel::Warn, "komut başarısız");
+  ASSERT_EQ(warnings.size(), 9u);
+  EXPECT_EQ(warnings[1].field("command"), "run_import");
+  EXPECT_EQ(warnings[1].field("code"), "operation_in_progress");
+
+  const std::string open = write_file("open.csv", "Tarih;Tutar;Hesap;Açıklama\n13.05.2024;-1;Kasa;x\n");
+  h_.state().picked_files.add(open);
+  EXPECT_EQ(run(R"({"path":")" + open + R"(","mapping":["date","amount","account","description"]})").code(),
+            "import_needs_choice");
+  EXPECT_FALSE(h_.state().progress.active.load());
+}
+
+TEST_F(ImportRunCommandsTest, TheSpecArgument) {
+  h_.state().picked_files.add(path_);
+  CaptureLog log;
+  const std::string array4 = R"(([")" + path_ + R"(",null,null,["date","amount","account","description"]]))";
+  const Reply four = preview(array4.substr(1, array4.size() - 2));
+  ASSERT_TRUE(four.ok) << four.json;
+  EXPECT_TRUE(parsed(four).find("needs")->find("amountMode")->as_bool());  // no amountMode given
+
+  const std::string p = R"(")" + path_ + R"(")";
+  const std::vector<std::string> refused = {
+      "[" + p + ",null,null]",
+      "[" + p + R"(,null,null,[],null,null,null,null,null,null,false,false,[],false,1])",
+      spec(path_, R"("headerRow":-1)"),
+      R"({"path":)" + p + R"(,"mapping":[],"defaultAccountId":1.5})",
+      spec(path_, R"("includeDuplicates":["2"])"),
+      spec(path_, R"("includeDuplicates":[null])"),
+      spec(path_, R"("createMissing":null)"),
+      R"({"path":null,"mapping":[]})",
+      R"({"path":)" + p + R"(,"mapping":null})",
+      R"({"path":)" + p + R"(,"mapping":[1]})",
+      R"({"path":)" + p + R"(,"mapping":[],"defaultAccountId":9223372036854775808})",
+      R"("spec")",
+  };
+  for (const std::string& s : refused) {
+    SCOPED_TRACE(s);
+    EXPECT_TRUE(preview(s).refused_as_text());
+    EXPECT_TRUE(run(s).refused_as_text());
+  }
+  EXPECT_EQ(log.count(LogLevel::Warn, "komut başarısız"), 0u);
+
+  // Any text is read; the plan judges it.
+  const Reply capital = preview(R"({"path":)" + p +
+                                R"(,"mapping":["date","amount","account","description"],"amountMode":"Signed",)"
+                                R"("dateOrder":"dmy","decimal":"x","unknownKey":1})");
+  ASSERT_TRUE(capital.ok) << capital.json;
+  EXPECT_TRUE(parsed(capital).find("needs")->find("amountMode")->as_bool());
+  EXPECT_EQ(parsed(capital).find("decimal")->as_string(), ",");
+}
+
+}  // namespace
+}  // namespace ov::testing
