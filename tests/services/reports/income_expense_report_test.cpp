@@ -2,10 +2,12 @@
 // shares, the records table with the screen limit, and the period edges.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "services/reports/report_cells_r2.h"
+#include "services/reports/report_parts_r2.h"
 
 namespace ov {
 namespace {
@@ -189,6 +191,19 @@ TEST_F(IncomeExpenseReportTest, BothPeriodEdgesAreInsideAndBlankDescriptionsShow
   EXPECT_EQ(view.stats.at(0).value, money(110));
   EXPECT_EQ(column(view.tables.at(1), 2), (std::vector<ReportCell>{text("  kira"), blank()}));
   EXPECT_EQ(view.tables.at(0).rows, (std::vector<ReportRow>{{text("Market"), money(110), percent(1'000)}}));
+}
+
+TEST(ShareCellTest, TenthsOfAPercentOrNothing) {
+  struct Case {
+    Amount amount, total;
+    ReportCell share;
+  };
+  constexpr Amount kMax = std::numeric_limits<Amount>::max();
+  for (const Case& c : {Case{2, 3, percent(666)}, Case{1, 3, percent(333)}, Case{-50, 50, percent(-1'000)},
+                        Case{-1, 3, percent(-333)}, Case{5, 0, blank()}, Case{5, -10, blank()},
+                        Case{kMax, kMax, percent(1'000)}, Case{kMax, 1, blank()}, Case{-kMax, 1, blank()}}) {
+    EXPECT_EQ(share_cell(c.amount, c.total), c.share) << c.amount << " of " << c.total;
+  }
 }
 
 }  // namespace
