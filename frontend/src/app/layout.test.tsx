@@ -91,7 +91,7 @@ describe("menu entries", () => {
     const nav = await menu();
     expect(nav.queryByRole("link", { name: "Borç ve Alacak" })).toBeNull();
     expect(nav.getByRole("link", { name: "Altın" })).toBeTruthy();
-    expect(screen.getByText("Bu ekran henüz hazır değil")).toBeTruthy();
+    expect(await screen.findByRole("button", { name: "Alacak ekle" })).toBeTruthy();
     await waitFor(() => expect(document.title).toBe("Sayfa bulunamadı · Orvanta"));
   });
 
