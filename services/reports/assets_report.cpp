@@ -16,7 +16,6 @@
 #include "services/reports/engine.h"
 #include "services/reports/whole_percent.h"
 #include "storage/repo/accounts.h"
-#include "storage/repo/currency_amounts.h"
 #include "storage/repo/reports.h"
 
 namespace ov {
@@ -65,7 +64,7 @@ Result<ReportView> build_assets_report(const ReportContext& ctx) {
   Connection& connection = ctx.connection;
   const std::int64_t book_id = ctx.book.id;
   const Date today = ctx.request.today;
-  const MinorDigits base_digits = OV_TRY(currency_minor_digits(connection, ctx.book.base_currency));
+  const MinorDigits base_digits = ctx.minor_digits;
 
   const std::vector<Account> accounts = OV_TRY(query_accounts(connection, book_id));
   // Every posted line counts, also those dated after today.
@@ -109,9 +108,18 @@ Result<ReportView> build_assets_report(const ReportContext& ctx) {
     if (currency.kind != "FIAT") continue;
     std::string item =
         valuation.name + " · " + format_amount(valuation.quantity, currency.minor_digits) + " " + currency.code;
-    if (valuation.value) {
-      fx = OV_TRY(checked_add(fx, *valuation.value));
-      rows.push_back(item_row(std::move(item), ReportCell::money(*valuation.value), priced_note(valuation.price_date)));
+    std::optional<Amount> value = valuation.value;
+    // An overdrawn account is money owed in that currency: with a rate it is
+    // valued like any other, so the net figure is not overstated and the
+    // user is not told that a rate they entered is missing.
+    if (!value && valuation.quantity < 0 && valuation.price_date) {
+      if (const std::optional<UnitPrice> rate = OV_TRY(unit_price_at(connection, book_id, currency.code, today))) {
+        value = OV_TRY(convert_at_rate(valuation.quantity, rate->price_micro, currency.minor_digits, base_digits));
+      }
+    }
+    if (value) {
+      fx = OV_TRY(checked_add(fx, *value));
+      rows.push_back(item_row(std::move(item), ReportCell::money(*value), priced_note(valuation.price_date)));
     } else {
       missing.push_back(valuation.name + " (güncel kur girilmedi)");
       rows.push_back(item_row(std::move(item), ReportCell::empty(),

@@ -172,5 +172,21 @@ TEST_F(AssetsReport, EveryGroupAtTheEnteredPricesWithTheUnpricedOnesLeftOutOfNet
                                                   std::string(kSecondNote)}));
 }
 
+TEST_F(AssetsReport, AnOverdrawnForeignAccountIsValuedAtItsRateNotReportedAsUnpriced) {
+  const AccountRef pounds = testing::insert_test_account(db(), book_.id, AccountSubtype::Bank, "Sterlin", "GBP");
+  foreign_opening(pounds, -450000, -10000);  // 100,00 GBP owed
+  price("GBP", "2025-06-01", 50'000'000);
+
+  const ReportView view = build(report_request("assets", std::nullopt, std::nullopt, "2025-06-30")).value();
+  EXPECT_EQ(testing::show_stats({view.stats[1], view.stats[4]}),
+            (Cells{"Döviz (güncel değer) =-500000 -", "Net varlık =-500000 -"}));
+  const std::vector<Cells> rows = show_rows(view.tables.at(0));
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1], (Cells{"Döviz varlıkları", "∅", "∅", "∅"}));
+  EXPECT_EQ(rows[2], (Cells{"∅", "Sterlin · -100,00 GBP", "=-500000", "Fiyat 01.06.2025 tarihinde girildi"}));
+  EXPECT_EQ(view.notes.front(),
+            "Döviz ve altının değeri, sizin girdiğiniz fiyatlarla hesaplanmıştır; fiyatlar internetten alınmaz.");
+}
+
 }  // namespace
 }  // namespace ov
