@@ -13,15 +13,14 @@ import { cn } from "../../components/cn";
 import { ConfirmDialog } from "../../components/Dialog";
 import { EmptyState } from "../../components/EmptyState";
 import { Field } from "../../components/Field";
-import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
 import { AmountInput } from "../../format/AmountInput";
 import { daysText, formatDate, todayLocal } from "../../format/dates";
 import { formatMoney } from "../../format/money";
-import { errorText } from "../../i18n/errorText";
 import { BoundedDateInput, RetryNotice } from "../transactions/parts";
+import { FormEnd } from "../shared/panelParts";
 import { TransferPanel, type TransferPreset } from "../transfers/TransferPanel";
 import { moneyAccounts, PlanDialog, useBookAccounts } from "../recurring/planningParts";
 
@@ -229,24 +228,13 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
       ) : (
         <p className="text-muted-foreground">{t("goalsPage.inAccount", { account: goal.account })}</p>
       )}
-      {failure && (
-        <Notice tone="danger" title={t("common.actionFailed")}>
-          {errorText(t, failure)}
-        </Notice>
-      )}
-      <div className="flex flex-wrap gap-2">
-        <Button type="submit" className="min-h-11" disabled={save.isPending}>
-          {t("common.save")}
-        </Button>
-        <Button variant="outline" className="min-h-11" onClick={onDone}>
-          {t("common.cancel")}
-        </Button>
+      <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={save.isPending} onCancel={onDone}>
         {goal && (
           <Button variant="ghost" className="min-h-11 text-destructive" disabled={remove.isPending} onClick={() => setRemoveAsked(true)}>
             {t("goalsPage.remove")}
           </Button>
         )}
-      </div>
+      </FormEnd>
       {goal && (
         <ConfirmDialog
           open={removeAsked}

@@ -31,6 +31,7 @@ import { formatDate, todayLocal } from "../../format/dates";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { RetryNotice } from "../transactions/parts";
+import { FormEnd } from "../shared/panelParts";
 import { AccountChoice, accountInUse, FigureCard, moneyAccounts, PlanDialog, useBookAccounts } from "../recurring/planningParts";
 
 export const DEFAULT_GOLD_UNIT = "XAU-GRAM";
@@ -391,19 +392,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
       <Field id="gold-date" label={t("transactionForm.date")}>
         <DateInput id="gold-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
       </Field>
-      {failure && (
-        <Notice tone="danger" title={t("common.actionFailed")}>
-          {errorText(t, failure)}
-        </Notice>
-      )}
-      <div className="flex flex-wrap gap-2">
-        <Button type="submit" className="min-h-11" disabled={save.isPending}>
-          {t("common.save")}
-        </Button>
-        <Button variant="outline" className="min-h-11" onClick={onDone}>
-          {t("common.cancel")}
-        </Button>
-      </div>
+      <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={save.isPending} onCancel={onDone} />
     </form>
   );
 }
@@ -451,19 +440,7 @@ function PriceForm({ holding, today, onDone }: { holding: GoldHolding; today: st
           onChange={(event) => setPrice(event.target.value)}
         />
       </Field>
-      {save.error && (
-        <Notice tone="danger" title={t("common.actionFailed")}>
-          {errorText(t, save.error)}
-        </Notice>
-      )}
-      <div className="flex flex-wrap gap-2">
-        <Button type="submit" className="min-h-11" disabled={save.isPending}>
-          {t("common.save")}
-        </Button>
-        <Button variant="outline" className="min-h-11" onClick={onDone}>
-          {t("common.cancel")}
-        </Button>
-      </div>
+      <FormEnd failureTitle={t("common.actionFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
     </form>
   );
 }

@@ -15,8 +15,7 @@ import { useCancelWithUndo } from "../../components/useCancelWithUndo";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { formatDate, todayLocal } from "../../format/dates";
-import { errorText } from "../../i18n/errorText";
-import { Loaded } from "../shared/panelParts";
+import { FormEnd, Loaded } from "../shared/panelParts";
 import { AccountChoice, accountInUse, moneyAccounts, PlanDialog, useBookAccounts } from "./planningParts";
 
 export type OccurrenceMode = "confirm" | "amount";
@@ -179,17 +178,9 @@ function ConfirmForm({
       <Field id="occurrence-date" label={t("transactionForm.date")}>
         <DateInput id="occurrence-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
       </Field>
-      {failure && (
-        <Notice tone="danger" title={t("common.actionFailed")}>
-          {errorText(t, failure)}
-        </Notice>
-      )}
-      <div className="flex flex-wrap gap-2">
-        <Button type="submit" className="min-h-11" disabled={confirm.isPending || skip.isPending}>
-          {t("common.save")}
-        </Button>
+      <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={confirm.isPending || skip.isPending} onCancel={onClose}>
         <Button
-          variant="outline"
+          variant="ghost"
           className="min-h-11"
           disabled={confirm.isPending || skip.isPending}
           onClick={() => {
@@ -199,10 +190,7 @@ function ConfirmForm({
         >
           {t("recurringPage.skipThis")}
         </Button>
-        <Button variant="ghost" className="min-h-11" onClick={onClose}>
-          {t("common.cancel")}
-        </Button>
-      </div>
+      </FormEnd>
       <p className="text-sm text-muted-foreground">{t("recurringPage.skipHint")}</p>
     </form>
   );
@@ -248,24 +236,13 @@ function AmountForm({ occurrence, onClose }: { occurrence: OccurrenceView; onClo
           previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
         />
       </Field>
-      {change.error && (
-        <Notice tone="danger" title={t("common.actionFailed")}>
-          {errorText(t, change.error)}
-        </Notice>
-      )}
-      <div className="flex flex-wrap gap-2">
-        <Button type="submit" className="min-h-11" disabled={change.isPending}>
-          {t("common.save")}
-        </Button>
+      <FormEnd failureTitle={t("common.actionFailed")} failure={change.error} saving={change.isPending} onCancel={onClose}>
         {occurrence.customAmount && (
-          <Button variant="outline" className="min-h-11" disabled={change.isPending} onClick={() => change.mutate(null)}>
+          <Button variant="ghost" className="min-h-11" disabled={change.isPending} onClick={() => change.mutate(null)}>
             {t("recurringPage.amountOnceClear")}
           </Button>
         )}
-        <Button variant="ghost" className="min-h-11" onClick={onClose}>
-          {t("common.cancel")}
-        </Button>
-      </div>
+      </FormEnd>
     </form>
   );
 }
