@@ -6,6 +6,9 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -93,5 +96,164 @@ std::filesystem::path write_xlsx(const std::filesystem::path& path, Body body) {
   if (workbook_close(workbook) != LXW_NO_ERROR) throw std::runtime_error("workbook_close failed");
   return path;
 }
+
+
+// A small BIFF8 workbook in a compound file, assembled byte by byte: one
+// sheet "Veri" holding A1 "Tarih", B1 "Tutar", A2 the date 2023-03-15 (serial
+// 45000 under a date style; 2027-03-16 in the 1904 system), B2 1250.5, A3
+// "Kayıt" (a UTF-16 string) and C3 the integer 7. `obfuscated` adds a
+// FILEPASS record, as a password does.
+class XlsBuilder {
+ public:
+  static std::string workbook(bool date1904 = false, bool obfuscated = false) {
+    std::string globals_probe = globals(0, date1904, obfuscated);
+    std::string stream = globals(static_cast<std::uint32_t>(globals_probe.size()), date1904, obfuscated) + sheet();
+    return compound_file(stream);
+  }
+
+ private:
+  template <class T>
+  static void put(std::string& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));  // the test machines are little-endian, as the format is
+    out.append(bytes, sizeof(T));
+  }
+  static std::string record(std::uint16_t type, const std::string& data = {}) {
+    std::string out;
+    put<std::uint16_t>(out, type);
+    put<std::uint16_t>(out, static_cast<std::uint16_t>(data.size()));
+    return out + data;
+  }
+  static std::string bof(std::uint16_t kind) {
+    std::string d;
+    put<std::uint16_t>(d, 0x0600);
+    put<std::uint16_t>(d, kind);
+    put<std::uint16_t>(d, 0x0DBB);
+    put<std::uint16_t>(d, 0x07CC);
+    put<std::uint32_t>(d, 0);
+    put<std::uint32_t>(d, 6);
+    return record(0x0809, d);
+  }
+  static std::string u16(std::uint16_t v) {
+    std::string d;
+    put(d, v);
+    return d;
+  }
+  static std::string xf(std::uint16_t format, std::uint16_t flags) {
+    std::string d;
+    put<std::uint16_t>(d, 0);
+    put<std::uint16_t>(d, format);
+    put<std::uint16_t>(d, flags);
+    d += std::string("\x20\0\0\0", 4);
+    put<std::uint32_t>(d, 0);
+    put<std::uint32_t>(d, 0);
+    put<std::uint16_t>(d, 0x20C0);
+    return record(0x00E0, d);
+  }
+  static std::string globals(std::uint32_t sheet_offset, bool date1904, bool obfuscated) {
+    std::string g = bof(0x0005);
+    if (obfuscated) g += record(0x002F, u16(0) + u16(0x1234) + u16(0x5678));
+    g += record(0x0042, u16(1200)) + record(0x0022, u16(date1904 ? 1 : 0));
+    std::string font;
+    for (std::uint16_t v : {200, 0, 0x7FFF, 400, 0}) put(font, v);
+    font += std::string("\0\0\0\0\x05\0Arial", 11);
+    for (int i = 0; i < 5; ++i) g += record(0x0031, font);
+    for (int i = 0; i < 15; ++i) g += xf(0, 0xFFF5);
+    g += xf(0, 0x0001) + xf(14, 0x0001);  // 15: plain cells, 16: dates
+    std::string sheet;
+    put<std::uint32_t>(sheet, sheet_offset);
+    put<std::uint16_t>(sheet, 0);
+    sheet += std::string("\x04\0Veri", 6);
+    g += record(0x0085, sheet);
+    std::string sst;
+    put<std::uint32_t>(sst, 3);
+    put<std::uint32_t>(sst, 3);
+    for (const char* latin : {"Tarih", "Tutar"}) {
+      put<std::uint16_t>(sst, static_cast<std::uint16_t>(std::strlen(latin)));
+      sst += '\0';
+      sst += latin;
+    }
+    put<std::uint16_t>(sst, 5);
+    sst += '\x01';
+    for (char16_t c : std::u16string(u"Kay\u0131t")) put<std::uint16_t>(sst, static_cast<std::uint16_t>(c));
+    g += record(0x00FC, sst);
+    return g + record(0x000A);
+  }
+  static std::string cell(std::uint16_t row, std::uint16_t col, std::uint16_t style) {
+    std::string d;
+    put(d, row);
+    put(d, col);
+    put(d, style);
+    return d;
+  }
+  static std::string sheet() {
+    std::string s = bof(0x0010);
+    std::string dim;
+    put<std::uint32_t>(dim, 0);
+    put<std::uint32_t>(dim, 3);
+    put<std::uint16_t>(dim, 0);
+    put<std::uint16_t>(dim, 3);
+    put<std::uint16_t>(dim, 0);
+    s += record(0x0200, dim);
+    auto label = [](std::uint16_t row, std::uint16_t col, std::uint32_t index) {
+      std::string d = cell(row, col, 15);
+      put(d, index);
+      return record(0x00FD, d);
+    };
+    auto number = [](std::uint16_t row, std::uint16_t col, std::uint16_t style, double value) {
+      std::string d = cell(row, col, style);
+      put(d, value);
+      return record(0x0203, d);
+    };
+    std::string rk = cell(2, 2, 15);
+    put<std::uint32_t>(rk, (7u << 2) | 2u);
+    s += label(0, 0, 0) + label(0, 1, 1) + number(1, 0, 16, 45000) + number(1, 1, 15, 1250.5) + record(0x027E, rk) +
+         label(2, 0, 2);
+    return s + record(0x000A);
+  }
+  // Header, one FAT sector, one directory sector, then the stream in
+  // ordinary sectors (at least 4096 bytes, so no mini stream is needed).
+  static std::string compound_file(std::string stream) {
+    constexpr std::uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
+    const std::uint32_t size = static_cast<std::uint32_t>(std::max<std::size_t>(stream.size(), 4096));
+    stream.resize((size + 511) / 512 * 512, '\0');
+    const std::uint32_t sectors = static_cast<std::uint32_t>(stream.size() / 512);
+    std::string out("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    out += std::string(16, '\0');
+    for (std::uint16_t v : {0x3E, 3, 0xFFFE, 9, 6}) put(out, v);
+    out += std::string(6, '\0');
+    for (std::uint32_t v : {0u, 1u, 1u, 0u, 4096u, kEnd, 0u, kEnd, 0u}) put(out, v);
+    put<std::uint32_t>(out, 0);
+    for (int i = 0; i < 108; ++i) put(out, kFree);
+    std::string fat;
+    put(fat, kFatSector);
+    put(fat, kEnd);
+    for (std::uint32_t i = 0; i + 1 < sectors; ++i) put<std::uint32_t>(fat, 3 + i);
+    put(fat, kEnd);
+    while (fat.size() < 512) put(fat, kFree);
+    auto entry = [&](std::u16string name, std::uint8_t type, std::uint32_t child, std::uint32_t start,
+                     std::uint32_t bytes) {
+      std::string e;
+      if (!name.empty()) name.push_back(u'\0');
+      for (char16_t c : name) put<std::uint16_t>(e, static_cast<std::uint16_t>(c));
+      e.resize(64, '\0');
+      put<std::uint16_t>(e, static_cast<std::uint16_t>(name.size() * 2));
+      e += static_cast<char>(type);
+      e += static_cast<char>(type ? 1 : 0);
+      put(e, kFree);
+      put(e, kFree);
+      put(e, child);
+      e += std::string(20, '\0');
+      e += std::string(16, '\0');
+      put(e, start);
+      put(e, bytes);
+      put<std::uint32_t>(e, 0);
+      return e;
+    };
+    std::string dir = entry(u"Root Entry", 5, 1, kEnd, 0) + entry(u"Workbook", 2, kFree, 2, size) +
+                      entry(u"", 0, kFree, 0, 0) + entry(u"", 0, kFree, 0, 0);
+    return out + fat + dir + stream;
+  }
+};
 
 }  // namespace ov::testing

@@ -305,6 +305,42 @@ TEST_F(ImportFiles, ZipGuardCountsEntriesAndUncompressedSizes) {
   EXPECT_NE(code_of(inspect_import_file(file("sisik.xls", bytes))), "import_too_large");
 }
 
+TEST_F(ImportFiles, XlsWorkbookThroughItsOwnReader) {
+  const auto xls = file("eski.xls", testing::XlsBuilder::workbook());
+  auto info = inspect_import_file(xls);
+  ASSERT_TRUE(info.has_value()) << info.error().code;
+  EXPECT_EQ(info->kind, ImportFileKind::Xls);
+  EXPECT_EQ(info->sheets, (std::vector<ImportSheetInfo>{{"Veri", 3}}));
+  auto sheet = read_import_sheet(xls, std::string(" Veri "));
+  ASSERT_TRUE(sheet.has_value()) << sheet.error().code;
+  EXPECT_FALSE(sheet->date1904);
+  const ImportCell E = ImportCell::empty();
+  EXPECT_EQ(sheet->rows, (std::vector<ImportRowCells>{
+                             {ImportCell::of_text("Tarih"), ImportCell::of_text("Tutar"), E},
+                             {ImportCell::of_date(date_of("2023-03-15")), ImportCell::of_number(1250.5), E},
+                             {ImportCell::of_text("Kay\u0131t"), E, ImportCell::of_number(7)},
+                         }));
+  EXPECT_EQ(code_of(read_import_sheet(xls, std::string("veri"))), "import_sheet_not_found");
+
+  auto of1904 = read_import_sheet(file("eski1904.xls", testing::XlsBuilder::workbook(true)), std::nullopt);
+  ASSERT_TRUE(of1904.has_value());
+  EXPECT_TRUE(of1904->date1904);
+  EXPECT_EQ(of1904->rows[1][0], ImportCell::of_date(date_of("2027-03-16")));
+
+  // XLS content under an .xlsx name goes through the content-detecting open.
+  auto renamed = read_import_sheet(file("yeni.xlsx", testing::XlsBuilder::workbook()), std::nullopt);
+  ASSERT_TRUE(renamed.has_value()) << renamed.error().code;
+  EXPECT_EQ(renamed->rows, sheet->rows);
+}
+
+TEST_F(ImportFiles, XlsWithAPasswordIsRefused) {
+  const std::string bytes = testing::XlsBuilder::workbook(false, true);
+  for (const char* name : {"sifre.xls", "sifre.xlsx"}) {
+    EXPECT_EQ(code_of(inspect_import_file(file(name, bytes))), "import_password_protected") << name;
+    EXPECT_EQ(code_of(read_import_sheet(path(name), std::nullopt)), "import_password_protected") << name;
+  }
+}
+
 TEST(ImportSerialDates, BothDateSystems) {
   EXPECT_EQ(workbook_serial_date(1, false), date_of("1900-01-01"));
   EXPECT_EQ(workbook_serial_date(59, false), date_of("1900-02-28"));
