@@ -113,8 +113,9 @@ Result<ImportSheet> workbook_grid(const ImportWorkbook& workbook, const std::opt
   if (!range.bounds) return sheet;
   const auto& b = *range.bounds;
   if (range_rows(range) > kImportMaxRows) return fail(too_large());
-  sheet.rows.resize(std::size_t{b.last_row} + 1);
   const std::size_t width = std::size_t{b.last_col} + 1;
+  if (range_rows(range) * width > kImportMaxCells) return fail(too_large());
+  sheet.rows.resize(std::size_t{b.last_row} + 1);
   for (std::size_t r = b.first_row; r <= b.last_row; ++r) sheet.rows[r].resize(width);
   for (const WorkbookCell& cell : range.cells) {
     if (cell.row < b.first_row || cell.row > b.last_row || cell.col > b.last_col) continue;
@@ -148,10 +149,12 @@ Result<std::vector<std::vector<std::string>>> split_records(std::string_view tex
   std::vector<std::string> record;
   std::string field;
   bool any = false;  // the current line holds something
+  std::uint64_t fields = 0;
   std::size_t i = 0;
   const std::size_t n = text.size();
   auto end_record = [&]() -> Status {
     if (any) {
+      if (++fields > kImportMaxCells) return fail(too_large());
       record.push_back(std::move(field));
       if (records.size() == kImportMaxRows) return fail(too_large());
       records.push_back(std::move(record));
@@ -185,6 +188,7 @@ Result<std::vector<std::vector<std::string>>> split_records(std::string_view tex
     }
     if (c == delimiter) {
       any = true;
+      if (++fields > kImportMaxCells) return fail(too_large());
       record.push_back(std::move(field));
       field.clear();
       field_start = true;

@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kImportMaxFileBytes = 67'108'864;       // 64 MiB
 inline constexpr std::uint64_t kImportMaxZipEntries = 10'000;          // inclusive
 inline constexpr std::uint64_t kImportMaxZipBytes = 536'870'912;       // 512 MiB uncompressed, inclusive
 inline constexpr std::uint64_t kImportMaxRows = 250'000;               // records or used-range rows
+// Cells of one grid (a stray cell far to the right widens every row), so
+// that a small file cannot demand gigabytes.
+inline constexpr std::uint64_t kImportMaxCells = 8'388'608;  // 250,000 rows of 33 columns
 
 struct ImportSheetInfo {
   std::string name;  // empty for delimited text

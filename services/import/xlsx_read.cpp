@@ -75,6 +75,7 @@ std::string local_name(const char* name) {
 }
 
 struct XmlHandler {
+  XML_Parser parser = nullptr;
   std::function<void(const std::string&, const Attributes&)> start;
   std::function<void(const std::string&)> end;
   std::function<void(std::string_view)> text;
@@ -84,6 +85,7 @@ bool walk_xml(std::string_view xml, XmlHandler& handler) {
   std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
                                                                                        &XML_ParserFree);
   if (!parser) return false;
+  handler.parser = parser.get();
   XML_SetUserData(parser.get(), &handler);
   XML_SetElementHandler(
       parser.get(),
@@ -98,6 +100,11 @@ bool walk_xml(std::string_view xml, XmlHandler& handler) {
         auto* h = static_cast<XmlHandler*>(data);
         if (h->end) h->end(local_name(name));
       });
+  // Workbook parts never carry a document type; refusing one keeps entity
+  // expansion out of reach.
+  XML_SetStartDoctypeDeclHandler(parser.get(), [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    XML_StopParser(static_cast<XmlHandler*>(data)->parser, XML_FALSE);
+  });
   XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* s, int len) {
     auto* h = static_cast<XmlHandler*>(data);
     if (h->text) h->text(std::string_view(s, static_cast<std::size_t>(len)));

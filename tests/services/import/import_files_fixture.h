@@ -53,13 +53,14 @@ inline std::filesystem::path write_zip(const std::filesystem::path& path,
 
 inline std::string xml_head() { return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"; }
 
-// A one-sheet .xlsx whose sheetData, workbookPr attributes, styles and
-// shared strings the caller gives.
+// A one-sheet .xlsx whose sheetData, workbookPr attributes, styles, shared
+// strings and text before the sheet's root element the caller gives.
 inline std::filesystem::path write_handmade_xlsx(const std::filesystem::path& path, std::string_view sheet_data,
                                                  std::string_view workbook_pr = "",
                                                  std::string_view cell_xfs = "<xf numFmtId=\"0\"/>",
                                                  std::string_view num_fmts = "",
-                                                 std::string_view shared_strings = "") {
+                                                 std::string_view shared_strings = "",
+                                                 std::string_view sheet_prologue = "") {
   const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   std::vector<std::pair<std::string, std::string>> parts{
@@ -82,7 +83,7 @@ inline std::filesystem::path write_handmade_xlsx(const std::filesystem::path& pa
                             "</numFmts><cellXfs>" + std::string(cell_xfs) + "</cellXfs></styleSheet>"},
       {"xl/sharedStrings.xml", xml_head() + "<sst xmlns=\"" + ns + "\">" + std::string(shared_strings) + "</sst>"},
       {"xl/worksheets/sheet1.xml",
-       xml_head() + "<worksheet xmlns=\"" + ns + "\"><sheetData>" + std::string(sheet_data) + "</sheetData></worksheet>"},
+       xml_head() + std::string(sheet_prologue) + "<worksheet xmlns=\"" + ns + "\"><sheetData>" + std::string(sheet_data) + "</sheetData></worksheet>"},
   };
   return write_zip(path, parts);
 }

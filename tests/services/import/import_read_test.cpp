@@ -341,6 +341,30 @@ TEST_F(ImportFiles, XlsWithAPasswordIsRefused) {
   }
 }
 
+TEST_F(ImportFiles, GridsThatWouldExplodeAreRefused) {
+  // Two cells, but every one of 600 rows would be 16,384 cells wide.
+  const auto wide = testing::write_handmade_xlsx(
+      path("genis.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"600\"><c r=\"XFD600\"><v>2</v></c></row>");
+  EXPECT_EQ(code_of(read_import_sheet(wide, std::nullopt)), "import_too_large");
+  auto info = inspect_import_file(wide);  // the inspection only counts rows
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->sheets[0].rows, 600u);
+
+  const auto narrow = testing::write_handmade_xlsx(
+      path("dar.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000\"><c r=\"Z1000\"><v>2</v></c></row>");
+  auto sheet = read_import_sheet(narrow, std::nullopt);
+  ASSERT_TRUE(sheet.has_value()) << sheet.error().code;
+  EXPECT_EQ(sheet->rows.size(), 1000u);
+  EXPECT_EQ(sheet->rows[999].size(), 26u);
+  EXPECT_EQ(sheet->rows[999].back(), ImportCell::of_number(2));
+
+  // A part with a document type (the road to entity expansion) is not read.
+  const auto doctype = testing::write_handmade_xlsx(
+      path("dtd.xlsx"), "<row><c t=\"inlineStr\"><is><t>&a;</t></is></c></row>", "", "<xf numFmtId=\"0\"/>", "", "",
+      "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">]>");
+  EXPECT_EQ(code_of(read_import_sheet(doctype, std::nullopt)), "import_unreadable");
+}
+
 TEST(ImportSerialDates, BothDateSystems) {
   EXPECT_EQ(workbook_serial_date(1, false), date_of("1900-01-01"));
   EXPECT_EQ(workbook_serial_date(59, false), date_of("1900-02-28"));
