@@ -59,7 +59,7 @@ function BarsDrawing({ chart, currency }: DrawingProps) {
                   );
                 })}
               </div>
-              <span className="w-full truncate text-center text-xs text-muted-foreground" aria-hidden="true">
+              <span className="w-full break-words text-center text-xs leading-tight text-muted-foreground" aria-hidden="true">
                 {label}
               </span>
             </div>
@@ -81,7 +81,7 @@ function MeterRow({ label, length, colour, children }: { label: string; length: 
       <span className="h-3 rounded-sm bg-muted" aria-hidden="true">
         <span data-testid="meter-bar" className="block h-3 rounded-sm" style={{ width: `${length}%`, backgroundColor: colour }} />
       </span>
-      <span className="tabular whitespace-nowrap text-right">{children}</span>
+      <span className="tabular min-w-44 whitespace-nowrap text-right">{children}</span>
     </li>
   );
 }

@@ -302,7 +302,6 @@ export function ReportsPage() {
           <Notice
             tone="danger"
             title={t("common.loadFailed")}
-            className="no-print"
             action={
               <Button className="min-h-11" onClick={retry}>
                 {t("common.retry")}
