@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "services/import/memory_file.h"
+#include "services/files/memory_file.h"
 
 namespace ov {
 namespace {

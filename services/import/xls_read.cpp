@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/import/memory_file.h"
+#include "services/files/memory_file.h"
 #include "services/import/workbook.h"
 
 namespace ov {

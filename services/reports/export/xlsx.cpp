@@ -1,20 +1,18 @@
 // Writes a report document as an XLSX workbook held in memory.
 #include "services/reports/export/xlsx.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "core/amount_text.h"
 #include "core/unicode_text.h"
 #include "services/reports/export/csv.h"
+#include "services/files/memory_file.h"
 #include "services/reports/export/export_text.h"
 
 namespace ov::export_detail {
@@ -50,41 +48,6 @@ struct WorkbookDeleter {
   void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookDeleter>;
-
-// An anonymous in-memory file the workbook writer can open by path, since
-// this writer version saves only to a named file.
-class MemoryFile {
- public:
-  static Result<MemoryFile> create() {
-    const int fd = memfd_create("orvanta-export", MFD_CLOEXEC);
-    if (fd < 0) return fail(export_failed());
-    return MemoryFile(fd);
-  }
-  MemoryFile(MemoryFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  MemoryFile& operator=(MemoryFile&&) = delete;
-  ~MemoryFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-  Result<FileBytes> read_all() const {
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || info.st_size <= 0) return fail(export_failed());
-    FileBytes bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-      if (got <= 0) return fail(export_failed());
-      done += static_cast<std::size_t>(got);
-    }
-    return bytes;
-  }
-
- private:
-  explicit MemoryFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
-};
 
 struct Styles {
   lxw_format* title = nullptr;
@@ -279,8 +242,10 @@ void ColumnWidths::track_at_least(std::size_t column, unsigned width) {
 }
 
 Result<FileBytes> render_xlsx(const ReportView& document, MinorDigits minor_digits) {
-  const MemoryFile file = OV_TRY(MemoryFile::create());
-  const std::string path = file.path();
+  // This writer version saves only to a named file, so it saves into an anonymous in-memory one.
+  std::optional<MemoryFile> file = MemoryFile::create();
+  if (!file) return fail(export_failed());
+  const std::string path = file->path();
   lxw_workbook_options options{};
   WorkbookPtr workbook(workbook_new_opt(path.c_str(), &options));
   if (!workbook) return fail(export_failed());
@@ -297,7 +262,9 @@ Result<FileBytes> render_xlsx(const ReportView& document, MinorDigits minor_digi
   }
   // Closing saves and frees the workbook whatever the outcome.
   OV_TRY(check(workbook_close(workbook.release())));
-  return file.read_all();
+  std::optional<std::string> bytes = file->read_all();
+  if (!bytes || bytes->empty()) return fail(export_failed());
+  return FileBytes(bytes->begin(), bytes->end());
 }
 
 }  // namespace ov::export_detail

@@ -1,5 +1,5 @@
-// The anonymous in-memory file behind the .xls reader and the template writer.
-#include "services/import/memory_file.h"
+// The anonymous in-memory file behind the .xls reader and the workbook writers.
+#include "services/files/memory_file.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>

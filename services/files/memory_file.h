@@ -1,5 +1,5 @@
 // An anonymous in-memory file that libraries which only open files by name
-// (the .xls reader, the workbook writer) can use through its /proc path;
+// (the .xls reader, the workbook writers) can use through its /proc path;
 // nothing reaches the disk and nothing is left behind.
 #pragma once
 
