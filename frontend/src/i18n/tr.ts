@@ -422,11 +422,6 @@ export const tr = {
     cancelled: "İade iptal edildi.",
     restored: "Kayıt geri getirildi.",
   },
-  recurring: {
-    autoPosted: "{{n}} düzenli kayıt kendiliğinden eklendi.",
-    autoLocked: "{{n}} kayıt kilitli döneme denk geldiği için EKLENMEDİ; Düzenli İşlemler ekranında bekliyor.",
-    autoFailed: "{{n}} kayıt eklenemedi; Düzenli İşlemler ekranında bekliyor.",
-  },
   help: {
     topicsLabel: "Yardım konuları",
     offlineNote: "Bu yardım programla birlikte gelir; okumak için internet gerekmez.",

@@ -1,7 +1,10 @@
 // Turkish texts of the recurring, goal, gold, calendar, budget and activity screens: whole sections, merged into the catalogue.
 
 export const planningTexts = {
-  recurringPage: {
+  recurring: {
+    autoPosted: "{{n}} düzenli kayıt kendiliğinden eklendi.",
+    autoLocked: "{{n}} kayıt kilitli döneme denk geldiği için EKLENMEDİ; Düzenli İşlemler ekranında bekliyor.",
+    autoFailed: "{{n}} kayıt eklenemedi; Düzenli İşlemler ekranında bekliyor.",
     addExpense: "Düzenli gider ekle",
     addIncome: "Düzenli gelir ekle",
     emptyTitle: "Henüz düzenli gelir ya da gideriniz yok",
@@ -15,7 +18,6 @@ export const planningTexts = {
     statusENDED: "Sonlandırıldı",
     statusFINISHED: "Bitti",
     blockedShort: "Kaydedilemedi",
-    overdue: "Gecikti",
     dueNow: "Bugün",
     nextOn: "Sıradaki: {{date}}",
     modeAutoShort: "Kendiliğinden kaydedilir",
@@ -100,7 +102,7 @@ export const planningTexts = {
     amountOnceSaved: "Bu seferin tutarı değiştirildi.",
     amountOnceCleared: "Özel tutar kaldırıldı.",
   },
-  goalsPage: {
+  goals: {
     add: "Hedef ekle",
     emptyTitle: "Henüz birikim hedefi yok",
     emptyBody: "Tatil, araba ya da acil durum için bir hedef koyun. Para biriktirdikçe ne kadar kaldığını görürsünüz.",
@@ -108,7 +110,6 @@ export const planningTexts = {
     hint: "Birikime para aktarmak gider değildir; para bir hesaptan diğerine geçer.",
     reached: "Hedefe ulaşıldı",
     progressOf: "{{name}} ilerlemesi",
-    percentUsed: "Yüzde {{percent}} kullanıldı",
     percentDone: "%{{percent}} tamamlandı",
     percentLeft: "%{{percent}} · kalan {{amount}}",
     inAccount: "{{account}} hesabında",
@@ -119,7 +120,6 @@ export const planningTexts = {
     formHint: "Biriken tutar, hedefin bağlı olduğu hesabın bakiyesidir.",
     name: "Hedefin adı",
     nameHint: "Örnek: Tatil, Araba, Acil durum",
-    nameMissing: "Bir ad yazın.",
     target: "Hedef tutar",
     targetDate: "Hedef tarih",
     account: "Birikimin tutulacağı hesap",
@@ -132,7 +132,7 @@ export const planningTexts = {
     removeConfirmBody: "Yalnız hedef kaldırılır. Hesap ve içindeki para yerinde kalır.",
     removed: "Hedef kaldırıldı. Hesap ve içindeki para yerinde.",
   },
-  goldPage: {
+  gold: {
     buy: "Altın alışı",
     sell: "Altın satışı",
     emptyTitle: "Henüz altın kaydı yok",
@@ -160,7 +160,6 @@ export const planningTexts = {
     realizedLine: "Satışlardan gerçekleşen fark:",
     moveBuy: "Alış",
     moveSell: "Satış",
-    cancel: "İptal et",
     cancelNamed: "{{date}} tarihli hareketi iptal et",
     cancelled: "Hareket iptal edildi.",
     buyHint: "Altın almak gider değildir; paranız altına dönüşür.",
@@ -187,17 +186,11 @@ export const planningTexts = {
     priceHint: "Bugün için bildiğiniz fiyat. İnternetten alınmaz.",
     priceSaved: "Fiyat kaydedildi.",
   },
-  calendarPage: {
+  calendar: {
     viewLegend: "Görünüm",
     viewMonth: "Ay",
     viewList: "Liste",
     viewForecast: "Tahmin",
-    dueRECEIVABLE: "{{name}} · tahsil edilecek",
-    duePAYABLE: "{{name}} · ödenecek",
-    dueLOAN: "{{name}} · kredi taksiti",
-    dueCARD: "{{name}} · kart son ödemesi",
-    dueRECURRING_INCOME: "{{name}} · düzenli gelir",
-    dueRECURRING_EXPENSE: "{{name}} · düzenli gider",
     actRECEIVABLE: "Tahsil et",
     actPAYABLE: "Öde",
     actLOAN: "Taksiti aç",
@@ -257,7 +250,7 @@ export const planningTexts = {
     forecastItems: "Tahmine giren kalemler ({{n}})",
     forecastItemsLabel: "Tahmine giren kalemler",
   },
-  activitiesPage: {
+  activities: {
     addFIELD: "Tarla ekle",
     addSEASON: "Üretim ekle",
     addHERD: "Hayvan grubu ekle",
@@ -269,8 +262,6 @@ export const planningTexts = {
     periodYear: "Bu yıl",
     periodLastYear: "Geçen yıl",
     periodCustom: "Özel tarih aralığı",
-    from: "Başlangıç tarihi",
-    to: "Bitiş tarihi",
     periodHint:
       "Gelir, gider ve üretim miktarı yalnız seçilen dönemdeki kayıtlardan hesaplanır. Bekleyen tahsilat ve ödeme bugünkü durumdur.",
     emptyFARM: "Henüz tarla ya da üretim yok",
@@ -355,7 +346,6 @@ export const planningTexts = {
     outputQuantity: "Miktar ({{unit}})",
     outputDate: "Tarih",
     outputNote: "Açıklama",
-    quantityMissing: "Miktarı yazın.",
     outputAdded: "Kayıt eklendi.",
     editTitle: "Faaliyeti düzenle",
     addHint: "Yalnız ad zorunludur. Diğer bilgileri sonra da ekleyebilirsiniz.",
@@ -368,7 +358,6 @@ export const planningTexts = {
     nameCHANNEL: "Satış kanalının adı",
     namePROJECT: "Faaliyetin ya da şubenin adı",
     nameOTHER: "Faaliyetin ya da şubenin adı",
-    nameMissing: "Bir ad yazın.",
     seasonHint: "Örnek: 2026 ya da 2026 yaz",
     field: "Tarla",
     fieldNone: "Tarla seçilmedi",

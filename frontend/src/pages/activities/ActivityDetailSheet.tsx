@@ -44,8 +44,8 @@ export function ActivityDetailSheet({ activityId, period, onClose, onAddEntry, o
     <SidePanel
       open={activityId !== null}
       onOpenChange={(open) => !open && onClose()}
-      title={t("activitiesPage.detailTitle")}
-      description={t("activitiesPage.detailHint")}
+      title={t("activities.detailTitle")}
+      description={t("activities.detailHint")}
       closeLabel={t("common.close")}
     >
       {activityId !== null && (
@@ -96,7 +96,7 @@ function DetailBody({
     mutationFn: (archived) => planningApi.setActivityArchived(book.id, activityId, archived),
     onSuccess: async (_reply, archived) => {
       await refresh();
-      toast(t(archived ? "activitiesPage.archived" : "activitiesPage.unarchived"));
+      toast(t(archived ? "activities.archived" : "activities.unarchived"));
     },
   });
   const currency = book.currency;
@@ -107,12 +107,12 @@ function DetailBody({
         const measured = MEASURED_KINDS.includes(kind);
         const producing = OUTPUT_KINDS.includes(kind);
         const unit = unitWord(t, kind);
-        const notComputed = t("activitiesPage.notComputed");
+        const notComputed = t("activities.notComputed");
         const money = (minor: string | null) => (minor === null ? notComputed : formatMoney({ minor, currency }));
         const summary = summaryLine(t, activity);
         const dates = [
-          activity.startDate ? t("activitiesPage.startsOn", { date: formatDate(activity.startDate) }) : null,
-          activity.endDate ? t("activitiesPage.endsOn", { date: formatDate(activity.endDate) }) : null,
+          activity.startDate ? t("activities.startsOn", { date: formatDate(activity.startDate) }) : null,
+          activity.endDate ? t("activities.endsOn", { date: formatDate(activity.endDate) }) : null,
         ].filter((part): part is string => part !== null);
         const live = !activity.archived;
         return (
@@ -121,7 +121,7 @@ function DetailBody({
               <div className="flex flex-wrap items-center gap-2">
                 <span className="text-xl font-semibold">{activity.name}</span>
                 <Badge variant="outline">{kindLabel(t, kind)}</Badge>
-                {activity.archived && <Badge variant="secondary">{t("activitiesPage.archivedBadge")}</Badge>}
+                {activity.archived && <Badge variant="secondary">{t("activities.archivedBadge")}</Badge>}
               </div>
               {summary && <span className="text-sm text-muted-foreground">{summary}</span>}
               {dates.length > 0 && <span className="text-sm text-muted-foreground">{dates.join(" · ")}</span>}
@@ -129,51 +129,51 @@ function DetailBody({
             </div>
 
             <dl className="flex flex-col divide-y divide-border">
-              <FigureRow label={t("activitiesPage.income")}>
+              <FigureRow label={t("activities.income")}>
                 <span className="tabular">{formatMoney({ minor: activity.income, currency })}</span>
               </FigureRow>
-              <FigureRow label={t("activitiesPage.expense")}>
+              <FigureRow label={t("activities.expense")}>
                 <span className="tabular">{formatMoney({ minor: activity.expense, currency })}</span>
               </FigureRow>
-              <FigureRow label={t("activitiesPage.net")}>
+              <FigureRow label={t("activities.net")}>
                 <Signed minor={activity.net} currency={currency} />
               </FigureRow>
               {activity.receivable !== "0" && (
-                <FigureRow label={t("activitiesPage.receivable")}>{formatMoney({ minor: activity.receivable, currency })}</FigureRow>
+                <FigureRow label={t("activities.receivable")}>{formatMoney({ minor: activity.receivable, currency })}</FigureRow>
               )}
               {activity.payable !== "0" && (
-                <FigureRow label={t("activitiesPage.payable")}>{formatMoney({ minor: activity.payable, currency })}</FigureRow>
+                <FigureRow label={t("activities.payable")}>{formatMoney({ minor: activity.payable, currency })}</FigureRow>
               )}
-              {activity.agreed !== null && <FigureRow label={t("activitiesPage.agreedRow")}>{money(activity.agreed)}</FigureRow>}
-              {activity.unbilled !== null && <FigureRow label={t("activitiesPage.unbilled")}>{money(activity.unbilled)}</FigureRow>}
+              {activity.agreed !== null && <FigureRow label={t("activities.agreedRow")}>{money(activity.agreed)}</FigureRow>}
+              {activity.unbilled !== null && <FigureRow label={t("activities.unbilled")}>{money(activity.unbilled)}</FigureRow>}
             </dl>
-            {!measured && <p className="text-sm text-muted-foreground">{t("activitiesPage.netHint")}</p>}
+            {!measured && <p className="text-sm text-muted-foreground">{t("activities.netHint")}</p>}
 
             {measured && (
               <section className="flex flex-col gap-2">
-                <h3 className="font-semibold">{t("activitiesPage.metricsTitle")}</h3>
+                <h3 className="font-semibold">{t("activities.metricsTitle")}</h3>
                 <dl className="flex flex-col divide-y divide-border">
-                  <FigureRow label={t("activitiesPage.costPerMeasure", { unit })}>{money(activity.costPerMeasure)}</FigureRow>
+                  <FigureRow label={t("activities.costPerMeasure", { unit })}>{money(activity.costPerMeasure)}</FigureRow>
                   {producing && (
-                    <FigureRow label={t("activitiesPage.outputPerMeasure", { unit })}>
+                    <FigureRow label={t("activities.outputPerMeasure", { unit })}>
                       {activity.outputPerMeasureText === null
                         ? notComputed
                         : [activity.outputPerMeasureText, activity.outputUnit].filter(Boolean).join(" ")}
                     </FigureRow>
                   )}
-                  <FigureRow label={t("activitiesPage.costPerOutput", { unit: activity.outputUnit ?? t("activitiesPage.unitFallback") })}>
+                  <FigureRow label={t("activities.costPerOutput", { unit: activity.outputUnit ?? t("activities.unitFallback") })}>
                     {money(activity.costPerOutput)}
                   </FigureRow>
-                  <FigureRow label={t("activitiesPage.breakEven")}>{money(activity.costPerOutput)}</FigureRow>
+                  <FigureRow label={t("activities.breakEven")}>{money(activity.costPerOutput)}</FigureRow>
                 </dl>
                 {activity.measureText === null && (
                   <p className="text-sm text-muted-foreground">
-                    {t(kind === "HERD" ? "activitiesPage.missingHeads" : "activitiesPage.missingArea")}
+                    {t(kind === "HERD" ? "activities.missingHeads" : "activities.missingArea")}
                   </p>
                 )}
                 {producing && (
                   <p className="text-sm text-muted-foreground">
-                    {t(activity.outputText === null ? "activitiesPage.missingOutput" : "activitiesPage.unsoldHint")}
+                    {t(activity.outputText === null ? "activities.missingOutput" : "activities.unsoldHint")}
                   </p>
                 )}
               </section>
@@ -223,11 +223,11 @@ function DetailBody({
                     onAddSeason(activity.id);
                   }}
                 >
-                  {t("activitiesPage.addSEASON")}
+                  {t("activities.addSEASON")}
                 </Button>
               )}
               <Button variant="ghost" className="min-h-11" disabled={archive.isPending} onClick={() => archive.mutate(!activity.archived)}>
-                {t(activity.archived ? "activitiesPage.unarchive" : "activitiesPage.archive")}
+                {t(activity.archived ? "activities.unarchive" : "activities.archive")}
               </Button>
             </div>
             {archive.error && (
@@ -240,7 +240,7 @@ function DetailBody({
 
             {children.length > 0 && (
               <section className="flex flex-col gap-2">
-                <h3 className="font-semibold">{t("activitiesPage.childrenTitle")}</h3>
+                <h3 className="font-semibold">{t("activities.childrenTitle")}</h3>
                 <ul className="flex flex-col divide-y divide-border">
                   {children.map((child) => (
                     <li key={child.id} className="flex items-center gap-2 py-2">
@@ -256,12 +256,12 @@ function DetailBody({
             )}
 
             <section className="flex flex-col gap-2">
-              <h3 className="font-semibold">{t("activitiesPage.entriesTitle", { n: activity.entryCount })}</h3>
+              <h3 className="font-semibold">{t("activities.entriesTitle", { n: activity.entryCount })}</h3>
               {entries.length === 0 ? (
-                <p className="text-muted-foreground">{t("activitiesPage.entriesEmpty")}</p>
+                <p className="text-muted-foreground">{t("activities.entriesEmpty")}</p>
               ) : (
                 <>
-                  <ul aria-label={t("activitiesPage.entriesLabel")} className="flex flex-col divide-y divide-border">
+                  <ul aria-label={t("activities.entriesLabel")} className="flex flex-col divide-y divide-border">
                     {entries.map((entry) => {
                       const second = [entry.description ? entry.category : null, entry.via].filter(
                         (part): part is string => Boolean(part),
@@ -278,7 +278,7 @@ function DetailBody({
                       );
                     })}
                   </ul>
-                  <p className="text-sm text-muted-foreground">{t("activitiesPage.entriesHint")}</p>
+                  <p className="text-sm text-muted-foreground">{t("activities.entriesHint")}</p>
                 </>
               )}
             </section>
@@ -307,7 +307,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
     mutationFn: (input) => planningApi.addActivityOutput(book.id, activity.id, input),
     onSuccess: async () => {
       await refresh();
-      toast(t("activitiesPage.outputAdded"));
+      toast(t("activities.outputAdded"));
       setAdding(false);
       setQuantity("");
       setNote("");
@@ -319,7 +319,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
     mutationFn: (outputId) => planningApi.removeActivityOutput(book.id, activity.id, outputId),
     onSuccess: async () => {
       await refresh();
-      toast(t("activitiesPage.outputRemoved"));
+      toast(t("activities.outputRemoved"));
     },
   });
   const failure = add.error ?? remove.error;
@@ -336,15 +336,15 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
   return (
     <section className="flex flex-col gap-3">
       <div className="flex flex-wrap items-center gap-2">
-        <h3 className="font-semibold">{t(herd ? "activitiesPage.outputsTitleHERD" : "activitiesPage.outputsTitleSEASON")}</h3>
+        <h3 className="font-semibold">{t(herd ? "activities.outputsTitleHERD" : "activities.outputsTitleSEASON")}</h3>
         {activity.outputText !== null && (
           <span className="text-sm text-muted-foreground">
-            {t("activitiesPage.outputTotal", { quantity: `${activity.outputText} ${unit}` })}
+            {t("activities.outputTotal", { quantity: `${activity.outputText} ${unit}` })}
           </span>
         )}
       </div>
       {outputs.length === 0 ? (
-        <p className="text-muted-foreground">{t("activitiesPage.outputsEmpty")}</p>
+        <p className="text-muted-foreground">{t("activities.outputsEmpty")}</p>
       ) : (
         <ul className="flex flex-col divide-y divide-border">
           {outputs.map((output) => {
@@ -359,7 +359,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
                   size="sm"
                   className="ml-auto min-h-11"
                   disabled={remove.isPending}
-                  aria-label={t("activitiesPage.outputRemoveNamed", { date: formatDate(output.date), quantity: amount })}
+                  aria-label={t("activities.outputRemoveNamed", { date: formatDate(output.date), quantity: amount })}
                   onClick={() => {
                     add.reset();
                     remove.mutate(output.id);
@@ -377,8 +377,8 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
           <form className="flex flex-col gap-3 rounded-lg border border-border p-4" onSubmit={submit} noValidate>
             <Field
               id="output-quantity"
-              label={t("activitiesPage.outputQuantity", { unit })}
-              error={attempted && missing ? t("activitiesPage.quantityMissing") : undefined}
+              label={t("activities.outputQuantity", { unit })}
+              error={attempted && missing ? t("gold.quantityMissing") : undefined}
             >
               <TextInput
                 id="output-quantity"
@@ -390,10 +390,10 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
                 onChange={(event) => setQuantity(event.target.value)}
               />
             </Field>
-            <Field id="output-date" label={t("activitiesPage.outputDate")}>
+            <Field id="output-date" label={t("activities.outputDate")}>
               <DateInput id="output-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
             </Field>
-            <Field id="output-note" label={t("activitiesPage.outputNote")} marker={t("common.optional")}>
+            <Field id="output-note" label={t("activities.outputNote")} marker={t("common.optional")}>
               <TextInput id="output-note" maxLength={OUTPUT_NOTE_MAX} value={note} onChange={(event) => setNote(event.target.value)} />
             </Field>
             <div className="flex flex-wrap gap-2">
@@ -408,7 +408,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
         ) : (
           <div>
             <Button variant="outline" className="min-h-11" onClick={() => setAdding(true)}>
-              {t(herd ? "activitiesPage.outputAddHERD" : "activitiesPage.outputAddSEASON")}
+              {t(herd ? "activities.outputAddHERD" : "activities.outputAddSEASON")}
             </Button>
           </div>
         ))}

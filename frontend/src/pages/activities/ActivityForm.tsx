@@ -45,8 +45,8 @@ export function ActivityFormDialog({ target, onClose }: { target: ActivityFormTa
     <PlanDialog
       open={target !== null}
       onOpenChange={(open) => !open && onClose()}
-      title={!target ? "" : editing ? t("activitiesPage.editTitle") : t(`activitiesPage.add${target.kind}`)}
-      description={t(editing ? "activitiesPage.editHint" : "activitiesPage.addHint")}
+      title={!target ? "" : editing ? t("activities.editTitle") : t(`activities.add${target.kind}`)}
+      description={t(editing ? "activities.editHint" : "activities.addHint")}
     >
       {target && <ActivityForm target={target} onDone={onClose} />}
     </PlanDialog>
@@ -148,7 +148,7 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
       target.activity ? planningApi.updateActivity(book.id, target.activity.id, input) : planningApi.addActivity(book.id, input),
     onSuccess: async () => {
       await refresh();
-      toast(t(adding ? "activitiesPage.added" : "activitiesPage.updated"));
+      toast(t(adding ? "activities.added" : "activities.updated"));
       onDone();
     },
   });
@@ -170,13 +170,13 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
     }));
   };
 
-  const measureLabel = kind === "HERD" ? "activitiesPage.headCount" : kind === "FIELD" ? "activitiesPage.area" : "activitiesPage.plantedArea";
+  const measureLabel = kind === "HERD" ? "activities.headCount" : kind === "FIELD" ? "activities.area" : "activities.plantedArea";
 
   return (
     <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
       {adding && target.kindChoosable && (
         <ChoiceGroup
-          legend={t("activitiesPage.kindLegend")}
+          legend={t("activities.kindLegend")}
           value={kind}
           onChange={(value) => set("kind", value)}
           options={GENERAL_KINDS.map((value) => ({ value, label: kindLabel(t, value) }))}
@@ -184,8 +184,8 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
       )}
       <Field
         id="activity-name"
-        label={t(`activitiesPage.name${kind}`)}
-        error={attempted && nameMissing ? t("activitiesPage.nameMissing") : undefined}
+        label={t(`activities.name${kind}`)}
+        error={attempted && nameMissing ? t("recurring.nameMissing") : undefined}
       >
         <TextInput
           id="activity-name"
@@ -197,23 +197,23 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
         />
       </Field>
       {kind === "SEASON" && (
-        <Field id="activity-season" label={t("activitiesPage.season")} marker={t("common.optional")} hint={t("activitiesPage.seasonHint")}>
+        <Field id="activity-season" label={t("activities.season")} marker={t("common.optional")} hint={t("activities.seasonHint")}>
           <TextInput id="activity-season" maxLength={SEASON_MAX} value={state.season} onChange={(event) => set("season", event.target.value)} />
         </Field>
       )}
       {kind === "SEASON" && fields.length > 0 && (
-        <Field id="activity-field" label={t("activitiesPage.field")} marker={t("common.optional")}>
+        <Field id="activity-field" label={t("activities.field")} marker={t("common.optional")}>
           <SelectBox<number>
             id="activity-field"
             value={state.parentId}
             onChange={chooseField}
-            emptyLabel={t("activitiesPage.fieldNone")}
+            emptyLabel={t("activities.fieldNone")}
             options={fields.map((field) => ({ value: field.id, label: field.name }))}
           />
         </Field>
       )}
       {MEASURED_KINDS.includes(kind) && (
-        <Field id="activity-measure" label={t(measureLabel)} hint={kind === "HERD" ? undefined : t("activitiesPage.areaHint")}>
+        <Field id="activity-measure" label={t(measureLabel)} hint={kind === "HERD" ? undefined : t("activities.areaHint")}>
           <TextInput
             id="activity-measure"
             inputMode="decimal"
@@ -225,13 +225,13 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
       )}
       {kind === "FIELD" && (
         <ChoiceGroup<Ownership>
-          legend={t("activitiesPage.ownership")}
+          legend={t("activities.ownership")}
           value={state.ownership}
           onChange={(value) => set("ownership", value)}
           options={[
-            { value: "", label: t("activitiesPage.ownershipNone") },
-            { value: "OWNED", label: t("activitiesPage.ownershipOWNED") },
-            { value: "RENTED", label: t("activitiesPage.ownershipRENTED") },
+            { value: "", label: t("activities.ownershipNone") },
+            { value: "OWNED", label: t("activities.ownershipOWNED") },
+            { value: "RENTED", label: t("activities.ownershipRENTED") },
           ]}
         />
       )}
@@ -241,8 +241,8 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
             <div className="min-w-48 flex-1">
               <Field
                 id="activity-output"
-                label={t(kind === "HERD" ? "activitiesPage.firstProduction" : "activitiesPage.firstOutput")}
-                hint={t("activitiesPage.outputHint")}
+                label={t(kind === "HERD" ? "activities.firstProduction" : "activities.firstOutput")}
+                hint={t("activities.outputHint")}
               >
                 <TextInput
                   id="activity-output"
@@ -255,7 +255,7 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
             </div>
           )}
           <div className="w-36">
-            <Field id="activity-unit" label={t("activitiesPage.unit")}>
+            <Field id="activity-unit" label={t("activities.unit")}>
               <SelectBox<string>
                 id="activity-unit"
                 value={state.outputUnit}
@@ -270,12 +270,12 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
         <>
           <PartyPicker
             id="activity-party"
-            label={t("activitiesPage.customer")}
+            label={t("activities.customer")}
             optionalLabel={t("common.optional")}
             value={state.partyId}
             onChange={(value) => set("partyId", value)}
           />
-          <Field id="activity-agreed" label={t("activitiesPage.agreed")} marker={t("common.optional")} hint={t("activitiesPage.agreedHint")}>
+          <Field id="activity-agreed" label={t("activities.agreed")} marker={t("common.optional")} hint={t("activities.agreedHint")}>
             <AmountInput
               id="activity-agreed"
               bookId={book.id}
@@ -290,10 +290,10 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
       {state.more ? (
         <div className="flex flex-col gap-5">
           <div className="flex flex-wrap gap-4">
-            <Field id="activity-start" label={t("activitiesPage.startDate")} marker={t("common.optional")}>
+            <Field id="activity-start" label={t("activities.startDate")} marker={t("common.optional")}>
               <BoundedDateInput id="activity-start" value={state.startDate} onChange={(value) => set("startDate", value)} />
             </Field>
-            <Field id="activity-end" label={t("activitiesPage.endDate")} marker={t("common.optional")}>
+            <Field id="activity-end" label={t("activities.endDate")} marker={t("common.optional")}>
               <BoundedDateInput id="activity-end" value={state.endDate} onChange={(value) => set("endDate", value)} />
             </Field>
           </div>
@@ -309,11 +309,11 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
       ) : (
         <div>
           <Button variant="ghost" className="min-h-11" onClick={() => set("more", true)}>
-            {t("activitiesPage.more")}
+            {t("activities.more")}
           </Button>
         </div>
       )}
-      <FormEnd failureTitle={t("activitiesPage.saveFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
+      <FormEnd failureTitle={t("activities.saveFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
     </form>
   );
 }

@@ -46,10 +46,10 @@ export function ActivitiesPage() {
 
 const PERIODS: readonly PeriodChoice[] = ["all", "year", "lastYear", "custom"];
 const PERIOD_KEYS: Record<PeriodChoice, string> = {
-  all: "activitiesPage.periodAll",
-  year: "activitiesPage.periodYear",
-  lastYear: "activitiesPage.periodLastYear",
-  custom: "activitiesPage.periodCustom",
+  all: "activities.periodAll",
+  year: "activities.periodYear",
+  lastYear: "activities.periodLastYear",
+  custom: "activities.periodCustom",
 };
 
 function Net({ minor, currency, className }: { minor: string; currency: string; className?: string }) {
@@ -97,14 +97,14 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
             onClick={() => openForm({ kind, kindChoosable: family === "GENERAL", activity: null, parentId: null })}
           >
             <Plus aria-hidden="true" />
-            {t(`activitiesPage.add${kind}`)}
+            {t(`activities.add${kind}`)}
           </Button>
         ))}
       </div>
 
       {chooserShown && (
         <div className="flex flex-col gap-3">
-          <div role="group" aria-label={t("activitiesPage.periodLabel")} className="flex flex-wrap gap-2">
+          <div role="group" aria-label={t("activities.periodLabel")} className="flex flex-wrap gap-2">
             {PERIODS.map((value) => (
               <Button
                 key={value}
@@ -119,10 +119,10 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
           </div>
           {choice === "custom" && (
             <div className="flex flex-wrap gap-4">
-              <Field id="activities-from" label={t("activitiesPage.from")}>
+              <Field id="activities-from" label={t("transactionsPage.from")}>
                 <BoundedDateInput id="activities-from" value={customFrom} onChange={setCustomFrom} />
               </Field>
-              <Field id="activities-to" label={t("activitiesPage.to")} error={rangeInvalid ? t("errors.invalid_date_range") : undefined}>
+              <Field id="activities-to" label={t("transactionsPage.to")} error={rangeInvalid ? t("errors.invalid_date_range") : undefined}>
                 <BoundedDateInput
                   id="activities-to"
                   value={customTo}
@@ -133,14 +133,14 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
               </Field>
             </div>
           )}
-          {choice !== "all" && <p className="text-sm text-muted-foreground">{t("activitiesPage.periodHint")}</p>}
+          {choice !== "all" && <p className="text-sm text-muted-foreground">{t("activities.periodHint")}</p>}
         </div>
       )}
 
       {!rangeInvalid && list.error && <RetryNotice error={list.error} onRetry={() => void list.refetch()} />}
 
       {data && activities.length === 0 && (
-        <EmptyState icon={Sprout} title={t(`activitiesPage.empty${family}`)} description={t(`activitiesPage.emptyBody${family}`)} />
+        <EmptyState icon={Sprout} title={t(`activities.empty${family}`)} description={t(`activities.emptyBody${family}`)} />
       )}
 
       {data && activities.length > 0 && (
@@ -148,33 +148,33 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
           <div className="flex flex-col gap-2">
             <div className="flex flex-wrap gap-4">
               <FigureCard
-                label={t("activitiesPage.totalIncome")}
+                label={t("activities.totalIncome")}
                 value={<span className="text-income">{formatMoney({ minor: data.income, currency })}</span>}
               />
               <FigureCard
-                label={t("activitiesPage.totalExpense")}
+                label={t("activities.totalExpense")}
                 value={<span className="text-expense">{formatMoney({ minor: data.expense, currency })}</span>}
               />
-              <FigureCard label={t("activitiesPage.net")} value={<Net minor={data.net} currency={currency} />} />
+              <FigureCard label={t("activities.net")} value={<Net minor={data.net} currency={currency} />} />
             </div>
             <p className="text-sm text-muted-foreground">
-              {t(family === "GENERAL" ? "activitiesPage.netHint" : "activitiesPage.totalsHint")}
+              {t(family === "GENERAL" ? "activities.netHint" : "activities.totalsHint")}
             </p>
           </div>
 
           {data.seasons.length > 0 && (
             <Card>
               <CardHeader>
-                <CardTitle>{t("activitiesPage.seasonsTitle")}</CardTitle>
+                <CardTitle>{t("activities.seasonsTitle")}</CardTitle>
               </CardHeader>
               <CardContent className="flex flex-col gap-2">
                 <table className="w-full text-sm">
                   <thead>
                     <tr className="text-left text-muted-foreground">
-                      <th scope="col">{t("activitiesPage.season")}</th>
-                      <th scope="col" className="text-right">{t("activitiesPage.income")}</th>
-                      <th scope="col" className="text-right">{t("activitiesPage.seasonCost")}</th>
-                      <th scope="col" className="text-right">{t("activitiesPage.net")}</th>
+                      <th scope="col">{t("activities.season")}</th>
+                      <th scope="col" className="text-right">{t("activities.income")}</th>
+                      <th scope="col" className="text-right">{t("activities.seasonCost")}</th>
+                      <th scope="col" className="text-right">{t("activities.net")}</th>
                     </tr>
                   </thead>
                   <tbody>
@@ -192,7 +192,7 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
                     ))}
                   </tbody>
                 </table>
-                <p className="text-sm text-muted-foreground">{t("activitiesPage.seasonsHint")}</p>
+                <p className="text-sm text-muted-foreground">{t("activities.seasonsHint")}</p>
               </CardContent>
             </Card>
           )}
@@ -200,7 +200,7 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
           {live.length > 0 && (
             <Card>
               <CardHeader>
-                <CardTitle id="activities-live">{t("activitiesPage.listLive")}</CardTitle>
+                <CardTitle id="activities-live">{t("activities.listLive")}</CardTitle>
               </CardHeader>
               <CardContent>
                 <ul aria-labelledby="activities-live" className="flex flex-col divide-y divide-border">
@@ -216,13 +216,13 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
             <div className="flex flex-col gap-3">
               <div>
                 <Button variant="ghost" className="min-h-11" aria-expanded={archivedOpen} onClick={() => setArchivedOpen((open) => !open)}>
-                  {t("activitiesPage.archivedToggle", { n: archived.length })}
+                  {t("activities.archivedToggle", { n: archived.length })}
                 </Button>
               </div>
               {archivedOpen && (
                 <Card>
                   <CardContent>
-                    <ul aria-label={t("activitiesPage.listArchived")} className="flex flex-col divide-y divide-border">
+                    <ul aria-label={t("activities.listArchived")} className="flex flex-col divide-y divide-border">
                       {archived.map((activity) => (
                         <ActivityRow key={activity.id} activity={activity} currency={currency} onOpen={() => setOpened(activity.id)} />
                       ))}
@@ -270,14 +270,14 @@ function ActivityRow({ activity, currency, onOpen }: { activity: ActivityView; c
       </div>
       <div className="flex flex-col items-end">
         <span className="text-sm text-muted-foreground">
-          {t("activitiesPage.incomeExpenseLine", {
+          {t("activities.incomeExpenseLine", {
             income: formatMoney({ minor: activity.income, currency }),
             expense: formatMoney({ minor: activity.expense, currency }),
           })}
         </span>
         <Net minor={activity.net} currency={currency} className="font-medium" />
       </div>
-      <Button variant="ghost" className="min-h-11" aria-label={t("activitiesPage.openNamed", { name: activity.name })} onClick={onOpen}>
+      <Button variant="ghost" className="min-h-11" aria-label={t("activities.openNamed", { name: activity.name })} onClick={onOpen}>
         {t("common.open")}
       </Button>
     </li>

@@ -36,11 +36,11 @@ export function customRangeInvalid(choice: PeriodChoice, customFrom: string, cus
 }
 
 export function kindLabel(t: TFunction, kind: ActivityKind): string {
-  return t(`activitiesPage.kind${kind}`);
+  return t(`activities.kind${kind}`);
 }
 
 function unitWord(t: TFunction, kind: ActivityKind): string {
-  return t(kind === "HERD" ? "activitiesPage.perHead" : "activitiesPage.perDekar");
+  return t(kind === "HERD" ? "activities.perHead" : "activities.perDekar");
 }
 
 export function summaryLine(t: TFunction, activity: ActivityView): string {
@@ -49,9 +49,9 @@ export function summaryLine(t: TFunction, activity: ActivityView): string {
     activity.parentName,
     activity.partyName,
     activity.measureText
-      ? t(activity.kind === "HERD" ? "activitiesPage.heads" : "activitiesPage.dekar", { n: activity.measureText })
+      ? t(activity.kind === "HERD" ? "activities.heads" : "activities.dekar", { n: activity.measureText })
       : null,
-    activity.ownership === "OWNED" || activity.ownership === "RENTED" ? t(`activitiesPage.ownership${activity.ownership}`) : null,
+    activity.ownership === "OWNED" || activity.ownership === "RENTED" ? t(`activities.ownership${activity.ownership}`) : null,
     activity.outputText && activity.outputUnit ? `${activity.outputText} ${activity.outputUnit}` : null,
   ];
   return parts.filter((part): part is string => Boolean(part)).join(" · ");
@@ -63,16 +63,16 @@ export function figuresLine(t: TFunction, activity: ActivityView, currency: stri
   const spent = activity.expense !== "0";
   const parts: string[] = [];
   if (spent && activity.costPerMeasure !== null) {
-    parts.push(t("activitiesPage.costPerMeasureLine", { unit, amount: formatMoney({ minor: activity.costPerMeasure, currency }) }));
+    parts.push(t("activities.costPerMeasureLine", { unit, amount: formatMoney({ minor: activity.costPerMeasure, currency }) }));
   }
   if (activity.outputPerMeasureText !== null) {
     const amount = [activity.outputPerMeasureText, activity.outputUnit].filter(Boolean).join(" ");
-    parts.push(t("activitiesPage.outputPerMeasureLine", { unit, amount }));
+    parts.push(t("activities.outputPerMeasureLine", { unit, amount }));
   }
   if (spent && activity.costPerOutput !== null) {
     parts.push(
-      t("activitiesPage.costPerOutputLine", {
-        unit: activity.outputUnit ?? t("activitiesPage.unitFallback"),
+      t("activities.costPerOutputLine", {
+        unit: activity.outputUnit ?? t("activities.unitFallback"),
         amount: formatMoney({ minor: activity.costPerOutput, currency }),
       }),
     );

@@ -52,14 +52,14 @@ export function CalendarPage() {
   return (
     <div className="flex flex-col gap-6">
       <ChoiceGroup
-        legend={t("calendarPage.viewLegend")}
+        legend={t("calendar.viewLegend")}
         legendHidden
         value={view}
         onChange={setView}
         options={[
-          { value: "month", label: t("calendarPage.viewMonth") },
-          { value: "list", label: t("calendarPage.viewList") },
-          { value: "forecast", label: t("calendarPage.viewForecast") },
+          { value: "month", label: t("calendar.viewMonth") },
+          { value: "list", label: t("calendar.viewList") },
+          { value: "forecast", label: t("calendar.viewForecast") },
         ]}
       />
       {view === "month" && <MonthView onAct={act} />}
@@ -102,16 +102,16 @@ function MonthView({ onAct }: { onAct: (action: ItemAction) => void }) {
   return (
     <div className="flex flex-col gap-4">
       <div className="flex flex-wrap items-center gap-2">
-        <Button variant="outline" size="icon" aria-label={t("calendarPage.prevMonth")} onClick={() => move(offset - 1)}>
+        <Button variant="outline" size="icon" aria-label={t("calendar.prevMonth")} onClick={() => move(offset - 1)}>
           <ChevronLeft aria-hidden="true" />
         </Button>
         <span className="min-w-40 text-center text-lg font-semibold">{monthName}</span>
-        <Button variant="outline" size="icon" aria-label={t("calendarPage.nextMonth")} onClick={() => move(offset + 1)}>
+        <Button variant="outline" size="icon" aria-label={t("calendar.nextMonth")} onClick={() => move(offset + 1)}>
           <ChevronRight aria-hidden="true" />
         </Button>
         {offset !== 0 && (
           <Button variant="ghost" className="min-h-11" onClick={() => move(0)}>
-            {t("calendarPage.thisMonth")}
+            {t("calendar.thisMonth")}
           </Button>
         )}
       </div>
@@ -119,15 +119,15 @@ function MonthView({ onAct }: { onAct: (action: ItemAction) => void }) {
       {data && (
         <>
           <p className="text-muted-foreground">
-            {t("calendarPage.monthTotals", {
+            {t("calendar.monthTotals", {
               inflow: formatMoney({ minor: data.inflowTotal, currency: data.currency }),
               outflow: formatMoney({ minor: data.outflowTotal, currency: data.currency }),
             })}
           </p>
-          <div role="group" aria-label={t("calendarPage.gridLabel", { month: monthName })} className="grid grid-cols-7 gap-1">
+          <div role="group" aria-label={t("calendar.gridLabel", { month: monthName })} className="grid grid-cols-7 gap-1">
             {WEEKDAYS.map((day) => (
               <span key={day} aria-hidden="true" className="text-center text-sm font-medium text-muted-foreground">
-                {t(`calendarPage.${day}`)}
+                {t(`calendar.${day}`)}
               </span>
             ))}
             {Array.from({ length: leadingBlanks(from) }, (_, index) => (
@@ -147,18 +147,18 @@ function MonthView({ onAct }: { onAct: (action: ItemAction) => void }) {
           <Card>
             <CardHeader>
               <CardTitle id="calendar-day">
-                {shown === null ? t("calendarPage.monthItems") : t("calendarPage.dayItems", { date: formatDayLong(shown) })}
+                {shown === null ? t("calendar.monthItems") : t("calendar.dayItems", { date: formatDayLong(shown) })}
               </CardTitle>
             </CardHeader>
             <CardContent>
               {dayItems.length === 0 ? (
-                <p className="text-muted-foreground">{t(shown === null ? "calendarPage.monthEmpty" : "calendarPage.dayEmpty")}</p>
+                <p className="text-muted-foreground">{t(shown === null ? "calendar.monthEmpty" : "calendar.dayEmpty")}</p>
               ) : (
                 <ItemList labelledBy="calendar-day" items={dayItems} currency={data.currency} showDate={shown === null} onAct={onAct} />
               )}
             </CardContent>
           </Card>
-          {data.overdue.length > 0 && <p className="text-sm text-expense">{t("calendarPage.overdueNote", { n: data.overdue.length })}</p>}
+          {data.overdue.length > 0 && <p className="text-sm text-expense">{t("calendar.overdueNote", { n: data.overdue.length })}</p>}
         </>
       )}
     </div>
@@ -184,7 +184,7 @@ function DayCell({
   return (
     <button
       type="button"
-      aria-label={t("calendarPage.dayLabel", { date: formatDayLong(date), count: items.length })}
+      aria-label={t("calendar.dayLabel", { date: formatDayLong(date), count: items.length })}
       aria-pressed={selected}
       onClick={onChoose}
       className={cn(
@@ -201,8 +201,8 @@ function DayCell({
           {item.title}
         </span>
       ))}
-      {rest > 0 && <span className="text-muted-foreground">{t("calendarPage.more", { n: rest })}</span>}
-      {items.some((item) => item.overdue) && <span className="sr-only">{t("calendarPage.hasOverdue")}</span>}
+      {rest > 0 && <span className="text-muted-foreground">{t("calendar.more", { n: rest })}</span>}
+      {items.some((item) => item.overdue) && <span className="sr-only">{t("calendar.hasOverdue")}</span>}
     </button>
   );
 }
@@ -221,7 +221,7 @@ function ListView({ onAct }: { onAct: (action: ItemAction) => void }) {
     );
   }
   if (data.items.length === 0 && data.overdue.length === 0) {
-    return <EmptyState icon={CalendarDays} title={t("calendarPage.emptyTitle")} description={t("calendarPage.emptyBody")} />;
+    return <EmptyState icon={CalendarDays} title={t("calendar.emptyTitle")} description={t("calendar.emptyBody")} />;
   }
   return (
     <div className="flex flex-col gap-4">
@@ -229,7 +229,7 @@ function ListView({ onAct }: { onAct: (action: ItemAction) => void }) {
         <Card className="border-destructive/50">
           <CardHeader>
             <CardTitle id="calendar-overdue" className="text-destructive">
-              {t("calendarPage.overdueTitle")}
+              {t("calendar.overdueTitle")}
             </CardTitle>
           </CardHeader>
           <CardContent>
@@ -240,14 +240,14 @@ function ListView({ onAct }: { onAct: (action: ItemAction) => void }) {
       {data.items.length > 0 && (
         <Card>
           <CardHeader>
-            <CardTitle id="calendar-upcoming">{t("calendarPage.upcomingTitle")}</CardTitle>
+            <CardTitle id="calendar-upcoming">{t("calendar.upcomingTitle")}</CardTitle>
           </CardHeader>
           <CardContent>
             <ItemList labelledBy="calendar-upcoming" items={data.items} currency={data.currency} showDate onAct={onAct} />
           </CardContent>
         </Card>
       )}
-      <p className="text-sm text-muted-foreground">{t("calendarPage.listHint", { n: LIST_DAYS })}</p>
+      <p className="text-sm text-muted-foreground">{t("calendar.listHint", { n: LIST_DAYS })}</p>
     </div>
   );
 }
@@ -275,11 +275,11 @@ function ItemList({
 }
 
 export function itemTitle(t: (key: string, options?: Record<string, unknown>) => string, item: PlanItem): string {
-  return t(`calendarPage.due${item.kind}`, { name: item.title });
+  return t(`home.upcomingKind.${item.kind}`, { name: item.title });
 }
 
 function actionLabelKey(kind: PlanItem["kind"]): string {
-  return kind === "RECURRING_INCOME" || kind === "RECURRING_EXPENSE" ? "calendarPage.actRECURRING" : `calendarPage.act${kind}`;
+  return kind === "RECURRING_INCOME" || kind === "RECURRING_EXPENSE" ? "calendar.actRECURRING" : `calendar.act${kind}`;
 }
 
 function ItemRow({
@@ -296,15 +296,15 @@ function ItemRow({
   const { t } = useTranslation();
   const title = itemTitle(t, item);
   const action = t(actionLabelKey(item.kind));
-  const name = t("calendarPage.actNamed", { action, name: title });
+  const name = t("calendar.actNamed", { action, name: title });
   return (
     <li className="flex flex-wrap items-center gap-2 py-2">
       {showDate && <span className="tabular text-sm text-muted-foreground">{formatDate(item.date)}</span>}
       <span className="min-w-0 flex-1">{title}</span>
       <Badge variant={item.overdue ? "destructive" : "outline"}>{daysText(item.daysLeft)}</Badge>
-      {item.autoPost && item.blocked === null && <Badge variant="secondary">{t("calendarPage.auto")}</Badge>}
-      {item.blocked !== null && <Badge variant="destructive">{t("recurringPage.blockedShort")}</Badge>}
-      {item.provisional && <Badge variant="outline">{t("calendarPage.provisional")}</Badge>}
+      {item.autoPost && item.blocked === null && <Badge variant="secondary">{t("calendar.auto")}</Badge>}
+      {item.blocked !== null && <Badge variant="destructive">{t("recurring.blockedShort")}</Badge>}
+      {item.provisional && <Badge variant="outline">{t("calendar.provisional")}</Badge>}
       <MoneyText value={{ minor: item.amount, currency }} variant={item.inflow ? "income" : "expense"} />
       <ItemButton item={item} label={action} name={name} onAct={onAct} />
     </li>
@@ -346,10 +346,10 @@ function ForecastView() {
   return (
     <div className="flex flex-col gap-4">
       <ChoiceGroup
-        legend={t("calendarPage.forecastRange")}
+        legend={t("calendar.forecastRange")}
         value={String(months)}
         onChange={(value) => setMonths(Number(value))}
-        options={FORECAST_RANGES.map((n) => ({ value: String(n), label: t("calendarPage.forecastMonths", { n }) }))}
+        options={FORECAST_RANGES.map((n) => ({ value: String(n), label: t("calendar.forecastMonths", { n }) }))}
       />
       {forecast.error && <RetryNotice error={forecast.error} onRetry={() => void forecast.refetch()} />}
       {data && <ForecastBody data={data} today={today} itemsOpen={itemsOpen} onToggleItems={() => setItemsOpen((open) => !open)} />}
@@ -378,27 +378,27 @@ function ForecastBody({
   return (
     <>
       <div className="flex flex-wrap gap-4">
-        <FigureCard label={t("calendarPage.cashNow")} value={money(data.cashNow)} hint={t("calendarPage.cashNowHint")} />
+        <FigureCard label={t("calendar.cashNow")} value={money(data.cashNow)} hint={t("calendar.cashNowHint")} />
         <FigureCard
-          label={t("calendarPage.closing", { date: formatDate(lastEnd) })}
+          label={t("calendar.closing", { date: formatDate(lastEnd) })}
           value={<span className={cn(closingNegative && "text-expense")}>{money(data.closing)}</span>}
-          hint={t("calendarPage.closingHint")}
+          hint={t("calendar.closingHint")}
         />
       </div>
-      <Notice tone="info" title={t("calendarPage.forecastNoticeTitle")}>
-        {t("calendarPage.forecastNoticeBody")}
+      <Notice tone="info" title={t("calendar.forecastNoticeTitle")}>
+        {t("calendar.forecastNoticeBody")}
       </Notice>
       <div className="overflow-x-auto">
         <table className="w-full text-sm">
-          <caption className="mb-2 text-left font-semibold">{t("calendarPage.forecastTable")}</caption>
+          <caption className="mb-2 text-left font-semibold">{t("calendar.forecastTable")}</caption>
           <thead>
             <tr className="text-left text-muted-foreground">
-              <th scope="col">{t("calendarPage.colPeriod")}</th>
-              <th scope="col" className="text-right">{t("calendarPage.colIncome")}</th>
-              <th scope="col" className="text-right">{t("calendarPage.colCollections")}</th>
-              <th scope="col" className="text-right">{t("calendarPage.colExpense")}</th>
-              <th scope="col" className="text-right">{t("calendarPage.colPayments")}</th>
-              <th scope="col" className="text-right">{t("calendarPage.colClosing")}</th>
+              <th scope="col">{t("calendar.colPeriod")}</th>
+              <th scope="col" className="text-right">{t("calendar.colIncome")}</th>
+              <th scope="col" className="text-right">{t("calendar.colCollections")}</th>
+              <th scope="col" className="text-right">{t("calendar.colExpense")}</th>
+              <th scope="col" className="text-right">{t("calendar.colPayments")}</th>
+              <th scope="col" className="text-right">{t("calendar.colClosing")}</th>
             </tr>
           </thead>
           <tbody>
@@ -407,7 +407,7 @@ function ForecastBody({
               return (
                 <tr key={period.start} className="border-t border-border">
                   <th scope="row" className="py-2 text-left font-normal">
-                    {index === 0 ? t("calendarPage.periodRest", { month }) : month}
+                    {index === 0 ? t("calendar.periodRest", { month }) : month}
                   </th>
                   <td className="tabular text-right">{money(period.income)}</td>
                   <td className="tabular text-right">{money(period.collections)}</td>
@@ -423,7 +423,7 @@ function ForecastBody({
           <tfoot>
             <tr className="border-t border-border font-semibold">
               <th scope="row" className="py-2 text-left">
-                {t("calendarPage.rowTotal")}
+                {t("calendar.rowTotal")}
               </th>
               <td className="tabular text-right">{money(data.income)}</td>
               <td className="tabular text-right">{money(data.collections)}</td>
@@ -434,21 +434,21 @@ function ForecastBody({
           </tfoot>
         </table>
       </div>
-      <p className="text-sm text-muted-foreground">{t("calendarPage.columnsHint")}</p>
+      <p className="text-sm text-muted-foreground">{t("calendar.columnsHint")}</p>
       {undated && (
-        <Notice tone="info" title={t("calendarPage.undatedTitle")}>
-          {t("calendarPage.undatedBody", { receivable: money(data.undatedReceivable), payable: money(data.undatedPayable) })}
+        <Notice tone="info" title={t("calendar.undatedTitle")}>
+          {t("calendar.undatedBody", { receivable: money(data.undatedReceivable), payable: money(data.undatedPayable) })}
         </Notice>
       )}
       {data.items.length > 0 && (
         <div className="flex flex-col gap-2">
           <div>
             <Button variant="ghost" className="min-h-11" aria-expanded={itemsOpen} onClick={onToggleItems}>
-              {t("calendarPage.forecastItems", { n: data.items.length })}
+              {t("calendar.forecastItems", { n: data.items.length })}
             </Button>
           </div>
           {itemsOpen && (
-            <ul aria-label={t("calendarPage.forecastItemsLabel")} className="flex flex-col divide-y divide-border">
+            <ul aria-label={t("calendar.forecastItemsLabel")} className="flex flex-col divide-y divide-border">
               {data.items.map((item) => (
                 <li key={itemKey(item)} className="flex flex-wrap items-center gap-2 py-2">
                   <span className="tabular text-sm text-muted-foreground">{formatDate(item.date)}</span>

@@ -44,16 +44,16 @@ export function GoalsPage() {
       <div>
         <Button size="lg" className="min-h-11" onClick={() => setForm({ goal: null })}>
           <Plus aria-hidden="true" />
-          {t("goalsPage.add")}
+          {t("goals.add")}
         </Button>
       </div>
       {goals.error && <RetryNotice error={goals.error} onRetry={() => void goals.refetch()} />}
       {goals.data &&
         (goals.data.length === 0 ? (
-          <EmptyState icon={PiggyBank} title={t("goalsPage.emptyTitle")} description={t("goalsPage.emptyBody")} />
+          <EmptyState icon={PiggyBank} title={t("goals.emptyTitle")} description={t("goals.emptyBody")} />
         ) : (
           <>
-            <ul aria-label={t("goalsPage.listLabel")} className="flex flex-col gap-3">
+            <ul aria-label={t("goals.listLabel")} className="flex flex-col gap-3">
               {goals.data.map((goal) => (
                 <GoalRow
                   key={goal.id}
@@ -64,14 +64,14 @@ export function GoalsPage() {
                 />
               ))}
             </ul>
-            <p className="text-sm text-muted-foreground">{t("goalsPage.hint")}</p>
+            <p className="text-sm text-muted-foreground">{t("goals.hint")}</p>
           </>
         ))}
       <PlanDialog
         open={form !== null}
         onOpenChange={(open) => !open && setForm(null)}
-        title={t(form?.goal ? "goalsPage.editTitle" : "goalsPage.add")}
-        description={t("goalsPage.formHint")}
+        title={t(form?.goal ? "goals.editTitle" : "goals.add")}
+        description={t("goals.formHint")}
       >
         {form && <GoalForm goal={form.goal} today={today} onDone={() => setForm(null)} />}
       </PlanDialog>
@@ -84,9 +84,9 @@ export function GoalsPage() {
 export function goalLine(t: (key: string, options?: Record<string, unknown>) => string, goal: GoalView, currency: string): string {
   const parts = [
     goal.reached
-      ? t("goalsPage.percentDone", { percent: goal.percent })
-      : t("goalsPage.percentLeft", { percent: goal.percent, amount: formatMoney({ minor: goal.remaining, currency }) }),
-    t("goalsPage.inAccount", { account: goal.account }),
+      ? t("goals.percentDone", { percent: goal.percent })
+      : t("goals.percentLeft", { percent: goal.percent, amount: formatMoney({ minor: goal.remaining, currency }) }),
+    t("goals.inAccount", { account: goal.account }),
   ];
   if (!goal.reached && goal.targetDate !== null && goal.daysLeft !== null) {
     parts.push(`${formatDate(goal.targetDate)} · ${daysText(goal.daysLeft)}`);
@@ -103,18 +103,18 @@ function GoalRow({ goal, currency, onSave, onEdit }: { goal: GoalView; currency:
         <CardContent className="flex flex-col gap-3">
           <div className="flex flex-wrap items-center gap-2">
             <span className="text-lg font-medium">{goal.name}</span>
-            {goal.reached && <Badge variant="secondary">{t("goalsPage.reached")}</Badge>}
+            {goal.reached && <Badge variant="secondary">{t("goals.reached")}</Badge>}
             <span className="tabular ml-auto">
               {formatMoney({ minor: goal.saved, currency })} / {formatMoney({ minor: goal.target, currency })}
             </span>
           </div>
           <div
             role="progressbar"
-            aria-label={t("goalsPage.progressOf", { name: goal.name })}
+            aria-label={t("goals.progressOf", { name: goal.name })}
             aria-valuemin={0}
             aria-valuemax={100}
             aria-valuenow={filled}
-            aria-valuetext={t("goalsPage.percentUsed", { percent: filled })}
+            aria-valuetext={t("budget.percentUsed", { percent: filled })}
             className="h-3 w-full overflow-hidden rounded-full bg-muted"
           >
             <div
@@ -125,10 +125,10 @@ function GoalRow({ goal, currency, onSave, onEdit }: { goal: GoalView; currency:
           </div>
           <span className="text-sm text-muted-foreground">{goalLine(t, goal, currency)}</span>
           <div className="flex flex-wrap gap-2">
-            <Button className="min-h-11" aria-label={t("goalsPage.saveNamed", { name: goal.name })} onClick={onSave}>
-              {t("goalsPage.save")}
+            <Button className="min-h-11" aria-label={t("goals.saveNamed", { name: goal.name })} onClick={onSave}>
+              {t("goals.save")}
             </Button>
-            <Button variant="outline" className="min-h-11" aria-label={t("goalsPage.editNamed", { name: goal.name })} onClick={onEdit}>
+            <Button variant="outline" className="min-h-11" aria-label={t("goals.editNamed", { name: goal.name })} onClick={onEdit}>
               {t("common.edit")}
             </Button>
           </div>
@@ -160,7 +160,7 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
     mutationFn: (input) => (goal ? planningApi.updateGoal(book.id, goal.id, input, today) : planningApi.addGoal(book.id, input, today)),
     onSuccess: async () => {
       await refresh();
-      toast(t(goal ? "goalsPage.updated" : "goalsPage.added"));
+      toast(t(goal ? "goals.updated" : "goals.added"));
       onDone();
     },
   });
@@ -168,7 +168,7 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
     mutationFn: (goalId) => planningApi.removeGoal(book.id, goalId),
     onSuccess: async () => {
       await refresh();
-      toast(t("goalsPage.removed"));
+      toast(t("goals.removed"));
       onDone();
     },
   });
@@ -189,7 +189,7 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
 
   return (
     <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
-      <Field id="goal-name" label={t("goalsPage.name")} hint={t("goalsPage.nameHint")} error={attempted && nameMissing ? t("goalsPage.nameMissing") : undefined}>
+      <Field id="goal-name" label={t("goals.name")} hint={t("goals.nameHint")} error={attempted && nameMissing ? t("recurring.nameMissing") : undefined}>
         <TextInput
           id="goal-name"
           autoFocus
@@ -199,7 +199,7 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
           onChange={(event) => setName(event.target.value)}
         />
       </Field>
-      <Field id="goal-target" label={t("goalsPage.target")} error={attempted && targetMissing ? t("transactionForm.amountRequired") : undefined}>
+      <Field id="goal-target" label={t("goals.target")} error={attempted && targetMissing ? t("transactionForm.amountRequired") : undefined}>
         <AmountInput
           id="goal-target"
           bookId={book.id}
@@ -210,28 +210,28 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
           previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
         />
       </Field>
-      <Field id="goal-date" label={t("goalsPage.targetDate")} marker={t("common.optional")}>
+      <Field id="goal-date" label={t("goals.targetDate")} marker={t("common.optional")}>
         <BoundedDateInput id="goal-date" value={targetDate} onChange={setTargetDate} />
       </Field>
       {goal === null ? (
-        <Field id="goal-account" label={t("goalsPage.account")} hint={t("goalsPage.accountHint")}>
+        <Field id="goal-account" label={t("goals.account")} hint={t("goals.accountHint")}>
           <SelectBox<number>
             id="goal-account"
             value={account}
             onChange={(value) => setAccount(value ?? NEW_ACCOUNT)}
             options={[
-              { value: NEW_ACCOUNT, label: t("goalsPage.accountNew") },
+              { value: NEW_ACCOUNT, label: t("goals.accountNew") },
               ...offered.map((option) => ({ value: option.id, label: option.name })),
             ]}
           />
         </Field>
       ) : (
-        <p className="text-muted-foreground">{t("goalsPage.inAccount", { account: goal.account })}</p>
+        <p className="text-muted-foreground">{t("goals.inAccount", { account: goal.account })}</p>
       )}
       <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={save.isPending} onCancel={onDone}>
         {goal && (
           <Button variant="ghost" className="min-h-11 text-destructive" disabled={remove.isPending} onClick={() => setRemoveAsked(true)}>
-            {t("goalsPage.remove")}
+            {t("goals.remove")}
           </Button>
         )}
       </FormEnd>
@@ -239,9 +239,9 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
         <ConfirmDialog
           open={removeAsked}
           onOpenChange={setRemoveAsked}
-          title={t("goalsPage.removeConfirmTitle", { name: goal.name })}
-          description={t("goalsPage.removeConfirmBody")}
-          confirmLabel={t("goalsPage.remove")}
+          title={t("goals.removeConfirmTitle", { name: goal.name })}
+          description={t("goals.removeConfirmBody")}
+          confirmLabel={t("goals.remove")}
           cancelLabel={t("common.cancel")}
           destructive
           onConfirm={() => {

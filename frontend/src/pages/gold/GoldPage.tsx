@@ -66,25 +66,25 @@ export function GoldPage() {
     mutationFn: (entryId) => planningApi.cancelGoldMove(book.id, entryId),
     onSuccess: async () => {
       await refresh();
-      toast(t("goldPage.cancelled"));
+      toast(t("gold.cancelled"));
     },
   });
 
   const data = gold.data;
   const currency = data?.currency ?? book.currency;
   const hasHoldings = (data?.holdings.length ?? 0) > 0;
-  const unknown = t("goldPage.unknown");
+  const unknown = t("gold.unknown");
 
   return (
     <div className="flex flex-col gap-6">
       <div className="flex flex-wrap gap-2">
         <Button size="lg" className="min-h-11" onClick={() => setTrade({ buy: true, unit: null })}>
           <Plus aria-hidden="true" />
-          {t("goldPage.buy")}
+          {t("gold.buy")}
         </Button>
         {hasHoldings && (
           <Button size="lg" variant="outline" className="min-h-11" onClick={() => setTrade({ buy: false, unit: null })}>
-            {t("goldPage.sell")}
+            {t("gold.sell")}
           </Button>
         )}
       </div>
@@ -95,26 +95,26 @@ export function GoldPage() {
         </Notice>
       )}
       {data && data.holdings.length === 0 && data.moves.length === 0 && (
-        <EmptyState icon={Coins} title={t("goldPage.emptyTitle")} description={t("goldPage.emptyBody")} />
+        <EmptyState icon={Coins} title={t("gold.emptyTitle")} description={t("gold.emptyBody")} />
       )}
       {data && hasHoldings && (
         <>
           <div className="flex flex-wrap gap-4">
-            <FigureCard label={t("goldPage.totalCost")} value={formatMoney({ minor: data.totalCost, currency })} hint={t("goldPage.totalCostHint")} />
+            <FigureCard label={t("gold.totalCost")} value={formatMoney({ minor: data.totalCost, currency })} hint={t("gold.totalCostHint")} />
             <FigureCard
-              label={t("goldPage.totalValue")}
+              label={t("gold.totalValue")}
               value={data.totalValue === null ? unknown : formatMoney({ minor: data.totalValue, currency })}
-              hint={t(data.totalValue === null ? "goldPage.valueMissing" : "goldPage.valueHint")}
+              hint={t(data.totalValue === null ? "gold.valueMissing" : "gold.valueHint")}
             />
             <FigureCard
-              label={t("goldPage.unrealized")}
+              label={t("gold.unrealized")}
               value={data.totalUnrealized === null ? unknown : <SignedMoney minor={data.totalUnrealized} currency={currency} />}
-              hint={t("goldPage.unrealizedHint")}
+              hint={t("gold.unrealizedHint")}
             />
           </div>
           <Card>
             <CardHeader>
-              <CardTitle id="gold-holdings">{t("goldPage.holdingsTitle")}</CardTitle>
+              <CardTitle id="gold-holdings">{t("gold.holdingsTitle")}</CardTitle>
             </CardHeader>
             <CardContent>
               <ul aria-labelledby="gold-holdings" className="flex flex-col divide-y divide-border">
@@ -130,29 +130,29 @@ export function GoldPage() {
               </ul>
             </CardContent>
           </Card>
-          <p className="text-sm text-muted-foreground">{t("goldPage.hint")}</p>
+          <p className="text-sm text-muted-foreground">{t("gold.hint")}</p>
         </>
       )}
       {data && data.moves.length > 0 && (
         <Card>
           <CardHeader>
-            <CardTitle id="gold-moves">{t("goldPage.movesTitle")}</CardTitle>
+            <CardTitle id="gold-moves">{t("gold.movesTitle")}</CardTitle>
           </CardHeader>
           <CardContent className="flex flex-col gap-3">
             <p className="flex flex-wrap gap-2">
-              <span>{t("goldPage.realizedLine")}</span>
+              <span>{t("gold.realizedLine")}</span>
               <SignedMoney minor={data.realizedTotal} currency={currency} />
             </p>
             <ul aria-labelledby="gold-moves" className="flex flex-col divide-y divide-border">
               {data.moves.map((move) => (
                 <li key={move.id} className="flex flex-wrap items-center gap-3 py-2">
                   <span className="tabular">{formatDate(move.date)}</span>
-                  <Badge variant="outline">{t(move.buy ? "goldPage.moveBuy" : "goldPage.moveSell")}</Badge>
+                  <Badge variant="outline">{t(move.buy ? "gold.moveBuy" : "gold.moveSell")}</Badge>
                   <span className="flex-1">
                     {move.name} · {move.quantityText} {move.symbol}
                     {move.realized !== null && (
                       <span className="ml-2 text-sm text-muted-foreground">
-                        {t("goldPage.realizedMove", { amount: formatMoney({ minor: move.realized, currency }) })}
+                        {t("gold.realizedMove", { amount: formatMoney({ minor: move.realized, currency }) })}
                       </span>
                     )}
                   </span>
@@ -161,10 +161,10 @@ export function GoldPage() {
                     variant="ghost"
                     className="min-h-11"
                     disabled={cancel.isPending}
-                    aria-label={t("goldPage.cancelNamed", { date: formatDate(move.date) })}
+                    aria-label={t("gold.cancelNamed", { date: formatDate(move.date) })}
                     onClick={() => cancel.mutate(move.id)}
                   >
-                    {t("goldPage.cancel")}
+                    {t("debts.cancelPayment")}
                   </Button>
                 </li>
               ))}
@@ -175,16 +175,16 @@ export function GoldPage() {
       <PlanDialog
         open={trade !== null}
         onOpenChange={(open) => !open && setTrade(null)}
-        title={t(trade?.buy === false ? "goldPage.sell" : "goldPage.buy")}
-        description={t(trade?.buy === false ? "goldPage.sellHint" : "goldPage.buyHint")}
+        title={t(trade?.buy === false ? "gold.sell" : "gold.buy")}
+        description={t(trade?.buy === false ? "gold.sellHint" : "gold.buyHint")}
       >
         {trade && data && <TradeForm target={trade} gold={data} onDone={() => setTrade(null)} />}
       </PlanDialog>
       <PlanDialog
         open={pricing !== null}
         onOpenChange={(open) => !open && setPricing(null)}
-        title={t("goldPage.setPrice")}
-        description={t("goldPage.priceFormHint")}
+        title={t("gold.setPrice")}
+        description={t("gold.priceFormHint")}
       >
         {pricing && <PriceForm holding={pricing} today={today} onDone={() => setPricing(null)} />}
       </PlanDialog>
@@ -205,11 +205,11 @@ function HoldingRow({
 }) {
   const { t } = useTranslation();
   const line = [
-    t("goldPage.costLine", { amount: formatMoney({ minor: holding.cost, currency }) }),
+    t("gold.costLine", { amount: formatMoney({ minor: holding.cost, currency }) }),
     holding.priceText !== null && holding.priceDate !== null
-      ? t("goldPage.priceLine", { price: holding.priceText, date: formatDate(holding.priceDate) })
-      : t("goldPage.noPrice"),
-    holding.priceStale ? t("goldPage.priceStale") : null,
+      ? t("gold.priceLine", { price: holding.priceText, date: formatDate(holding.priceDate) })
+      : t("gold.noPrice"),
+    holding.priceStale ? t("gold.priceStale") : null,
   ].filter((part): part is string => part !== null);
   return (
     <li className="flex flex-wrap items-center gap-3 py-3">
@@ -220,18 +220,18 @@ function HoldingRow({
         <span className={cn("text-sm", holding.priceStale ? "text-warning" : "text-muted-foreground")}>{line.join(" · ")}</span>
       </div>
       <div className="flex flex-col items-end">
-        <span className="tabular">{holding.value === null ? t("goldPage.unknown") : formatMoney({ minor: holding.value, currency })}</span>
+        <span className="tabular">{holding.value === null ? t("gold.unknown") : formatMoney({ minor: holding.value, currency })}</span>
         {holding.unrealized !== null && (
           <span className="text-sm">
-            <SignedMoney minor={holding.unrealized} currency={currency} words={(amount) => t("goldPage.realizedMove", { amount })} />
+            <SignedMoney minor={holding.unrealized} currency={currency} words={(amount) => t("gold.realizedMove", { amount })} />
           </span>
         )}
       </div>
-      <Button variant="outline" className="min-h-11" aria-label={t("goldPage.priceNamed", { name: holding.name })} onClick={onPrice}>
-        {t("goldPage.setPrice")}
+      <Button variant="outline" className="min-h-11" aria-label={t("gold.priceNamed", { name: holding.name })} onClick={onPrice}>
+        {t("gold.setPrice")}
       </Button>
-      <Button variant="outline" className="min-h-11" aria-label={t("goldPage.sellNamed", { name: holding.name })} onClick={onSell}>
-        {t("goldPage.sell")}
+      <Button variant="outline" className="min-h-11" aria-label={t("gold.sellNamed", { name: holding.name })} onClick={onSell}>
+        {t("gold.sell")}
       </Button>
     </li>
   );
@@ -272,7 +272,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
     mutationFn: (input) => (target.buy ? planningApi.buyGold(book.id, input) : planningApi.sellGold(book.id, input)),
     onSuccess: async () => {
       await refresh();
-      toast(t(target.buy ? "goldPage.bought" : "goldPage.sold"));
+      toast(t(target.buy ? "gold.bought" : "gold.sold"));
       onDone();
     },
   });
@@ -296,7 +296,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
 
   return (
     <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
-      <Field id="gold-type" label={t("goldPage.type")}>
+      <Field id="gold-type" label={t("gold.type")}>
         <SelectBox<string>
           id="gold-type"
           value={unit}
@@ -311,12 +311,12 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
           <div>
             <Button variant="ghost" className="min-h-11" onClick={() => setNewType({ name: "", byWeight: true })}>
               <Plus aria-hidden="true" />
-              {t("goldPage.addType")}
+              {t("gold.addType")}
             </Button>
           </div>
         ) : (
           <div className="flex flex-col gap-3 rounded-lg border border-border p-4">
-            <Field id="gold-new-type" label={t("goldPage.newTypeName")} hint={t("goldPage.newTypeHint")}>
+            <Field id="gold-new-type" label={t("gold.newTypeName")} hint={t("gold.newTypeHint")}>
               <TextInput
                 id="gold-new-type"
                 maxLength={GOLD_TYPE_NAME_MAX}
@@ -325,12 +325,12 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
               />
             </Field>
             <ChoiceGroup
-              legend={t("goldPage.newTypeUnit")}
+              legend={t("gold.newTypeUnit")}
               value={newType.byWeight ? "weight" : "piece"}
               onChange={(value) => setNewType({ ...newType, byWeight: value === "weight" })}
               options={[
-                { value: "weight", label: t("goldPage.byWeight") },
-                { value: "piece", label: t("goldPage.byPiece") },
+                { value: "weight", label: t("gold.byWeight") },
+                { value: "piece", label: t("gold.byPiece") },
               ]}
             />
             <div className="flex flex-wrap gap-2">
@@ -353,9 +353,9 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
         ))}
       <Field
         id="gold-quantity"
-        label={t("goldPage.quantity", { unit: symbol })}
-        hint={held ? t("goldPage.heldHint", { quantity: held.quantityText, unit: held.symbol }) : undefined}
-        error={attempted && quantityMissing ? t("goldPage.quantityMissing") : undefined}
+        label={t("gold.quantity", { unit: symbol })}
+        hint={held ? t("gold.heldHint", { quantity: held.quantityText, unit: held.symbol }) : undefined}
+        error={attempted && quantityMissing ? t("gold.quantityMissing") : undefined}
       >
         <TextInput
           id="gold-quantity"
@@ -369,8 +369,8 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
       </Field>
       <Field
         id="gold-total"
-        label={t(target.buy ? "goldPage.totalPaid" : "goldPage.totalReceived")}
-        hint={t("goldPage.totalHint")}
+        label={t(target.buy ? "gold.totalPaid" : "gold.totalReceived")}
+        hint={t("gold.totalHint")}
         error={attempted && totalMissing ? t("transactionForm.amountRequired") : undefined}
       >
         <AmountInput
@@ -384,7 +384,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
         />
       </Field>
       <AccountChoice
-        legend={t(target.buy ? "goldPage.accountBuy" : "goldPage.accountSell")}
+        legend={t(target.buy ? "gold.accountBuy" : "gold.accountSell")}
         accounts={offered}
         value={accountId}
         onChange={setAccountChoice}
@@ -409,7 +409,7 @@ function PriceForm({ holding, today, onDone }: { holding: GoldHolding; today: st
     mutationFn: (text) => planningApi.setGoldPrice(book.id, holding.code, text, today),
     onSuccess: async () => {
       await refresh();
-      toast(t("goldPage.priceSaved"));
+      toast(t("gold.priceSaved"));
       onDone();
     },
   });
@@ -426,8 +426,8 @@ function PriceForm({ holding, today, onDone }: { holding: GoldHolding; today: st
       </p>
       <Field
         id="gold-price"
-        label={t("goldPage.priceLabel", { unit: holding.symbol })}
-        hint={t("goldPage.priceHint")}
+        label={t("gold.priceLabel", { unit: holding.symbol })}
+        hint={t("gold.priceHint")}
         error={attempted && missing ? t("transactionForm.amountRequired") : undefined}
       >
         <TextInput

@@ -40,8 +40,8 @@ export function OccurrenceDialog({ target, onClose }: OccurrenceDialogProps) {
     <PlanDialog
       open={target !== null}
       onOpenChange={(open) => !open && onClose()}
-      title={t(amountMode ? "recurringPage.amountOnceTitle" : "recurringPage.confirmTitle")}
-      description={t(amountMode ? "recurringPage.amountOnceHint" : "recurringPage.confirmHint")}
+      title={t(amountMode ? "recurring.amountOnceTitle" : "recurring.confirmTitle")}
+      description={t(amountMode ? "recurring.amountOnceHint" : "recurring.confirmHint")}
     >
       {target && (
         <OccurrenceBody
@@ -71,7 +71,7 @@ function OccurrenceBody({ target, onClose, onUndo }: { target: OccurrenceTarget;
         <div className="flex flex-col gap-4">
           <div className="flex flex-col">
             <span className="text-lg font-medium">{data.name}</span>
-            <span className="text-sm text-muted-foreground">{t("recurringPage.plannedFor", { date: formatDate(data.dueDate) })}</span>
+            <span className="text-sm text-muted-foreground">{t("recurring.plannedFor", { date: formatDate(data.dueDate) })}</span>
           </div>
           {target.mode === "confirm" ? (
             <ConfirmForm occurrence={data} today={today} onClose={onClose} onUndo={onUndo} />
@@ -132,7 +132,7 @@ function ConfirmForm({
     mutationFn: () => planningApi.skipOccurrence(book.id, occurrence.recurringId, occurrence.dueDate),
     onSuccess: async () => {
       await refresh();
-      toast(t("recurringPage.skipped"));
+      toast(t("recurring.skipped"));
       onClose();
     },
   });
@@ -149,14 +149,14 @@ function ConfirmForm({
   return (
     <form className="flex flex-col gap-4" onSubmit={submit} noValidate>
       {occurrence.blocked !== null && (
-        <Notice tone="warning" title={t("recurringPage.blockedTitle")}>
-          {t(occurrence.blocked === "period_locked" ? "recurringPage.blockedLocked" : "recurringPage.blockedOther")}
+        <Notice tone="warning" title={t("recurring.blockedTitle")}>
+          {t(occurrence.blocked === "period_locked" ? "recurring.blockedLocked" : "recurring.blockedOther")}
         </Notice>
       )}
       <Field
         id="occurrence-amount"
         label={t("transactionForm.amount")}
-        hint={t("recurringPage.confirmAmountHint")}
+        hint={t("recurring.confirmAmountHint")}
         error={attempted && amountMissing ? t("transactionForm.amountRequired") : undefined}
       >
         <AmountInput
@@ -170,7 +170,7 @@ function ConfirmForm({
         />
       </Field>
       <AccountChoice
-        legend={t(occurrence.income ? "recurringPage.accountIncome" : "recurringPage.accountExpense")}
+        legend={t(occurrence.income ? "recurring.accountIncome" : "recurring.accountExpense")}
         accounts={offered}
         value={accountId}
         onChange={setAccountChoice}
@@ -188,10 +188,10 @@ function ConfirmForm({
             skip.mutate();
           }}
         >
-          {t("recurringPage.skipThis")}
+          {t("recurring.skipThis")}
         </Button>
       </FormEnd>
-      <p className="text-sm text-muted-foreground">{t("recurringPage.skipHint")}</p>
+      <p className="text-sm text-muted-foreground">{t("recurring.skipHint")}</p>
     </form>
   );
 }
@@ -208,7 +208,7 @@ function AmountForm({ occurrence, onClose }: { occurrence: OccurrenceView; onClo
     mutationFn: (value) => planningApi.setOccurrenceAmount(book.id, occurrence.recurringId, occurrence.dueDate, value),
     onSuccess: async (_reply, value) => {
       await refresh();
-      toast(t(value === null ? "recurringPage.amountOnceCleared" : "recurringPage.amountOnceSaved"));
+      toast(t(value === null ? "recurring.amountOnceCleared" : "recurring.amountOnceSaved"));
       onClose();
     },
   });
@@ -222,8 +222,8 @@ function AmountForm({ occurrence, onClose }: { occurrence: OccurrenceView; onClo
     <form className="flex flex-col gap-4" onSubmit={submit} noValidate>
       <Field
         id="occurrence-once"
-        label={t("recurringPage.amountOnce")}
-        hint={t("recurringPage.amountOnceFieldHint")}
+        label={t("recurring.amountOnce")}
+        hint={t("recurring.amountOnceFieldHint")}
         error={attempted && amountMissing ? t("transactionForm.amountRequired") : undefined}
       >
         <AmountInput
@@ -239,7 +239,7 @@ function AmountForm({ occurrence, onClose }: { occurrence: OccurrenceView; onClo
       <FormEnd failureTitle={t("common.actionFailed")} failure={change.error} saving={change.isPending} onCancel={onClose}>
         {occurrence.customAmount && (
           <Button variant="ghost" className="min-h-11" disabled={change.isPending} onClick={() => change.mutate(null)}>
-            {t("recurringPage.amountOnceClear")}
+            {t("recurring.amountOnceClear")}
           </Button>
         )}
       </FormEnd>

@@ -26,9 +26,9 @@ import type { OccurrenceMode } from "./OccurrenceDialog";
 import { StatusBadge } from "./StatusBadge";
 
 const STATUS_TOASTS: Record<StatusAction, string> = {
-  PAUSE: "recurringPage.paused",
-  RESUME: "recurringPage.resumed",
-  END: "recurringPage.ended",
+  PAUSE: "recurring.paused",
+  RESUME: "recurring.resumed",
+  END: "recurring.ended",
 };
 
 export interface RecurringDetailSheetProps {
@@ -44,8 +44,8 @@ export function RecurringDetailSheet({ itemId, onClose, onEdit, onOccurrence }: 
     <SidePanel
       open={itemId !== null}
       onOpenChange={(open) => !open && onClose()}
-      title={t("recurringPage.detailTitle")}
-      description={t("recurringPage.detailHint")}
+      title={t("recurring.detailTitle")}
+      description={t("recurring.detailHint")}
       closeLabel={t("common.close")}
     >
       {itemId !== null && <DetailBody itemId={itemId} onClose={onClose} onEdit={onEdit} onOccurrence={onOccurrence} />}
@@ -87,7 +87,7 @@ function DetailBody({
     mutationFn: (dueDate) => planningApi.reopenOccurrence(book.id, itemId, dueDate),
     onSuccess: async () => {
       await refresh();
-      toast(t("recurringPage.reopened"));
+      toast(t("recurring.reopened"));
     },
   });
   const failure = status.error ?? reopen.error;
@@ -101,10 +101,10 @@ function DetailBody({
       {({ item, open, history }) => {
         const live = item.status === "ACTIVE" || item.status === "PAUSED";
         const currency = book.currency;
-        const kind = t(item.income ? "recurringPage.kindIncome" : "recurringPage.kindExpense");
+        const kind = t(item.income ? "recurring.kindIncome" : "recurring.kindExpense");
         const modeLine = [
-          t(item.autoPost ? "recurringPage.modeAutoShort" : "recurringPage.modeConfirmShort"),
-          item.endDate ? t("recurringPage.endsOn", { date: formatDate(item.endDate) }) : null,
+          t(item.autoPost ? "recurring.modeAutoShort" : "recurring.modeConfirmShort"),
+          item.endDate ? t("recurring.endsOn", { date: formatDate(item.endDate) }) : null,
           item.note,
         ].filter((part): part is string => Boolean(part));
         const busy = status.isPending || reopen.isPending;
@@ -139,27 +139,27 @@ function DetailBody({
                   {t("common.edit")}
                 </Button>
                 <Button variant="outline" className="min-h-11" disabled={busy} onClick={() => act(item.status === "ACTIVE" ? "PAUSE" : "RESUME")}>
-                  {t(item.status === "ACTIVE" ? "recurringPage.pause" : "recurringPage.resume")}
+                  {t(item.status === "ACTIVE" ? "recurring.pause" : "recurring.resume")}
                 </Button>
                 <Button variant="outline" className="min-h-11" disabled={busy} onClick={() => setEndAsked(true)}>
-                  {t("recurringPage.end")}
+                  {t("recurring.end")}
                 </Button>
               </div>
             )}
             <ConfirmDialog
               open={endAsked}
               onOpenChange={setEndAsked}
-              title={t("recurringPage.endConfirmTitle", { name: item.name })}
-              description={t("recurringPage.endConfirmBody")}
-              confirmLabel={t("recurringPage.end")}
+              title={t("recurring.endConfirmTitle", { name: item.name })}
+              description={t("recurring.endConfirmBody")}
+              confirmLabel={t("recurring.end")}
               cancelLabel={t("common.cancel")}
               destructive
               onConfirm={() => act("END")}
             />
 
             {item.status === "PAUSED" && (
-              <Notice tone="info" title={t("recurringPage.pausedTitle")}>
-                {t("recurringPage.pausedBody")}
+              <Notice tone="info" title={t("recurring.pausedTitle")}>
+                {t("recurring.pausedBody")}
               </Notice>
             )}
             {failure && (
@@ -170,8 +170,8 @@ function DetailBody({
 
             {open.length > 0 && (
               <section className="flex flex-col gap-2">
-                <h3 className="font-semibold">{t("recurringPage.openTitle")}</h3>
-                <ul aria-label={t("recurringPage.openTitle")} className="flex flex-col divide-y divide-border">
+                <h3 className="font-semibold">{t("recurring.openTitle")}</h3>
+                <ul aria-label={t("recurring.openTitle")} className="flex flex-col divide-y divide-border">
                   {open.map((occurrence) => (
                     <OpenLine
                       key={occurrence.dueDate}
@@ -189,8 +189,8 @@ function DetailBody({
 
             {history.length > 0 && (
               <section className="flex flex-col gap-2">
-                <h3 className="font-semibold">{t("recurringPage.historyTitle")}</h3>
-                <ul aria-label={t("recurringPage.historyTitle")} className="flex flex-col divide-y divide-border">
+                <h3 className="font-semibold">{t("recurring.historyTitle")}</h3>
+                <ul aria-label={t("recurring.historyTitle")} className="flex flex-col divide-y divide-border">
                   {history.map((occurrence) => (
                     <HistoryLine
                       key={occurrence.dueDate}
@@ -205,7 +205,7 @@ function DetailBody({
                     />
                   ))}
                 </ul>
-                <p className="text-sm text-muted-foreground">{t("recurringPage.historyHint")}</p>
+                <p className="text-sm text-muted-foreground">{t("recurring.historyHint")}</p>
               </section>
             )}
           </div>
@@ -231,28 +231,28 @@ function OpenLine({
     <li className="flex flex-wrap items-center gap-2 py-2">
       <span className="tabular">{date}</span>
       <Badge variant={occurrence.state === "OVERDUE" ? "destructive" : "outline"}>{daysText(occurrence.daysLeft)}</Badge>
-      {occurrence.customAmount && <Badge variant="secondary">{t("recurringPage.customAmount")}</Badge>}
-      {occurrence.blocked !== null && <Badge variant="destructive">{t("recurringPage.blockedShort")}</Badge>}
+      {occurrence.customAmount && <Badge variant="secondary">{t("recurring.customAmount")}</Badge>}
+      {occurrence.blocked !== null && <Badge variant="destructive">{t("recurring.blockedShort")}</Badge>}
       <MoneyText value={{ minor: occurrence.amount, currency }} className="ml-auto" />
       <div className="flex w-full flex-wrap justify-end gap-2">
         <Button
           variant={upcoming ? "outline" : "default"}
           size="sm"
           className="min-h-11"
-          aria-label={t("recurringPage.recordNamed", { date })}
+          aria-label={t("recurring.recordNamed", { date })}
           onClick={() => onRecord("confirm")}
         >
-          {t("recurringPage.record")}
+          {t("recurring.record")}
         </Button>
         {upcoming && (
           <Button
             variant="ghost"
             size="sm"
             className="min-h-11"
-            aria-label={t("recurringPage.changeAmountNamed", { date })}
+            aria-label={t("recurring.changeAmountNamed", { date })}
             onClick={() => onRecord("amount")}
           >
-            {t("recurringPage.changeAmount")}
+            {t("recurring.changeAmount")}
           </Button>
         )}
       </div>
@@ -261,9 +261,9 @@ function OpenLine({
 }
 
 const STATE_KEYS: Partial<Record<OccurrenceView["state"], string>> = {
-  DONE: "recurringPage.stateDONE",
-  SKIPPED: "recurringPage.stateSKIPPED",
-  CANCELLED: "recurringPage.stateCANCELLED",
+  DONE: "recurring.stateDONE",
+  SKIPPED: "recurring.stateSKIPPED",
+  CANCELLED: "recurring.stateCANCELLED",
 };
 
 function HistoryLine({
@@ -293,10 +293,10 @@ function HistoryLine({
           size="sm"
           className="min-h-11"
           disabled={busy}
-          aria-label={t("recurringPage.reopenNamed", { date: formatDate(occurrence.dueDate) })}
+          aria-label={t("recurring.reopenNamed", { date: formatDate(occurrence.dueDate) })}
           onClick={onReopen}
         >
-          {t("recurringPage.reopen")}
+          {t("recurring.reopen")}
         </Button>
       )}
     </li>

@@ -43,14 +43,14 @@ export function RecurringFormDialog({ target, onClose }: { target: RecurringForm
   const title = !target
     ? ""
     : target.kind === "edit"
-      ? t("recurringPage.editTitle")
-      : t(target.income ? "recurringPage.addIncome" : "recurringPage.addExpense");
+      ? t("recurring.editTitle")
+      : t(target.income ? "recurring.addIncome" : "recurring.addExpense");
   return (
     <PlanDialog
       open={target !== null}
       onOpenChange={(open) => !open && onClose()}
       title={title}
-      description={t(editing ? "recurringPage.editHint" : "recurringPage.addHint")}
+      description={t(editing ? "recurring.editHint" : "recurring.addHint")}
     >
       {target?.kind === "add" && <RecurringForm income={target.income} item={null} onDone={onClose} />}
       {target?.kind === "edit" && <EditLoader itemId={target.itemId} onDone={onClose} />}
@@ -152,7 +152,7 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
   if (state.vatRate !== null && !rates.includes(state.vatRate)) rates.push(state.vatRate);
 
   const errors = {
-    name: state.name.trim() === "" ? t("recurringPage.nameMissing") : null,
+    name: state.name.trim() === "" ? t("recurring.nameMissing") : null,
     amount: state.amount.trim() === "" ? t("transactionForm.amountRequired") : null,
     category: state.categoryId === null ? t("transactionForm.categoryRequired") : null,
     every: frequency === null,
@@ -164,7 +164,7 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
       adding ? planningApi.addRecurring(book.id, input, today) : planningApi.updateRecurring(book.id, item.id, input, today),
     onSuccess: async () => {
       await refresh();
-      toast(t(adding ? "recurringPage.added" : "recurringPage.updated"));
+      toast(t(adding ? "recurring.added" : "recurring.updated"));
       void runRecurring(book.id);
       onDone();
     },
@@ -199,14 +199,14 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
   return (
     <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
       {debtNotice && (
-        <Notice tone="info" title={t("recurringPage.debtNoticeTitle")}>
-          {t("recurringPage.debtNoticeBody")}
+        <Notice tone="info" title={t("recurring.debtNoticeTitle")}>
+          {t("recurring.debtNoticeBody")}
         </Notice>
       )}
       <Field
         id="recurring-name"
-        label={t(income ? "recurringPage.nameIncome" : "recurringPage.nameExpense")}
-        hint={t(income ? "recurringPage.nameHintIncome" : "recurringPage.nameHintExpense")}
+        label={t(income ? "recurring.nameIncome" : "recurring.nameExpense")}
+        hint={t(income ? "recurring.nameHintIncome" : "recurring.nameHintExpense")}
         error={attempted ? errors.name : undefined}
       >
         <TextInput
@@ -233,13 +233,13 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
           id="recurring-category"
           value={state.categoryId}
           onChange={(value) => set("categoryId", value)}
-          emptyLabel={t("recurringPage.pickCategory")}
+          emptyLabel={t("recurring.pickCategory")}
           options={categoryOptions(offeredCategories)}
           aria-invalid={(attempted && errors.category !== null) || undefined}
         />
       </Field>
       <AccountChoice
-        legend={t(income ? "recurringPage.accountIncome" : "recurringPage.accountExpense")}
+        legend={t(income ? "recurring.accountIncome" : "recurring.accountExpense")}
         accounts={offeredAccounts}
         value={accountId}
         onChange={(value) => set("accountId", value)}
@@ -248,8 +248,8 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
       {dateShown && (
         <Field
           id="recurring-date"
-          label={t(adding ? "recurringPage.startDate" : "recurringPage.nextDate")}
-          hint={t(adding ? "recurringPage.startHint" : "recurringPage.nextHint")}
+          label={t(adding ? "recurring.startDate" : "recurring.nextDate")}
+          hint={t(adding ? "recurring.startHint" : "recurring.nextHint")}
         >
           <DateInput
             id="recurring-date"
@@ -262,16 +262,16 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
       )}
       <div className="flex flex-col gap-1">
         <ChoiceGroup
-          legend={t("recurringPage.mode")}
+          legend={t("recurring.mode")}
           value={state.autoPost ? "auto" : "confirm"}
           onChange={(value) => set("autoPost", value === "auto")}
           options={[
-            { value: "confirm", label: t("recurringPage.modeConfirm") },
-            { value: "auto", label: t("recurringPage.modeAuto") },
+            { value: "confirm", label: t("recurring.modeConfirm") },
+            { value: "auto", label: t("recurring.modeAuto") },
           ]}
         />
         <p className="text-sm text-muted-foreground">
-          {t(state.autoPost ? "recurringPage.modeAutoHint" : "recurringPage.modeConfirmHint")}
+          {t(state.autoPost ? "recurring.modeAutoHint" : "recurring.modeConfirmHint")}
         </p>
       </div>
       {state.more ? (
@@ -313,7 +313,7 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
               )}
             </div>
           )}
-          <Field id="recurring-end" label={t("recurringPage.endDate")} marker={t("common.optional")} hint={t("recurringPage.endHint")}>
+          <Field id="recurring-end" label={t("recurring.endDate")} marker={t("common.optional")} hint={t("recurring.endHint")}>
             <BoundedDateInput id="recurring-end" value={state.endDate} onChange={(value) => set("endDate", value)} />
           </Field>
           <Field id="recurring-note" label={t("transactionForm.description")} marker={t("common.optional")}>
@@ -328,11 +328,11 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
       ) : (
         <div>
           <Button variant="ghost" className="min-h-11" onClick={() => set("more", true)}>
-            {t("recurringPage.moreOptions")}
+            {t("recurring.moreOptions")}
           </Button>
         </div>
       )}
-      <FormEnd failureTitle={t("recurringPage.saveFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
+      <FormEnd failureTitle={t("recurring.saveFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
     </form>
   );
 }

@@ -41,24 +41,24 @@ export function RecurringPage() {
       <div className="flex flex-wrap gap-2">
         <Button size="lg" className="min-h-11" onClick={() => setForm({ kind: "add", income: false })}>
           <Plus aria-hidden="true" />
-          {t("recurringPage.addExpense")}
+          {t("recurring.addExpense")}
         </Button>
         <Button size="lg" variant="outline" className="min-h-11" onClick={() => setForm({ kind: "add", income: true })}>
           <Plus aria-hidden="true" />
-          {t("recurringPage.addIncome")}
+          {t("recurring.addIncome")}
         </Button>
       </div>
 
       {list.error && <RetryNotice error={list.error} onRetry={() => void list.refetch()} />}
 
       {list.data && items.length === 0 && (
-        <EmptyState icon={Repeat} title={t("recurringPage.emptyTitle")} description={t("recurringPage.emptyBody")} />
+        <EmptyState icon={Repeat} title={t("recurring.emptyTitle")} description={t("recurring.emptyBody")} />
       )}
 
       {live.length > 0 && (
         <Card>
           <CardHeader>
-            <CardTitle id="recurring-live">{t("recurringPage.listLive")}</CardTitle>
+            <CardTitle id="recurring-live">{t("recurring.listLive")}</CardTitle>
           </CardHeader>
           <CardContent>
             <ul aria-labelledby="recurring-live" className="flex flex-col divide-y divide-border">
@@ -80,13 +80,13 @@ export function RecurringPage() {
         <div className="flex flex-col gap-3">
           <div>
             <Button variant="ghost" className="min-h-11" aria-expanded={doneOpen} onClick={() => setDoneOpen((value) => !value)}>
-              {t("recurringPage.doneToggle", { n: done.length })}
+              {t("recurring.doneToggle", { n: done.length })}
             </Button>
           </div>
           {doneOpen && (
             <Card>
               <CardContent>
-                <ul aria-label={t("recurringPage.listDone")} className="flex flex-col divide-y divide-border">
+                <ul aria-label={t("recurring.listDone")} className="flex flex-col divide-y divide-border">
                   {done.map((item) => (
                     // A finished plan has nothing left to record; its button stays for the eye only.
                     <RecurringRow key={item.id} item={item} currency={book.currency} onRecord={() => {}} onOpen={() => setDetailId(item.id)} />
@@ -124,26 +124,26 @@ function RecurringRow({
   const { t } = useTranslation();
   const line = [
     frequencyText(t, item.unit, item.every),
-    item.nextDate ? t("recurringPage.nextOn", { date: formatDate(item.nextDate) }) : null,
-    item.autoPost ? t("recurringPage.modeAutoShort") : null,
+    item.nextDate ? t("recurring.nextOn", { date: formatDate(item.nextDate) }) : null,
+    item.autoPost ? t("recurring.modeAutoShort") : null,
   ].filter((part): part is string => part !== null);
   return (
     <li className="flex flex-wrap items-center gap-3 py-3">
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="flex flex-wrap items-center gap-2">
           <span className="text-lg font-medium">{item.name}</span>
-          <Badge variant="outline">{t(item.income ? "recurringPage.kindIncome" : "recurringPage.kindExpense")}</Badge>
+          <Badge variant="outline">{t(item.income ? "recurring.kindIncome" : "recurring.kindExpense")}</Badge>
           <StatusBadge item={item} />
         </div>
         <span className="text-sm text-muted-foreground">{line.join(" · ")}</span>
       </div>
       <MoneyText value={{ minor: item.nextAmount, currency }} variant={item.income ? "income" : "expense"} />
       {item.dueCount > 0 && (
-        <Button className="min-h-11" aria-label={t("recurringPage.recordNamedItem", { name: item.name })} onClick={onRecord}>
-          {t("recurringPage.record")}
+        <Button className="min-h-11" aria-label={t("recurring.recordNamedItem", { name: item.name })} onClick={onRecord}>
+          {t("recurring.record")}
         </Button>
       )}
-      <Button variant="ghost" className="min-h-11" aria-label={t("recurringPage.openNamed", { name: item.name })} onClick={onOpen}>
+      <Button variant="ghost" className="min-h-11" aria-label={t("recurring.openNamed", { name: item.name })} onClick={onOpen}>
         {t("common.open")}
       </Button>
     </li>

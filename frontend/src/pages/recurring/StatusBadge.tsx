@@ -6,11 +6,11 @@ import { Badge, type BadgeVariant } from "../../components/Badge";
 /** The first rule that applies wins: what the user decided, then what went wrong, then what is due. */
 export function statusBadgeOf(item: Pick<RecurringView, "status" | "blocked" | "overdue" | "dueCount">): { key: string; variant: BadgeVariant } | null {
   if (item.status === "PAUSED" || item.status === "ENDED" || item.status === "FINISHED") {
-    return { key: `recurringPage.status${item.status}`, variant: "secondary" };
+    return { key: `recurring.status${item.status}`, variant: "secondary" };
   }
-  if (item.blocked !== null) return { key: "recurringPage.blockedShort", variant: "destructive" };
-  if (item.overdue) return { key: "recurringPage.overdue", variant: "destructive" };
-  if (item.dueCount > 0) return { key: "recurringPage.dueNow", variant: "outline" };
+  if (item.blocked !== null) return { key: "recurring.blockedShort", variant: "destructive" };
+  if (item.overdue) return { key: "loans.overdue", variant: "destructive" };
+  if (item.dueCount > 0) return { key: "recurring.dueNow", variant: "outline" };
   return null;
 }
 

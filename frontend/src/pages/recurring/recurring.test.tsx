@@ -126,11 +126,11 @@ describe("recurring list", () => {
   });
 
   it.each([
-    [{ status: "PAUSED", blocked: "period_locked", overdue: true, dueCount: 1 }, "recurringPage.statusPAUSED"],
-    [{ status: "FINISHED", blocked: null, overdue: false, dueCount: 0 }, "recurringPage.statusFINISHED"],
-    [{ status: "ACTIVE", blocked: "period_locked", overdue: true, dueCount: 1 }, "recurringPage.blockedShort"],
-    [{ status: "ACTIVE", blocked: null, overdue: true, dueCount: 1 }, "recurringPage.overdue"],
-    [{ status: "ACTIVE", blocked: null, overdue: false, dueCount: 1 }, "recurringPage.dueNow"],
+    [{ status: "PAUSED", blocked: "period_locked", overdue: true, dueCount: 1 }, "recurring.statusPAUSED"],
+    [{ status: "FINISHED", blocked: null, overdue: false, dueCount: 0 }, "recurring.statusFINISHED"],
+    [{ status: "ACTIVE", blocked: "period_locked", overdue: true, dueCount: 1 }, "recurring.blockedShort"],
+    [{ status: "ACTIVE", blocked: null, overdue: true, dueCount: 1 }, "loans.overdue"],
+    [{ status: "ACTIVE", blocked: null, overdue: false, dueCount: 1 }, "recurring.dueNow"],
   ] as const)("badges %o with the first rule that applies", (state, key) => {
     expect(statusBadgeOf(state)?.key).toBe(key);
   });
