@@ -3,7 +3,6 @@ import { useQuery } from "@tanstack/react-query";
 import { CalendarDays, ChevronLeft, ChevronRight } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Link } from "react-router";
 import { planningApi, planningKeys, type CalendarView, type Forecast, type PlanItem } from "../../bridge/api_planning";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
@@ -20,6 +19,10 @@ import { MoneyText } from "../../format/MoneyText";
 import { RetryNotice } from "../transactions/parts";
 import { TransferPanel, type TransferPreset } from "../transfers/TransferPanel";
 import { OccurrenceDialog, type OccurrenceTarget } from "../recurring/OccurrenceDialog";
+import { SettlePanel, type SettlePanelProps } from "../debts/SettlePanel";
+import { useDebtCancels } from "../debts/debtParts";
+import { LoanPlanPanel } from "../loans/LoanPlan";
+import { useLoanCancels } from "../loans/loanParts";
 import { FigureCard } from "../recurring/planningParts";
 
 type View = "month" | "list" | "forecast";
@@ -28,8 +31,26 @@ export const LIST_DAYS = 90;
 export const FORECAST_RANGES = [1, 3, 6, 12] as const;
 const WEEKDAYS = ["mon", "tue", "wed", "thu", "fri", "sat", "sun"] as const;
 
-/** What a row's one button does: a dialog of this page, or a link to the screen that settles the item. */
-type ItemAction = { kind: "occurrence"; target: OccurrenceTarget } | { kind: "card"; preset: TransferPreset };
+/** What a row's one button opens: the dialog of the screen that owns the item, hosted on this page. */
+type ItemAction =
+  | { kind: "occurrence"; target: OccurrenceTarget }
+  | { kind: "settle"; debt: NonNullable<SettlePanelProps["debt"]> }
+  | { kind: "loan"; loanId: number }
+  | { kind: "card"; preset: TransferPreset };
+
+export function itemAction(item: PlanItem): ItemAction {
+  switch (item.kind) {
+    case "RECEIVABLE":
+    case "PAYABLE":
+      return { kind: "settle", debt: { id: item.id, receivable: item.kind === "RECEIVABLE" } };
+    case "LOAN":
+      return { kind: "loan", loanId: item.id };
+    case "CARD":
+      return { kind: "card", preset: { toId: item.id, amountText: item.amountText } };
+    default:
+      return { kind: "occurrence", target: { recurringId: item.id, dueDate: item.date, mode: "confirm" } };
+  }
+}
 
 export function itemKey(item: PlanItem): string {
   return `${item.kind}:${item.id}:${item.partId ?? 0}:${item.date}`;
@@ -43,12 +64,20 @@ export function leadingBlanks(firstDay: string): number {
 export function CalendarPage() {
   const { t } = useTranslation();
   const [view, setView] = useState<View>("month");
-  const [occurrence, setOccurrence] = useState<OccurrenceTarget | null>(null);
-  const [transfer, setTransfer] = useState<TransferPreset | null>(null);
-  const act = (action: ItemAction) => {
-    if (action.kind === "occurrence") setOccurrence(action.target);
-    else setTransfer(action.preset);
+  const [today] = useState(todayLocal);
+  // The side panels stay mounted while they slide shut; only the open flag changes.
+  const [action, setAction] = useState<ItemAction | null>(null);
+  const [open, setOpen] = useState(false);
+  const act = (next: ItemAction) => {
+    setAction(next);
+    setOpen(true);
   };
+  const close = () => setOpen(false);
+  const onOpenChange = (next: boolean) => !next && close();
+  // Kept with the page so that a toast's undo outlives the panel that made the entry.
+  const debtCancels = useDebtCancels(close);
+  const loanCancels = useLoanCancels(close);
+  const shown = open ? action : null;
   return (
     <div className="flex flex-col gap-6">
       <ChoiceGroup
@@ -65,8 +94,27 @@ export function CalendarPage() {
       {view === "month" && <MonthView onAct={act} />}
       {view === "list" && <ListView onAct={act} />}
       {view === "forecast" && <ForecastView />}
-      <OccurrenceDialog target={occurrence} onClose={() => setOccurrence(null)} />
-      <TransferPanel open={transfer !== null} onOpenChange={(open) => !open && setTransfer(null)} entryId={null} preset={transfer} />
+      <OccurrenceDialog target={shown?.kind === "occurrence" ? shown.target : null} onClose={close} />
+      <SettlePanel
+        open={shown?.kind === "settle"}
+        onOpenChange={onOpenChange}
+        debt={action?.kind === "settle" ? action.debt : null}
+        today={today}
+        cancels={debtCancels}
+      />
+      <LoanPlanPanel
+        open={shown?.kind === "loan"}
+        onOpenChange={onOpenChange}
+        loanId={action?.kind === "loan" ? action.loanId : null}
+        today={today}
+        cancels={loanCancels}
+      />
+      <TransferPanel
+        open={shown?.kind === "card"}
+        onOpenChange={onOpenChange}
+        entryId={null}
+        preset={action?.kind === "card" ? action.preset : null}
+      />
     </div>
   );
 }
@@ -306,29 +354,10 @@ function ItemRow({
       {item.blocked !== null && <Badge variant="destructive">{t("recurring.blockedShort")}</Badge>}
       {item.provisional && <Badge variant="outline">{t("calendar.provisional")}</Badge>}
       <MoneyText value={{ minor: item.amount, currency }} variant={item.inflow ? "income" : "expense"} />
-      <ItemButton item={item} label={action} name={name} onAct={onAct} />
-    </li>
-  );
-}
-
-function ItemButton({ item, label, name, onAct }: { item: PlanItem; label: string; name: string; onAct: (action: ItemAction) => void }) {
-  if (item.kind === "RECEIVABLE" || item.kind === "PAYABLE" || item.kind === "LOAN") {
-    return (
-      <Button asChild variant="outline" size="sm" className="min-h-11">
-        <Link to={item.kind === "LOAN" ? "/loans" : "/debts"} aria-label={name}>
-          {label}
-        </Link>
+      <Button variant="outline" size="sm" className="min-h-11" aria-label={name} onClick={() => onAct(itemAction(item))}>
+        {action}
       </Button>
-    );
-  }
-  const action: ItemAction =
-    item.kind === "CARD"
-      ? { kind: "card", preset: { toId: item.id, amountText: item.amountText } }
-      : { kind: "occurrence", target: { recurringId: item.id, dueDate: item.date, mode: "confirm" } };
-  return (
-    <Button variant="outline" size="sm" className="min-h-11" aria-label={name} onClick={() => onAct(action)}>
-      {label}
-    </Button>
+    </li>
   );
 }
 

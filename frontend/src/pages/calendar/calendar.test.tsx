@@ -39,6 +39,74 @@ const calendarView = (from: string, to: string, items: unknown[], overdue: unkno
   outflowTotal: "50000",
 });
 
+const debtDetail = (id: number, name: string, receivable: boolean) => ({
+  debt: {
+    id,
+    receivable,
+    origin: receivable ? "LENT" : "BORROWED",
+    partyId: 1,
+    partyName: name,
+    date: "2025-03-01",
+    dueDate: today,
+    description: null,
+    amount: "50000",
+    paid: "0",
+    remaining: "50000",
+    writtenOff: "0",
+    refunded: "0",
+    done: false,
+    overdue: false,
+    daysLeft: 0,
+  },
+  amountText: "500,00",
+  remainingText: "500,00",
+  accountId: 1,
+  editable: true,
+  payments: [],
+  writeOffs: [],
+});
+
+const loanDetail = (id: number, name: string) => ({
+  loan: {
+    id,
+    name,
+    calculated: false,
+    amount: null,
+    remaining: "50000",
+    balance: "50000",
+    paidCount: 0,
+    termCount: 1,
+    nextInstallmentId: 104,
+    nextDue: today,
+    nextAmount: "50000",
+    overdue: false,
+    closed: false,
+    openEntryId: 50,
+  },
+  installments: [
+    {
+      id: 104,
+      seq: 1,
+      dueDate: today,
+      payment: "50000",
+      principal: "50000",
+      interest: "0",
+      tax: "0",
+      paid: "0",
+      remaining: "50000",
+      status: "DUE",
+      remainingText: "500,00",
+      editable: true,
+      paymentText: "500,00",
+      interestText: "0,00",
+      taxText: "0,00",
+    },
+  ],
+  payments: [],
+  rateText: null,
+  balanceText: "500,00",
+});
+
 function backend(calendar: Handler, overrides: Record<string, Handler> = {}) {
   return installBridge({
     get_calendar: calendar,
@@ -147,16 +215,13 @@ describe("calendar list view", () => {
       calendarView(String(from), String(to), [
         planItem("RECURRING_EXPENSE", 3, "Kira", due, { daysLeft: 2 }),
         planItem("CARD", 9, "Bonus Kart", due, { daysLeft: 2, amountText: "2.345,60" }),
-        planItem("RECEIVABLE", 5, "Ayşe", due, { daysLeft: 2 }),
-        planItem("LOAN", 6, "Konut", due, { daysLeft: 2 }),
       ]),
     );
     renderInBook(<CalendarPage />);
     await screen.findByText(/^Bu ay beklenen giriş/);
     await userEvent.click(screen.getByText("Liste"));
     const upcoming = await screen.findByRole("list", { name: "Yaklaşan" });
-    expect(within(upcoming).getByRole("link", { name: "Tahsil et: Ayşe · tahsil edilecek" }).getAttribute("href")).toBe("/debts");
-    expect(within(upcoming).getByRole("link", { name: "Taksiti aç: Konut · kredi taksiti" }).getAttribute("href")).toBe("/loans");
+    expect(within(upcoming).queryAllByRole("link")).toEqual([]);
 
     await userEvent.click(within(upcoming).getByRole("button", { name: "Kaydet: Kira · düzenli gider" }));
     const dialog = await screen.findByRole("dialog", { name: "Kaydet" });
@@ -167,6 +232,46 @@ describe("calendar list view", () => {
     await userEvent.click(within(upcoming).getByRole("button", { name: "Öde: Bonus Kart · kart son ödemesi" }));
     const panel = await screen.findByRole("dialog", { name: "Hesaplar arası transfer" });
     expect(((await within(panel).findByLabelText("Tutar")) as HTMLInputElement).value).toBe("2.345,60");
+    const receiver = within(within(panel).getByRole("group", { name: "Alan hesap" })).getByRole("radio", { checked: true });
+    expect(receiver.closest("label")?.textContent).toBe("Bonus Kart");
+  });
+
+  it.each([
+    ["RECEIVABLE", 5, "Ayşe", "Tahsil et: Ayşe · tahsil edilecek", "Tahsilat al", "get_debt", { debtId: 5 }],
+    ["PAYABLE", 7, "Ahmet", "Öde: Ahmet · ödenecek", "Ödeme yap", "get_debt", { debtId: 7 }],
+    ["LOAN", 6, "Konut", "Taksiti aç: Konut · kredi taksiti", "Ödeme planı", "get_loan", { loanId: 6 }],
+  ])("a %s item opens its own dialog on this page", async (kind, id, title, buttonName, dialogName, command, args) => {
+    const stub = backend(({ from, to }) => calendarView(String(from), String(to), [planItem(kind, id, title, today, { partId: kind === "LOAN" ? 104 : null })]), {
+      get_debt: () => debtDetail(id, title, kind === "RECEIVABLE"),
+      get_loan: () => loanDetail(id, title),
+    });
+    renderInBook(<CalendarPage />);
+    await userEvent.click(await screen.findByRole("button", { name: buttonName }));
+    const panel = await screen.findByRole("dialog", { name: dialogName });
+    await waitFor(() => expect(stub.callsOf(command)).toEqual([{ bookId: 4, today, ...args }]));
+    expect(await within(panel).findByText(title, { exact: false })).toBeTruthy();
+  });
+
+  it("a collection saved from the calendar posts against the debt and its toast can cancel it after the panel closed", async () => {
+    const stub = backend(({ from, to }) => calendarView(String(from), String(to), [planItem("RECEIVABLE", 5, "Ayşe", today)]), {
+      get_debt: () => debtDetail(5, "Ayşe", true),
+      settle_debt: () => ({ entryId: 80, duplicate: false }),
+      undo_transaction: () => null,
+    });
+    renderInBook(<CalendarPage />);
+    await userEvent.click(await screen.findByRole("button", { name: "Tahsil et: Ayşe · tahsil edilecek" }));
+    const panel = await screen.findByRole("dialog", { name: "Tahsilat al" });
+    expect(((await within(panel).findByLabelText("Tutar")) as HTMLInputElement).value).toBe("500,00");
+    await within(panel).findByText("Kasa");
+    await userEvent.click(within(panel).getByRole("button", { name: "Kaydet" }));
+    await screen.findByText("Tahsilat kaydedildi.");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(stub.callsOf("settle_debt")).toEqual([
+      { bookId: 4, debtId: 5, input: { amount: "500,00", accountId: 1, date: today, description: null, idempotencyKey: expect.any(String) } },
+    ]);
+    await userEvent.click(screen.getByRole("button", { name: "Geri al" }));
+    await screen.findByText("Kayıt iptal edildi; kalan tutar geri açıldı.");
+    expect(stub.callsOf("undo_transaction")).toEqual([{ bookId: 4, entryId: 80 }]);
   });
 });
 

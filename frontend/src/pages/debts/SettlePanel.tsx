@@ -23,7 +23,8 @@ import { useDebtDetail } from "./DebtForm";
 export interface SettlePanelProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
-  debt: DebtView | null;
+  /** The debt to settle; its side alone names the panel, the rest comes from its detail. */
+  debt: Pick<DebtView, "id" | "receivable"> | null;
   today: string;
   cancels: DebtCancels;
 }
