@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/money.h"
 #include "services/planning/activity_list.h"
 #include "services/reports/engine.h"
 #include "services/reports/work_tables.h"
-#include "storage/repo/reports.h"
 
 namespace ov {
 namespace {
@@ -15,25 +13,11 @@ namespace {
 constexpr std::string_view kFirstColumn = "Şube ya da faaliyet";
 
 Result<ReportTable> party_table(const ReportContext& ctx) {
-  std::vector<PartyBalance> parties = OV_TRY(party_balances(ctx.connection, ctx.book.id));
-  std::erase_if(parties, [](const PartyBalance& party) { return party.receivable == 0 && party.payable == 0; });
-  Amount receivable = 0;
-  for (const PartyBalance& party : parties) receivable = OV_TRY(checked_add(receivable, party.receivable));
-  Amount payable = 0;
-  for (const PartyBalance& party : parties) payable = OV_TRY(checked_add(payable, party.payable));
-  const Amount net = OV_TRY(checked_sub(receivable, payable));
-
-  ReportTable table;
-  table.title = "Müşteri ve tedarikçi hesapları (" + report_date_text(ctx.request.today) + ")";
-  table.columns = {{"Kişi ya da firma", ColumnKind::Text},
-                   {"Bizim alacağımız", ColumnKind::Money},
-                   {"Bizim borcumuz", ColumnKind::Money},
-                   {"Net", ColumnKind::Money}};
-  table.rows = OV_TRY(party_balance_rows(parties));
-  table.total = ReportRow{ReportCell::make_text("Toplam"), ReportCell::money(receivable), ReportCell::money(payable),
-                          ReportCell::money(net)};
-  table.row_count = parties.size();
-  return set_table_note(std::move(table), "Bu tablo dönemden bağımsızdır: bugünkü açık alacak ve borçları gösterir.");
+  PartyBalanceTable parties = OV_TRY(open_party_balance_table(
+      ctx, "Müşteri ve tedarikçi hesapları (" + report_date_text(ctx.request.today) + ")",
+      {"Kişi ya da firma", "Bizim alacağımız", "Bizim borcumuz"}));
+  return set_table_note(std::move(parties.table),
+                        "Bu tablo dönemden bağımsızdır: bugünkü açık alacak ve borçları gösterir.");
 }
 
 }  // namespace

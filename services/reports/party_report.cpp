@@ -69,33 +69,15 @@ Result<std::vector<PartyStatementRow>> party_movements(const ReportContext& ctx,
 ReportCell change_cell(Amount change) { return change == 0 ? ReportCell::empty() : ReportCell::money(change); }
 
 Result<ReportView> party_overview(const ReportContext& ctx) {
-  std::vector<PartyBalance> parties = OV_TRY(party_balances(ctx.connection, ctx.book.id));
-  std::erase_if(parties, [](const PartyBalance& party) { return party.receivable == 0 && party.payable == 0; });
-  Amount receivable = 0;
-  Amount payable = 0;
-  for (const PartyBalance& party : parties) {
-    receivable = OV_TRY(checked_add(receivable, party.receivable));
-    payable = OV_TRY(checked_add(payable, party.payable));
-  }
-  const Amount net = OV_TRY(checked_sub(receivable, payable));
-
-  ReportTable table;
-  table.title = "Kişilerle alacak ve borç durumu";
-  table.columns = {{"Kişi", ColumnKind::Text},
-                   {"Alacağımız", ColumnKind::Money},
-                   {"Borcumuz", ColumnKind::Money},
-                   {"Net", ColumnKind::Money}};
-  table.rows = OV_TRY(party_balance_rows(parties));
-  table.total = ReportRow{ReportCell::make_text("Toplam"), ReportCell::money(receivable), ReportCell::money(payable),
-                          ReportCell::money(net)};
-  table.row_count = table.rows.size();
-  table.note = "Bir kişinin hareket dökümü için yukarıdan kişiyi seçin.";
+  PartyBalanceTable parties =
+      OV_TRY(open_party_balance_table(ctx, "Kişilerle alacak ve borç durumu", {"Kişi", "Alacağımız", "Borcumuz"}));
+  parties.table.note = "Bir kişinin hareket dökümü için yukarıdan kişiyi seçin.";
 
   ReportView view =
       new_report_view(ctx.book, ctx.request, "Kişi hesap dökümü", report_as_of_text(ctx.request.today));
-  view.stats = {money_stat("Toplam alacağımız", receivable, Tone::Income),
-                money_stat("Toplam borcumuz", payable, Tone::Expense)};
-  view.tables.push_back(std::move(table));
+  view.stats = {money_stat("Toplam alacağımız", parties.receivable, Tone::Income),
+                money_stat("Toplam borcumuz", parties.payable, Tone::Expense)};
+  view.tables.push_back(std::move(parties.table));
   return view;
 }
 

@@ -180,4 +180,28 @@ Result<std::vector<ReportRow>> party_balance_rows(const std::vector<PartyBalance
   return rows;
 }
 
+Result<PartyBalanceTable> open_party_balance_table(const ReportContext& ctx, std::string title,
+                                                   PartyBalanceColumns columns) {
+  std::vector<PartyBalance> parties = OV_TRY(party_balances(ctx.connection, ctx.book.id));
+  std::erase_if(parties, [](const PartyBalance& party) { return party.receivable == 0 && party.payable == 0; });
+  PartyBalanceTable out;
+  for (const PartyBalance& party : parties) {
+    out.receivable = OV_TRY(checked_add(out.receivable, party.receivable));
+    out.payable = OV_TRY(checked_add(out.payable, party.payable));
+  }
+  const Amount net = OV_TRY(checked_sub(out.receivable, out.payable));
+
+  ReportTable& table = out.table;
+  table.title = std::move(title);
+  table.columns = {{std::move(columns.party), ColumnKind::Text},
+                   {std::move(columns.receivable), ColumnKind::Money},
+                   {std::move(columns.payable), ColumnKind::Money},
+                   {"Net", ColumnKind::Money}};
+  table.rows = OV_TRY(party_balance_rows(parties));
+  table.total = ReportRow{ReportCell::make_text("Toplam"), ReportCell::money(out.receivable),
+                          ReportCell::money(out.payable), ReportCell::money(net)};
+  table.row_count = table.rows.size();
+  return out;
+}
+
 }  // namespace ov

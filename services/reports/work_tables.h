@@ -1,5 +1,6 @@
 // The building blocks the work reports share: headline figures, activity
-// selections, and the per-activity and per-category tables.
+// selections, the per-activity and per-category tables, and today's party
+// balances that the branches report and the party overview both show.
 #pragma once
 
 #include <cstdint>
@@ -62,5 +63,24 @@ ReportTable set_table_note(ReportTable table, std::string note);
 // Name, receivable, payable and receivable minus payable per party; a
 // difference beyond 64 bits is amount_overflow rather than a wrapped figure.
 Result<std::vector<ReportRow>> party_balance_rows(const std::vector<PartyBalance>& parties);
+
+// The column labels of a party balance table, before its "Net" column.
+struct PartyBalanceColumns {
+  std::string party;
+  std::string receivable;
+  std::string payable;
+};
+
+// Today's open balances with parties, whatever the period: a row per party
+// whose receivable or payable is not zero, in name order, and a totals row.
+// The two sums come along for the report's figures; every sum and the net
+// are checked (amount_overflow).
+struct PartyBalanceTable {
+  ReportTable table;
+  Amount receivable = 0;
+  Amount payable = 0;
+};
+Result<PartyBalanceTable> open_party_balance_table(const ReportContext& ctx, std::string title,
+                                                   PartyBalanceColumns columns);
 
 }  // namespace ov
