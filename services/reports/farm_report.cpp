@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "services/planning/activity_list.h"
 #include "services/reports/engine.h"
+#include "services/reports/report_parts_r2.h"
 #include "services/reports/work_tables.h"
 
 namespace ov {
@@ -51,8 +52,8 @@ ReportTable production_table(const ActivitySelection& productions) {
                    {"Dekar başına verim", ColumnKind::Number},
                    {"Birim maliyet (başabaş fiyat)", ColumnKind::Money}};
   for (const ActivityView& production : productions) {
-    table.rows.push_back({ReportCell::make_text(production.name), work_text_cell(production.season),
-                          work_text_cell(production.parent_name), work_number_cell(production.measure_text),
+    table.rows.push_back({ReportCell::make_text(production.name), text_cell_or_empty(production.season),
+                          text_cell_or_empty(production.parent_name), work_number_cell(production.measure_text),
                           work_quantity_cell(production.output_text, production.output_unit),
                           ReportCell::money(production.income), ReportCell::money(production.expense),
                           ReportCell::money(production.net), ReportCell::money_or_empty(production.cost_per_measure),

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "services/planning/activity_list.h"
 #include "services/reports/engine.h"
+#include "services/reports/report_parts_r2.h"
 #include "services/reports/work_tables.h"
 
 namespace ov {
@@ -43,7 +44,7 @@ Result<ReportTable> job_table(const ActivitySelection& jobs, const JobSums& open
                    {"Bekleyen tahsilat", ColumnKind::Money},
                    {"Henüz kaydedilmemiş kalan", ColumnKind::Money}};
   for (const ActivityView& job : jobs) {
-    table.rows.push_back({ReportCell::make_text(job.name), work_text_cell(job.party_name),
+    table.rows.push_back({ReportCell::make_text(job.name), text_cell_or_empty(job.party_name),
                           ReportCell::money_or_empty(job.agreed), ReportCell::money(job.income),
                           ReportCell::money(job.expense), ReportCell::money(job.net),
                           ReportCell::money(job.receivable), ReportCell::money_or_empty(job.unbilled)});

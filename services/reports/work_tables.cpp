@@ -65,10 +65,6 @@ ReportCell work_quantity_cell(const std::optional<std::string>& text, const std:
   return ReportCell::number(*text);
 }
 
-ReportCell work_text_cell(const std::optional<std::string>& text) {
-  return non_empty_trimmed(text) ? ReportCell::make_text(*text) : ReportCell::empty();
-}
-
 std::vector<ReportStat> activity_total_stats(const ActivityList& list) {
   return three_stats(list.income, list.expense, list.net);
 }

@@ -36,8 +36,6 @@ std::string work_activity_label(const ActivityView& activity);
 ReportCell work_number_cell(const std::optional<std::string>& text);
 // The worded quantity, then a blank and the unit when one was entered.
 ReportCell work_quantity_cell(const std::optional<std::string>& text, const std::optional<std::string>& unit);
-// The text as stored when it holds more than white space; else empty.
-ReportCell work_text_cell(const std::optional<std::string>& text);
 
 // "Toplam gelir", "Toplam gider", "Gelir-gider farkı" of the whole list.
 std::vector<ReportStat> activity_total_stats(const ActivityList& list);
