@@ -123,8 +123,9 @@ TEST_F(AssetsReport, EveryGroupAtTheEnteredPricesWithTheUnpricedOnesLeftOutOfNet
                           "payoff");
   post(EntryKind::Expense, "2025-04-01", book_.expense, book_.card, 250000);  // owed on the card
 
-  const GoalView goal = testing::value_or_throw(
-      create_goal(db(), book_.id, GoalInput{.name = "Tatil", .target = "100,00"}, date_of("2025-06-30")), "goal");
+  const GoalInput input{.name = "Tatil", .target = "100,00", .target_date = std::nullopt, .account_id = std::nullopt};
+  const GoalView goal =
+      testing::value_or_throw(create_goal(db(), book_.id, input, date_of("2025-06-30")), "goal");
   post(EntryKind::Transfer, "2025-04-02", AccountRef{goal.account_id, AccountSubtype::Bank, "TRY"}, book_.cash, 15000);
 
   const ReportView view = build(report_request("assets", std::nullopt, std::nullopt, "2025-06-30")).value();

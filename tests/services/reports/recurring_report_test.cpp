@@ -124,7 +124,9 @@ TEST_F(RecurringReportTest, RowsCarryTheItemAndItsState) {
   EXPECT_EQ(expenses.rows.at(0), (ReportRow{text("Kira"), text("Market"), text("Kasa"), money(125'050),
                                             text("Her ay"), day("2025-06-05"), text("Tarihi geldi")}));
   for (const ReportRow& row : expenses.rows) {
-    if (row.at(0) == text("Tek sefer")) EXPECT_EQ(row.at(5), blank());
+    if (row.at(0) == text("Tek sefer")) {
+      EXPECT_EQ(row.at(5), blank());
+    }
   }
   EXPECT_EQ(expenses.row_count, 5u);
   EXPECT_EQ(view.tables.at(1).rows,
