@@ -7,6 +7,7 @@ import {
   formatDateTime,
   formatDayLong,
   formatMonth,
+  formatWeekdayDay,
   monthRange,
   shiftDays,
   todayLocal,
@@ -32,6 +33,15 @@ describe("formatDate and its relatives", () => {
   it("names the month and the weekday in Turkish", () => {
     expect(formatMonth("2026-11-26")).toBe("Kasım 2026");
     expect(formatDayLong("2026-11-26")).toBe("26 Kasım Perşembe");
+  });
+
+  it.each([
+    ["2026-01-05", "Pazartesi, 5 Ocak"],
+    ["2026-11-26", "Perşembe, 26 Kasım"],
+    ["2024-02-29", "Perşembe, 29 Şubat"],
+    ["2026-08-30", "Pazar, 30 Ağustos"],
+  ])("names the day %s as %s, weekday first", (text, shown) => {
+    expect(formatWeekdayDay(text)).toBe(shown);
   });
 
   it("shows a timestamp in local time and refuses an unreadable one", () => {

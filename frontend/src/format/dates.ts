@@ -50,6 +50,13 @@ export function formatDayLong(text: string): string {
   return `${pick("day")} ${pick("month")} ${pick("weekday")}`;
 }
 
+/** The weekday, then day and long month name: "Pazartesi, 5 Ocak". */
+export function formatWeekdayDay(text: string): string {
+  const parts = dayLongFormat.formatToParts(parseDateText(text));
+  const pick = (type: string) => parts.find((part) => part.type === type)?.value ?? "";
+  return `${pick("weekday")}, ${pick("day")} ${pick("month")}`;
+}
+
 /** A timestamp text in the computer's local time: day, month, year, hour and minute. */
 export function formatDateTime(text: string): string {
   const moment = new Date(text);

@@ -13,7 +13,7 @@ import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { cn } from "../../components/cn";
 import { EmptyState } from "../../components/EmptyState";
 import { Notice } from "../../components/Notice";
-import { daysText, formatDate, formatDayLong, formatMonth, monthRange, parseDateText, shiftDays, todayLocal } from "../../format/dates";
+import { daysText, formatDate, formatWeekdayDay, formatMonth, monthRange, parseDateText, shiftDays, todayLocal } from "../../format/dates";
 import { formatMoney, moneySign } from "../../format/money";
 import { MoneyText } from "../../format/MoneyText";
 import { RetryNotice } from "../transactions/parts";
@@ -195,7 +195,7 @@ function MonthView({ onAct }: { onAct: (action: ItemAction) => void }) {
           <Card>
             <CardHeader>
               <CardTitle id="calendar-day">
-                {shown === null ? t("calendar.monthItems") : t("calendar.dayItems", { date: formatDayLong(shown) })}
+                {shown === null ? t("calendar.monthItems") : t("calendar.dayItems", { date: formatWeekdayDay(shown) })}
               </CardTitle>
             </CardHeader>
             <CardContent>
@@ -232,7 +232,7 @@ function DayCell({
   return (
     <button
       type="button"
-      aria-label={t("calendar.dayLabel", { date: formatDayLong(date), count: items.length })}
+      aria-label={t("calendar.dayLabel", { date: formatWeekdayDay(date), count: items.length })}
       aria-pressed={selected}
       onClick={onChoose}
       className={cn(

@@ -10,6 +10,9 @@ import { CalendarPage, leadingBlanks } from "./CalendarPage";
 const today = todayLocal();
 const thisMonth = monthRange(today, 0);
 const nextMonth = monthRange(today, 1);
+// The weekday, then the first day of the month with its long name, as the month view names a day.
+const MONTHS = "Ocak|Şubat|Mart|Nisan|Mayıs|Haziran|Temmuz|Ağustos|Eylül|Ekim|Kasım|Aralık";
+const dayName = new RegExp(`(Pazartesi|Salı|Çarşamba|Perşembe|Cuma|Cumartesi|Pazar), 1 (${MONTHS})`);
 const dotted = (date: string) => `${date.slice(8, 10)}.${date.slice(5, 7)}.${date.slice(0, 4)}`;
 
 const planItem = (kind: string, id: number, title: string, date: string, extra: Record<string, unknown> = {}) => ({
@@ -174,8 +177,11 @@ describe("calendar month view", () => {
     backend(({ from, to }) => (fail ? Promise.reject(errorReply("database_busy")) : calendarView(String(from), String(to), [])));
     renderInBook(<CalendarPage />);
     const grid = await screen.findByRole("group", { name: /takvimi$/ });
-    await userEvent.click(within(grid).getAllByRole("button")[0]);
+    const firstDay = within(grid).getAllByRole("button")[0];
+    expect(firstDay.getAttribute("aria-label")).toMatch(new RegExp(`^${dayName.source}, 0 kalem$`));
+    await userEvent.click(firstDay);
     expect(await screen.findByText("Bu gün için bekleyen bir şey yok.")).toBeTruthy();
+    expect(screen.getByText(new RegExp(`^${dayName.source}$`))).toBeTruthy();
     fail = true;
     await userEvent.click(screen.getByRole("button", { name: "Önceki ay" }));
     expect(await screen.findByText("Bilgiler yüklenemedi")).toBeTruthy();
