@@ -77,6 +77,12 @@ Result<std::vector<AccountStatementRow>> read_movements(const ReportContext& ctx
   return rows;
 }
 
+// account_money_cell with the currency's digits already known.
+ReportCell account_cell(const Book& book, std::string_view currency, MinorDigits digits, Amount amount) {
+  if (currency == book.base_currency) return ReportCell::money(amount);
+  return ReportCell::number(format_amount(amount, digits) + " " + std::string(currency));
+}
+
 }  // namespace
 
 std::string_view entry_kind_label(EntryKind kind) {
@@ -106,8 +112,7 @@ std::string_view entry_kind_label(EntryKind kind) {
 Result<ReportCell> account_money_cell(Connection& connection, const Book& book, std::string_view currency,
                                       Amount amount) {
   if (currency == book.base_currency) return ReportCell::money(amount);
-  const MinorDigits digits = OV_TRY(currency_minor_digits(connection, currency));
-  return ReportCell::number(format_amount(amount, digits) + " " + std::string(currency));
+  return account_cell(book, currency, OV_TRY(currency_minor_digits(connection, currency)), amount);
 }
 
 Result<std::vector<Account>> load_money_accounts(Connection& connection, std::int64_t book_id) {
@@ -146,7 +151,10 @@ Result<ReportView> build_account_statement(const ReportContext& ctx, std::int64_
   // to the closing figure even when older rows are left out.
   Amount balance = OV_TRY(checked_sub(closing, shown_sum));
 
-  auto cell = [&](Amount amount) { return account_money_cell(ctx.connection, ctx.book, account.currency, amount); };
+  // Looked up once rather than for each of the three cells of every row.
+  const MinorDigits digits =
+      foreign ? OV_TRY(currency_minor_digits(ctx.connection, account.currency)) : ctx.minor_digits;
+  auto cell = [&](Amount amount) { return account_cell(ctx.book, account.currency, digits, amount); };
   // A card's balance is a debt, shown as a positive figure.
   auto signed_cell = [&](Amount amount) -> Result<ReportCell> {
     return cell(card ? OV_TRY(repo_detail::checked_negate(amount)) : amount);
@@ -166,15 +174,15 @@ Result<ReportView> build_account_statement(const ReportContext& ctx, std::int64_
     balance = OV_TRY(checked_add(balance, movement));
     ReportCell in_cell = ReportCell::empty();
     ReportCell out_cell = ReportCell::empty();
-    if (movement > 0) in_cell = OV_TRY(cell(movement));
-    if (movement < 0) out_cell = OV_TRY(cell(OV_TRY(repo_detail::checked_negate(movement))));
+    if (movement > 0) in_cell = cell(movement);
+    if (movement < 0) out_cell = cell(OV_TRY(repo_detail::checked_negate(movement)));
     ReportCell balance_cell = OV_TRY(signed_cell(balance));
     table.rows.push_back({ReportCell::make_date(row.date), ReportCell::make_text(std::string(entry_kind_label(row.kind))),
                           text_cell_or_empty(row.description), text_cell_or_empty(row.counter_account),
                           std::move(in_cell), std::move(out_cell), std::move(balance_cell)});
   }
-  ReportCell in_cell = OV_TRY(cell(in));
-  ReportCell out_cell = OV_TRY(cell(out));
+  ReportCell in_cell = cell(in);
+  ReportCell out_cell = cell(out);
   ReportCell opening_cell = OV_TRY(signed_cell(opening));
   ReportCell closing_cell = OV_TRY(signed_cell(closing));
   table.total = ReportRow{ReportCell::make_text("Toplam"), ReportCell::empty(), ReportCell::empty(),
