@@ -2,7 +2,7 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { ledgerApi, ledgerKeys, type CategoryView, type VatRateView } from "../../bridge/api_ledger_a";
+import { ledgerApi, ledgerKeys, type CategoryView } from "../../bridge/api_ledger_a";
 import {
   planningApi,
   planningKeys,
@@ -25,10 +25,11 @@ import { ActivityPicker } from "../../components/ledger/ActivityPicker";
 import { FrequencyFields } from "../../components/ledger/FrequencyFields";
 import { frequencyOf, INITIAL_REPEAT_CHOICE, repeatChoiceOf, type RepeatChoice } from "../../components/ledger/frequency";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
+import { VatFields } from "../../components/ledger/VatFields";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { todayLocal } from "../../format/dates";
-import { BoundedDateInput, CheckLine } from "../transactions/parts";
+import { BoundedDateInput } from "../transactions/parts";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { AccountChoice, accountInUse, moneyAccounts, PlanDialog, useBookAccounts } from "./planningParts";
 
@@ -132,11 +133,6 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
     enabled: adding && !income,
   });
   const vatOffered = book.vatEnabled || item?.vatRatePercent != null;
-  const vatRates = useQuery<VatRateView[], CommandErrorReply>({
-    queryKey: ledgerKeys.vatRates(book.id),
-    queryFn: () => ledgerApi.listVatRates(book.id),
-    enabled: vatOffered,
-  });
 
   const offeredCategories = (categories.data ?? []).filter((category) => !category.archived);
   const offeredAccounts = moneyAccounts(accounts.data ?? [], book.currency, !income);
@@ -148,8 +144,6 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
     ((loans.data ?? []).some((loan) => !loan.closed) ||
       (accounts.data ?? []).some((account) => account.kind === "CREDIT_CARD" && !account.archived));
   const dateShown = adding || item.nextDate !== null;
-  const rates = (vatRates.data ?? []).map((rate) => rate.percent);
-  if (state.vatRate !== null && !rates.includes(state.vatRate)) rates.push(state.vatRate);
 
   const errors = {
     name: state.name.trim() === "" ? t("recurring.nameMissing") : null,
@@ -284,35 +278,7 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
             onChange={(value) => set("partyId", value)}
           />
           <ActivityPicker value={state.activityId} onChange={(value) => set("activityId", value)} />
-          {vatOffered && (
-            <div className="flex flex-col gap-3 rounded-lg border border-border p-4">
-              <ChoiceGroup
-                legend={t("transactionForm.vat")}
-                value={state.vatRate ?? ""}
-                onChange={(value) => set("vatRate", value === "" ? null : value)}
-                options={[
-                  { value: "", label: t("transactionForm.vatNone") },
-                  ...rates.map((rate) => ({ value: rate, label: t("transactionForm.vatRate", { rate }) })),
-                ]}
-              />
-              {state.vatRate !== null && (
-                <ChoiceGroup
-                  legend={t("transactionForm.vatIncludedLabel")}
-                  value={state.vatIncluded ? "in" : "out"}
-                  onChange={(value) => set("vatIncluded", value === "in")}
-                  options={[
-                    { value: "in", label: t("transactionForm.vatIncluded") },
-                    { value: "out", label: t("transactionForm.vatExcluded") },
-                  ]}
-                />
-              )}
-              {state.vatRate !== null && !income && (
-                <CheckLine checked={state.vatDeductible} onChange={(checked) => set("vatDeductible", checked)}>
-                  {t("transactionForm.vatDeductible")}
-                </CheckLine>
-              )}
-            </div>
-          )}
+          {vatOffered && <VatFields value={state} income={income} onChange={set} className="gap-3" />}
           <Field id="recurring-end" label={t("recurring.endDate")} marker={t("common.optional")} hint={t("recurring.endHint")}>
             <BoundedDateInput id="recurring-end" value={state.endDate} onChange={(value) => set("endDate", value)} />
           </Field>

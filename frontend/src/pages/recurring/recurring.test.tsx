@@ -230,6 +230,31 @@ describe("recurring form", () => {
     expect(sent.recurringId).toBe(1);
     expect(sent.input).toMatchObject({ income: true, unit: "DAY", every: 15, accountId: 2, startDate: tomorrow, note: "Ev" });
   });
+
+  it.each([
+    [false, { ratePercent: "18", included: false, deductible: true }],
+    [true, { ratePercent: "18", included: false, deductible: false }],
+  ])("in a book without VAT keeps an item's stored rate choosable (income=%s) and sends it back", async (income, vat) => {
+    const stored = item(1, "Kira", { income, vatRatePercent: "18", vatIncluded: false, vatDeductible: true });
+    const stub = backend([stored], {
+      get_recurring: () => ({ item: stored, open: [], history: [] }),
+      list_vat_rates: () => [{ percent: "1" }, { percent: "10" }, { percent: "20" }],
+    });
+    renderInBook(<RecurringPage />);
+    await userEvent.click(await screen.findByRole("button", { name: "Kira: aç" }));
+    const sheet = await screen.findByRole("dialog", { name: "Düzenli kalem" });
+    await userEvent.click(await within(sheet).findByRole("button", { name: "Düzenle" }));
+    const form = await screen.findByRole("dialog", { name: "Düzenli kalemi düzenle" });
+    const rates = await within(form).findByRole("group", { name: "KDV" });
+    await waitFor(() => expect(within(rates).getAllByRole("radio").map((radio) => radio.closest("label")?.textContent)).toEqual(["KDV yok", "%1", "%10", "%20", "%18"]));
+    expect(within(rates).getByRole("radio", { checked: true }).closest("label")?.textContent).toBe("%18");
+    expect(within(form).getByRole("radio", { name: "KDV hariç" })).toHaveProperty("checked", true);
+    const deductible = within(form).queryByRole("checkbox", { name: "Bu KDV'yi indirim konusu yapacağım" });
+    expect(deductible === null).toBe(income);
+    await userEvent.click(within(form).getByRole("button", { name: "Kaydet" }));
+    await screen.findByText("Düzenli kalem güncellendi.");
+    expect((stub.callsOf("update_recurring")[0] as { input: Record<string, unknown> }).input.vat).toEqual(vat);
+  });
 });
 
 describe("recurring detail", () => {

@@ -11,7 +11,6 @@ import {
   type ExchangePreview,
   type NewTransaction,
   type TransactionDetail,
-  type VatRateView,
 } from "../../bridge/api_ledger_a";
 import { api } from "../../bridge/api";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -49,6 +48,7 @@ import {
   type FormState,
 } from "./formLogic";
 import { BoundedDateInput, CheckLine } from "./parts";
+import { VatFields } from "../../components/ledger/VatFields";
 
 const CATEGORY_NAME_MAX = 60;
 const DESCRIPTION_MAX = 200;
@@ -125,12 +125,6 @@ export function TransactionForm({
   const derived = derive(state, { offered, remembered, bookCurrency: book.currency, vatEnabled: book.vatEnabled, entry });
   const errors = fieldErrors(state, derived);
 
-  const vatRates = useQuery<VatRateView[], CommandErrorReply>({
-    queryKey: ledgerKeys.vatRates(book.id),
-    queryFn: () => ledgerApi.listVatRates(book.id),
-    enabled: derived.vatShown,
-  });
-
   const settledAmount = useDebounced(state.amount.trim(), 250);
   const settledRate = useDebounced(state.rate.trim(), 250);
   const exchange = useQuery<ExchangePreview, CommandErrorReply>({
@@ -203,8 +197,6 @@ export function TransactionForm({
       label: t(income ? "transactionForm.deferredIncome" : "transactionForm.deferredExpense"),
     });
   }
-  const rates = (vatRates.data ?? []).map((rate) => rate.percent);
-  if (state.vatRate !== null && !rates.includes(state.vatRate)) rates.push(state.vatRate);
   const failure = save.error ?? cancelError ?? null;
   const showRefundSection = entry !== null && (entry.canRefund || moneySign({ minor: entry.refunded, currency: book.currency }) !== "zero");
 
@@ -424,35 +416,7 @@ export function TransactionForm({
         </div>
       )}
 
-      {derived.vatShown && (
-        <div className="flex flex-col gap-4 rounded-lg border border-border p-4">
-          <ChoiceGroup
-            legend={t("transactionForm.vat")}
-            value={state.vatRate ?? ""}
-            onChange={(value) => set("vatRate", value === "" ? null : value)}
-            options={[
-              { value: "", label: t("transactionForm.vatNone") },
-              ...rates.map((rate) => ({ value: rate, label: t("transactionForm.vatRate", { rate }) })),
-            ]}
-          />
-          {state.vatRate !== null && (
-            <ChoiceGroup
-              legend={t("transactionForm.vatIncludedLabel")}
-              value={state.vatIncluded ? "in" : "out"}
-              onChange={(value) => set("vatIncluded", value === "in")}
-              options={[
-                { value: "in", label: t("transactionForm.vatIncluded") },
-                { value: "out", label: t("transactionForm.vatExcluded") },
-              ]}
-            />
-          )}
-          {state.vatRate !== null && !income && (
-            <CheckLine checked={state.vatDeductible} onChange={(checked) => set("vatDeductible", checked)}>
-              {t("transactionForm.vatDeductible")}
-            </CheckLine>
-          )}
-        </div>
-      )}
+      {derived.vatShown && <VatFields value={state} income={income} onChange={set} />}
 
       {failure && (
         <Notice tone="danger" title={t("transactionForm.saveFailed")}>
