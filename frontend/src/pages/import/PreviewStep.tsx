@@ -381,7 +381,7 @@ function PreviewTable({
   const heads = [
     t("import.colRow"),
     t("import.colStatus"),
-    t("transaction.date"),
+    t("import.fieldDate"),
     t("import.fieldDescription"),
     t("import.fieldCategory"),
     t("import.fieldAccount"),

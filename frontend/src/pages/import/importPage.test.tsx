@@ -417,6 +417,10 @@ describe("step 3: preview and run", () => {
         includeAllDuplicates: false,
       },
     });
+    const table = screen.getByRole("heading", { name: "Kayıtların ön izlemesi" }).closest("[data-slot=card]") as HTMLElement;
+    expect(within(table).getAllByRole("columnheader").map((head) => head.textContent)).toEqual([
+      "Satır", "Durum", "Tarih", "Açıklama", "Kategori", "Hesap", "Tutar",
+    ]);
     expect(text(screen.getByText("Aktarılacak toplam").parentElement)).toContain("Gelir 8.000,00 ₺ · Gider 120,50 ₺");
     const market = screen.getByText("Market").closest("tr") as HTMLElement;
     expect(text(market)).toContain("05.03.2026");

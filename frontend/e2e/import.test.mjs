@@ -1,0 +1,136 @@
+// The import screen in a real browser against the real back end: a template saved without a dialog, a small
+// semicolon-separated bank file taken through the four steps, then the import listed and undone. The file dialog
+// answers from the file named by ORVANTA_DENEME_SECIM, the save dialog writes into ORVANTA_DENEME_KAYIT. The tests
+// run in order on one data folder.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { openSession, closeSession, localToday, ok as okOn, shot as shotOf } from "./helpers.mjs";
+
+const bankFile = fileURLToPath(new URL("./fixtures/import/banka.csv", import.meta.url));
+const scratch = mkdtempSync(join(tmpdir(), "orvanta-import-"));
+const pickFile = join(scratch, "secim.txt");
+const saveFolder = mkdtempSync(join(scratch, "kayit-"));
+let session, backend, page, bookId, accountName;
+
+before(async () => {
+  writeFileSync(pickFile, "");
+  process.env.ORVANTA_DENEME_SECIM = pickFile;
+  process.env.ORVANTA_DENEME_KAYIT = saveFolder;
+  session = await openSession();
+  ({ backend, page } = session);
+  const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
+  bookId = setup.activeBook.id;
+  // A new book starts without money accounts; the rows of the file name none, so they go to this one.
+  accountName = "Cüzdan";
+  await ok("add_account", {
+    bookId,
+    input: { kind: "CASH", name: accountName, currency: null, openingAmount: "5.000", openingRate: null, card: null },
+    today: localToday(),
+  });
+});
+after(() => closeSession(session));
+
+const ok = (cmd, args = {}) => okOn(backend, cmd, args);
+const shot = (name) => shotOf(page, name);
+const plain = async (locator) => ((await locator.textContent()) ?? "").replace(/\u00a0/g, " ");
+const currentStep = () => page.getByRole("list", { name: "Aktarım adımları" }).locator("[aria-current=step]");
+
+test("a cancelled file dialog stays on the first step; a template is saved under its suggested name", async () => {
+  await page.goto(`${backend.url}#/import`);
+  await page.getByRole("button", { name: "Dosya seç" }).click();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await plain(currentStep()), "1Dosya seç");
+  assert.equal(await page.getByRole("alert").count(), 0);
+
+  await page.getByLabel("Şablon").selectOption("farmer");
+  await page.getByRole("button", { name: "Örnekli şablonu indir" }).click();
+  const saved = join(saveFolder, "Orvanta şablonu - Çiftçi (örnekli).xlsx");
+  await page.getByRole("status").getByText(`Kaydedildi: ${saved}`).waitFor();
+  assert.ok(existsSync(saved));
+  assert.equal(await page.getByText("Önceki aktarımlar").count(), 0);
+  await shot("import-start");
+});
+
+test("a bank file is matched, previewed with its choice and problems, and imported", async () => {
+  writeFileSync(pickFile, bankFile);
+  await page.getByRole("button", { name: "Dosya seç" }).click();
+  await page.getByRole("heading", { name: "Sütunları eşleştir" }).waitFor();
+  assert.equal(await plain(currentStep()), "2Sütunları eşleştir");
+  assert.equal(await page.getByLabel("Tarih", { exact: true }).inputValue(), "date");
+  assert.equal(await page.getByLabel("Açıklama", { exact: true }).inputValue(), "description");
+  assert.equal(await page.getByLabel("Tutar", { exact: true }).inputValue(), "amount");
+  assert.equal(await page.getByLabel("Kategori", { exact: true }).inputValue(), "category");
+  await page.getByText("Başlık 1. satırda bulundu; altında 5 satır var.").waitFor();
+  await page.getByLabel("Hesabı yazılmamış satırlar").selectOption({ label: accountName });
+  await shot("import-columns");
+  await page.getByRole("button", { name: "Kayıtları ön izle" }).click();
+
+  await page.getByRole("heading", { name: "Kayıtların ön izlemesi" }).waitFor();
+  await page.getByText("Aktarmadan önce yukarıdaki seçimi yapın.").waitFor();
+  await page.getByText("Artı tutarlar gelir, eksi tutarlar gider").click();
+  await page.getByText("Aktarmadan önce yukarıdaki seçimi yapın.").waitFor({ state: "detached" });
+  await page.getByText("1 boş satır sayılmadı.").waitFor();
+  // Until the categories may be created, every row naming one is a faulty row.
+  await page.getByText("Aktarılacak satır yok. Hatalı satırların nedenlerine bakın ya da eşleştirmeye dönün.").waitFor();
+  await page.getByLabel("Defterde olmayan kategorileri ve kişileri oluştur").check();
+  await page.getByText(/^Oluşturulacak kategoriler: .*Deneme gideri.*Deneme geliri.*\.$/).waitFor();
+  const run = page.getByRole("button", { name: "Onayla ve 3 kaydı aktar" });
+  await run.waitFor();
+  const failed = page.getByRole("row").filter({ hasText: "Hatalı" });
+  assert.equal(await failed.count(), 1);
+  assert.match(await plain(failed), /^6/);
+  assert.match(await plain(page.getByText("Aktarılacak toplam").locator("..")), /Gelir 8\.000,00 ₺ · Gider 570,50 ₺/);
+  await shot("import-preview");
+  await page.waitForFunction(() => {
+    const button = [...document.querySelectorAll("button")].find((b) => b.textContent === "Onayla ve 3 kaydı aktar");
+    return button && !button.disabled;
+  });
+  await run.click();
+  const confirm = page.getByRole("dialog", { name: "3 kayıt aktarılsın mı?" });
+  await confirm.getByRole("button", { name: "Aktar" }).click();
+
+  await page.getByRole("heading", { name: "3 kayıt aktarıldı" }).waitFor();
+  assert.equal(await plain(currentStep()), "4Aktarıldı");
+  const result = await plain(page.getByText("Toplam gelir").locator(".."));
+  assert.match(result, /8\.000,00 ₺/);
+  assert.match(result, /570,50 ₺/);
+  assert.match(result, /Aktarılmayan hatalı satır1/);
+  const [batch] = await ok("list_imports", { bookId });
+  assert.equal(batch.rows, 3);
+  assert.equal(batch.undone, false);
+  assert.match(result, new RegExp(`Aktarım numarası${batch.id}`));
+  await shot("import-done");
+
+  await page.getByRole("button", { name: "Giderleri gör" }).click();
+  await page.getByText("Market alışverişi").first().waitFor();
+});
+
+test("the import is listed on the first step and undone after its confirmation", async () => {
+  await page.goto(`${backend.url}#/import`);
+  const item = page.getByRole("listitem").filter({ hasText: "banka.csv" });
+  await item.waitFor();
+  assert.match(await plain(item), /3 kayıt · gelir 8\.000,00 ₺ · gider 570,50 ₺/);
+  await page.getByRole("button", { name: "banka.csv aktarımını geri al" }).click();
+  const confirm = page.getByRole("dialog", { name: "banka.csv aktarımı geri alınsın mı?" });
+  await confirm.getByText("3 kayıt iptal edilecek.").waitFor();
+  await confirm.getByRole("button", { name: "Aktarımı geri al" }).click();
+  await page.getByRole("status").getByText("Aktarım geri alındı: 3 kayıt iptal edildi.").waitFor();
+  await item.getByText("Geri alındı").waitFor();
+  assert.equal(await page.getByRole("button", { name: "banka.csv aktarımını geri al" }).count(), 0);
+  const [batch] = await ok("list_imports", { bookId });
+  assert.equal(batch.undone, true);
+  await shot("import-undone");
+});
+
+test("picking the same file again after the undo shows no earlier import", async () => {
+  await page.getByRole("button", { name: "Dosya seç" }).click();
+  await page.getByRole("heading", { name: "Sütunları eşleştir" }).waitFor();
+  assert.equal(await page.getByText("Bu dosya daha önce aktarılmış").count(), 0);
+  await page.getByText("Bu düzendeki bir dosyayı daha önce aktardınız; o zamanki eşleştirme hazır geldi. Denetleyin.").waitFor();
+  await page.getByRole("button", { name: "Başka dosya seç" }).click();
+  assert.equal(await plain(currentStep()), "1Dosya seç");
+});
