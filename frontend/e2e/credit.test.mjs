@@ -2,13 +2,15 @@
 // one data folder: each checks what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
+import { openSession, closeSession, localToday, plain, sessionHelpers } from "./helpers.mjs";
 
-let session, backend, page, bookId, kasaId, cardId;
+let session, page, bookId, kasaId, cardId;
+let ok, shot, panel, toast, go, accountBalance;
 
 before(async () => {
   session = await openSession();
-  ({ backend, page } = session);
+  ({ page } = session);
+  ({ ok, shot, panel, toast, go, balanceOf: accountBalance } = sessionHelpers(session));
   const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
   bookId = setup.activeBook.id;
   const account = (kind, name, openingAmount, card = null) =>
@@ -19,18 +21,8 @@ before(async () => {
 });
 after(() => closeSession(session));
 
-const ok = (cmd, args = {}) => okOn(backend, cmd, args);
-const shot = (name) => shotOf(page, name);
-const panel = (name) => page.getByRole("dialog", { name });
-const toast = (text) => page.getByRole("status").getByText(text).waitFor();
-const plain = (text) => text.replace(/\u00a0/g, " ");
-
-async function go(hash) {
-  await page.goto(`${backend.url}#${hash}`);
-}
-
 const debts = async () => (await ok("list_debts", { bookId, today: localToday() })).debts;
-const balanceOf = async (accountId) => (await ok("list_accounts", { bookId, includeArchived: true })).find((a) => a.id === accountId).balance;
+const balanceOf = (accountId) => accountBalance(bookId, accountId);
 
 test("a loan given is added from the debt form and its money leaves the chosen account", async () => {
   await go("/debts");

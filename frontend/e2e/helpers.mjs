@@ -38,3 +38,25 @@ export function localToday() {
   const now = new Date();
   return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
 }
+
+/** A text with its no-break spaces made plain, as money is written on the screens. */
+export function plain(text) {
+  return text.replace(/\u00a0/g, " ");
+}
+
+/**
+ * The small steps every screen test takes, bound to one session: a checked command, a screenshot, a dialog by its
+ * name, waiting for a toast, going to a hash route and an account's balance as the back end stores it.
+ */
+export function sessionHelpers({ backend, page }) {
+  const call = (cmd, args = {}) => ok(backend, cmd, args);
+  return {
+    ok: call,
+    shot: (name) => shot(page, name),
+    panel: (name) => page.getByRole("dialog", { name }),
+    toast: (text) => page.getByRole("status").getByText(text).waitFor(),
+    go: (hash) => page.goto(`${backend.url}#${hash}`),
+    balanceOf: async (bookId, accountId) =>
+      (await call("list_accounts", { bookId, includeArchived: true })).find((a) => a.id === accountId).balance,
+  };
+}

@@ -2,13 +2,15 @@
 // run in order on one data folder: each checks what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
+import { openSession, closeSession, localToday, plain, sessionHelpers } from "./helpers.mjs";
 
-let session, backend, page, bookId, kasaId;
+let session, page, bookId, kasaId;
+let ok, shot, panel, toast, go, accountBalance;
 
 before(async () => {
   session = await openSession();
-  ({ backend, page } = session);
+  ({ page } = session);
+  ({ ok, shot, panel, toast, go, balanceOf: accountBalance } = sessionHelpers(session));
   const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
   bookId = setup.activeBook.id;
   const kasa = await ok("add_account", {
@@ -23,16 +25,7 @@ before(async () => {
 });
 after(() => closeSession(session));
 
-const ok = (cmd, args = {}) => okOn(backend, cmd, args);
-const shot = (name) => shotOf(page, name);
-const panel = (name) => page.getByRole("dialog", { name });
-const toast = (text) => page.getByRole("status").getByText(text).waitFor();
-const plain = (text) => text.replace(/\u00a0/g, " ");
-const balanceOf = async (accountId) => (await ok("list_accounts", { bookId, includeArchived: true })).find((a) => a.id === accountId).balance;
-
-async function go(hash) {
-  await page.goto(`${backend.url}#${hash}`);
-}
+const balanceOf = (accountId) => accountBalance(bookId, accountId);
 
 test("a monthly expense is defined, recorded on its first date with another amount, and shows in its history", async () => {
   await go("/recurring");
@@ -187,4 +180,69 @@ test("a field is added on the farm page and a production recorded on it", async 
   await detail.getByText("Hasat kayıtları").waitFor();
   assert.match(plain(await detail.textContent()), /Toplam: 8\.000 kg/);
   await shot("farm-detail");
+});
+
+test("the calendar's debt, loan and card items open the settle panel, the plan sheet and the transfer form", async () => {
+  const today = localToday();
+  const inDays = (n) => {
+    const [y, m, d] = today.split("-").map(Number);
+    const day = new Date(y, m - 1, d + n);
+    return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, "0")}-${String(day.getDate()).padStart(2, "0")}`;
+  };
+  const party = await ok("add_party", { bookId, input: { name: "Ayşe", phone: null, company: null, note: null, role: null } });
+  const { entryId } = await ok("add_debt", {
+    bookId,
+    input: { origin: "OLD_RECEIVABLE", partyId: party.id, amount: "300", date: today, dueDate: inDays(5), description: null, accountId: null, categoryId: null, idempotencyKey: "takvim-alacak" },
+  });
+  assert.ok(entryId > 0);
+  await ok("add_loan", {
+    bookId,
+    input: { name: "Konut", mode: "MANUAL", amount: null, termCount: 2, firstDue: inDays(10), ratePercent: null, tax1Percent: null, tax2Percent: null, fee: null, installmentAmount: "1.000", accountId: null, idempotencyKey: null },
+    today,
+  });
+  await ok("add_account", {
+    bookId,
+    input: { kind: "CREDIT_CARD", name: "Bonus", currency: null, openingAmount: "1.500", openingRate: null, card: { limit: "20.000", statementDay: 10, dueDay: 20 } },
+    today,
+  });
+  const before = await balanceOf(kasaId);
+
+  await go("/calendar");
+  await page.getByText(/^Bu ay beklenen giriş/).waitFor();
+  await page.getByRole("group", { name: "Görünüm" }).getByText("Liste").click();
+  const upcoming = page.getByRole("list", { name: "Yaklaşan" });
+  await upcoming.waitFor();
+  assert.equal(await upcoming.getByRole("link").count(), 0);
+
+  await upcoming.getByRole("button", { name: "Tahsil et: Ayşe · tahsil edilecek" }).click();
+  const settle = panel("Tahsilat al");
+  assert.equal(await settle.getByLabel("Tutar").inputValue(), "300,00");
+  await settle.getByRole("group", { name: "Para hangi hesaba girdi?" }).getByText("Kasa").click();
+  await shot("calendar-settle");
+  await settle.getByRole("button", { name: "Kaydet" }).click();
+  await toast("Tahsilat kaydedildi.");
+  await settle.waitFor({ state: "detached" });
+  assert.equal(BigInt(await balanceOf(kasaId)) - BigInt(before), 30000n);
+  const [debt] = (await ok("list_debts", { bookId, today })).debts;
+  assert.equal(debt.done, true);
+  await upcoming.getByText("Ayşe · tahsil edilecek").waitFor({ state: "detached" });
+
+  await upcoming.getByRole("button", { name: "Taksiti aç: Konut · kredi taksiti" }).first().click();
+  const plan = panel("Ödeme planı");
+  await plan.getByRole("table", { name: "Ödeme planı" }).waitFor();
+  await plan.getByRole("button", { name: "1. taksiti öde" }).waitFor();
+  await shot("calendar-loan-plan");
+  await plan.getByRole("button", { name: "Kapat", exact: true }).click();
+  await plan.waitFor({ state: "detached" });
+
+  const cardButton = upcoming.getByRole("button", { name: "Öde: Bonus · kart son ödemesi" }).first();
+  const cardRow = cardButton.locator("xpath=ancestor::li[1]");
+  const shownAmount = plain(await cardRow.textContent());
+  await cardButton.click();
+  const transfer = panel("Hesaplar arası transfer");
+  const amount = await transfer.getByLabel("Tutar").inputValue();
+  assert.ok(amount !== "" && shownAmount.includes(`${amount} ₺`), `${amount} in ${shownAmount}`);
+  const receiver = transfer.getByRole("group", { name: "Alan hesap" }).getByRole("radio", { checked: true });
+  assert.equal(await receiver.locator("xpath=ancestor::label[1]").textContent(), "Bonus");
+  await shot("calendar-card-transfer");
 });
