@@ -9,9 +9,14 @@
 namespace ov {
 namespace {
 
+// Checked against the column list the batch row reader expects, as the other
+// batch queries are, so that the two cannot drift apart.
+#define OV_IMPORT_BATCH_COLUMNS \
+  "id, file_name, file_hash, sheet, row_count, income_total, expense_total, created_at, undone_at"
+static_assert(kImportBatchColumns == OV_IMPORT_BATCH_COLUMNS);
 constexpr std::string_view kListImportBatches =
-    "SELECT id, file_name, file_hash, sheet, row_count, income_total, expense_total, created_at, undone_at"
-    " FROM import_batches WHERE book_id = ?1 ORDER BY id DESC";
+    "SELECT " OV_IMPORT_BATCH_COLUMNS " FROM import_batches WHERE book_id = ?1 ORDER BY id DESC";
+#undef OV_IMPORT_BATCH_COLUMNS
 constexpr std::string_view kListBatchEntries =
     "SELECT entry_id, row_no FROM import_batch_entries WHERE batch_id = ?1 ORDER BY row_no";
 constexpr std::string_view kMarkUndone = "UPDATE import_batches SET undone_at = ?2 WHERE id = ?1";
