@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "services/credit/loans.h"
 #include "services/reports/engine.h"
+#include "services/reports/report_parts_r2.h"
 
 namespace ov {
 namespace {
@@ -77,8 +78,7 @@ Result<ReportView> build_loans_report(const ReportContext& ctx) {
   }
 
   ReportView view = new_report_view(ctx.book, ctx.request, "Kredi ve taksitler", report_as_of_text(ctx.request.today));
-  view.stats.push_back(ReportStat{"Süren kredi", ReportCell::number(std::to_string(running_count)), std::nullopt,
-                                  std::nullopt});
+  view.stats.push_back(ReportStat{"Süren kredi", count_cell(running_count), std::nullopt, std::nullopt});
   view.stats.push_back(money_stat("Kalan toplam ödeme", running_total, Tone::Expense));
   view.tables.push_back(loan_table(loans, running_total));
 
