@@ -316,7 +316,6 @@ export const planningKeys = {
   recurringDetail: (bookId: number, itemId: number, today: string) => ["recurring-detail", bookId, itemId, today] as const,
   occurrence: (bookId: number, itemId: number, dueDate: string, today: string) =>
     ["recurring-occurrence", bookId, itemId, dueDate, today] as const,
-  loans: (bookId: number, today: string) => ["loans", bookId, today] as const,
   goals: (bookId: number, today: string) => ["goals", bookId, today] as const,
   gold: (bookId: number, today: string) => ["gold", bookId, today] as const,
   calendar: (bookId: number, from: string, to: string, today: string) => ["calendar", bookId, from, to, today] as const,
@@ -325,12 +324,6 @@ export const planningKeys = {
     ["activities", bookId, family, period] as const,
   activity: (bookId: number, activityId: number, period: ActivityPeriod | null) => ["activity", bookId, activityId, period] as const,
 };
-
-/** Only what the recurring form reads of a loan: whether it still runs. */
-export interface LoanSummary {
-  id: number;
-  closed: boolean;
-}
 
 export const planningApi = {
   listRecurring: (bookId: number, today: string): Promise<RecurringView[]> => callCommand("list_recurring", { bookId, today }),
@@ -352,7 +345,6 @@ export const planningApi = {
     callCommand("set_occurrence_amount", { bookId, recurringId, dueDate, amount }),
   confirmOccurrence: (bookId: number, recurringId: number, input: OccurrenceConfirm): Promise<PostingReply> =>
     callCommand("confirm_occurrence", { bookId, recurringId, input }),
-  listLoans: (bookId: number, today: string): Promise<LoanSummary[]> => callCommand("list_loans", { bookId, today }),
 
   listGoals: (bookId: number, today: string): Promise<GoalView[]> => callCommand("list_goals", { bookId, today }),
   addGoal: (bookId: number, input: GoalInput, today: string): Promise<GoalView> => callCommand("add_goal", { bookId, input, today }),

@@ -19,12 +19,12 @@ import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
-import { AmountInput } from "../../format/AmountInput";
 import { todayLocal } from "../../format/dates";
 import { BoundedDateInput } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
 import { PlanDialog } from "../recurring/planningParts";
 import { GENERAL_KINDS, kindLabel, MEASURED_KINDS, OUTPUT_KINDS, OUTPUT_UNITS } from "./activityText";
+import { BookAmountField } from "../shared/moneyFields";
 
 export const ACTIVITY_NAME_MAX = 60;
 export const SEASON_MAX = 30;
@@ -275,16 +275,14 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
             value={state.partyId}
             onChange={(value) => set("partyId", value)}
           />
-          <Field id="activity-agreed" label={t("activities.agreed")} marker={t("common.optional")} hint={t("activities.agreedHint")}>
-            <AmountInput
-              id="activity-agreed"
-              bookId={book.id}
-              currency={book.currency}
-              value={state.agreed}
-              onChange={(value) => set("agreed", value)}
-              previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-            />
-          </Field>
+          <BookAmountField
+            id="activity-agreed"
+            label={t("activities.agreed")}
+            marker={t("common.optional")}
+            hint={t("activities.agreedHint")}
+            value={state.agreed}
+            onChange={(value) => set("agreed", value)}
+          />
         </>
       )}
       {state.more ? (

@@ -17,7 +17,7 @@ import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { useToast } from "../../components/Toast";
-import { BookAmountField } from "../debts/creditShared";
+import { BookAmountField } from "../shared/moneyFields";
 import { formatMonth, monthRange, todayLocal } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { FormEnd } from "../shared/panelParts";

@@ -29,7 +29,8 @@ import { formatDate } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { BoundedDateInput } from "../transactions/parts";
 import { ErrorLine, FormEnd, Loaded } from "../shared/panelParts";
-import { AccountChoice, BookAmountField, blankToNull, CancellableRow, TitledList, chosenAccount, FieldProblem, useUsableAccounts } from "./creditShared";
+import { blankToNull, CancellableRow, TitledList, FieldProblem } from "./creditShared";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
 import { originLabel, type DebtCancels } from "./debtParts";
 
 const DESCRIPTION_MAX = 200;

@@ -16,7 +16,7 @@ import { DateInput } from "../../format/DateInput";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { FormEnd, Loaded } from "../shared/panelParts";
-import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "./creditShared";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
 import { originLabel, type DebtCancels } from "./debtParts";
 import { useDebtDetail } from "./DebtForm";
 

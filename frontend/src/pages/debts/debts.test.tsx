@@ -339,6 +339,22 @@ describe("settle panel", () => {
     expect(stub.callsOf("undo_transaction")).toEqual([{ bookId: 4, entryId: 80 }]);
   });
 
+  it("with no account money may move through offers no account choice and sends nothing", async () => {
+    const view = debt(5, "Ahmet");
+    const stub = backend([view], {
+      get_debt: () => detailOf(view),
+      list_accounts: () => [account(1, "Kart", { kind: "CREDIT_CARD" }), account(3, "Dolar", { kind: "BANK", currency: "USD" })],
+    });
+    renderInWorkspace(<DebtsPage />);
+    await userEvent.click(await screen.findByRole("button", { name: "Tahsilat al: Ahmet" }));
+    const panel = await screen.findByRole("dialog", { name: "Tahsilat al" });
+    expect(((await within(panel).findByLabelText("Tutar")) as HTMLInputElement).value).toBe("1.000,00");
+    await waitFor(() => expect(stub.callsOf("list_accounts")).not.toEqual([]));
+    expect(within(panel).queryByRole("group", { name: "Para hangi hesaba girdi?" })).toBeNull();
+    await userEvent.click(within(panel).getByRole("button", { name: "Kaydet" }));
+    expect(stub.callsOf("settle_debt")).toEqual([]);
+  });
+
   it("an empty amount sends nothing; a payable offers no write-off", async () => {
     const view = debt(7, "Ayşe", { receivable: false, origin: "BORROWED" });
     const stub = backend([view], { get_debt: () => detailOf(view) });

@@ -16,13 +16,13 @@ import { Field } from "../../components/Field";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { AmountInput } from "../../format/AmountInput";
 import { daysText, formatDate, todayLocal } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { BoundedDateInput, RetryNotice } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
 import { TransferPanel, type TransferPreset } from "../transfers/TransferPanel";
-import { moneyAccounts, PlanDialog, useBookAccounts } from "../recurring/planningParts";
+import { PlanDialog } from "../recurring/planningParts";
+import { BookAmountField, useUsableAccounts } from "../shared/moneyFields";
 
 export const GOAL_NAME_MAX = 50;
 
@@ -145,8 +145,7 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
   const book = useActiveBook();
   const refresh = useRefreshData();
   const toast = useToast();
-  const accounts = useBookAccounts();
-  const offered = moneyAccounts(accounts.data ?? [], book.currency, false);
+  const { usable: offered } = useUsableAccounts();
   const [name, setName] = useState(goal?.name ?? "");
   const [target, setTarget] = useState(goal?.targetText ?? "");
   const [targetDate, setTargetDate] = useState(goal?.targetDate ?? "");
@@ -199,17 +198,7 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
           onChange={(event) => setName(event.target.value)}
         />
       </Field>
-      <Field id="goal-target" label={t("goals.target")} error={attempted && targetMissing ? t("transactionForm.amountRequired") : undefined}>
-        <AmountInput
-          id="goal-target"
-          bookId={book.id}
-          currency={book.currency}
-          value={target}
-          onChange={setTarget}
-          invalid={attempted && targetMissing}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-        />
-      </Field>
+      <BookAmountField id="goal-target" label={t("goals.target")} value={target} onChange={setTarget} missing={attempted && targetMissing} />
       <Field id="goal-date" label={t("goals.targetDate")} marker={t("common.optional")}>
         <BoundedDateInput id="goal-date" value={targetDate} onChange={setTargetDate} />
       </Field>

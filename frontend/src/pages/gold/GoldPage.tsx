@@ -25,14 +25,14 @@ import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { formatDate, todayLocal } from "../../format/dates";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { RetryNotice } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
-import { AccountChoice, accountInUse, FigureCard, moneyAccounts, PlanDialog, useBookAccounts } from "../recurring/planningParts";
+import { FigureCard, PlanDialog } from "../recurring/planningParts";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
 
 export const DEFAULT_GOLD_UNIT = "XAU-GRAM";
 export const GOLD_TYPE_NAME_MAX = 30;
@@ -250,8 +250,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
   const book = useActiveBook();
   const refresh = useRefreshData();
   const toast = useToast();
-  const accounts = useBookAccounts();
-  const offered = moneyAccounts(accounts.data ?? [], book.currency, false);
+  const { usable: offered } = useUsableAccounts();
   const [added, setAdded] = useState<GoldType[]>([]);
   const choices = tradeChoices(gold, target.buy, added);
   const [unit, setUnit] = useState<string>(target.unit ?? choices[0]?.code ?? DEFAULT_GOLD_UNIT);
@@ -261,7 +260,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
   const [date, setDate] = useState(todayLocal);
   const [attempted, setAttempted] = useState(false);
   const [newType, setNewType] = useState<{ name: string; byWeight: boolean } | null>(null);
-  const accountId = accountInUse(accountChoice, offered);
+  const accountId = chosenAccount(offered, accountChoice);
   const chosen = choices.find((entry) => entry.code === unit);
   const symbol = chosen?.symbol ?? unit;
   const held = target.buy ? undefined : gold.holdings.find((holding) => holding.code === unit);
@@ -367,22 +366,14 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
           onChange={(event) => setQuantity(event.target.value)}
         />
       </Field>
-      <Field
+      <BookAmountField
         id="gold-total"
         label={t(target.buy ? "gold.totalPaid" : "gold.totalReceived")}
         hint={t("gold.totalHint")}
-        error={attempted && totalMissing ? t("transactionForm.amountRequired") : undefined}
-      >
-        <AmountInput
-          id="gold-total"
-          bookId={book.id}
-          currency={book.currency}
-          value={total}
-          onChange={setTotal}
-          invalid={attempted && totalMissing}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-        />
-      </Field>
+        value={total}
+        onChange={setTotal}
+        missing={attempted && totalMissing}
+      />
       <AccountChoice
         legend={t(target.buy ? "gold.accountBuy" : "gold.accountSell")}
         accounts={offered}

@@ -19,7 +19,8 @@ import { formatDate } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { useDebounced } from "../../format/useDebounced";
 import { errorText } from "../../i18n/errorText";
-import { AccountChoice, BookAmountField, blankToNull, FieldProblem, useUsableAccounts } from "../debts/creditShared";
+import { blankToNull, FieldProblem } from "../debts/creditShared";
+import { AccountChoice, BookAmountField, useUsableAccounts } from "../shared/moneyFields";
 import { FormEnd } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
 

@@ -25,15 +25,8 @@ import { formatDate } from "../../format/dates";
 import { MoneyText } from "../../format/MoneyText";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
-import {
-  AccountChoice,
-  BookAmountField,
-  blankToNull,
-  CancellableRow,
-  chosenAccount,
-  TitledList,
-  useUsableAccounts,
-} from "../debts/creditShared";
+import { blankToNull, CancellableRow, TitledList } from "../debts/creditShared";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
 import type { LoanCancels } from "./loanParts";

@@ -12,11 +12,11 @@ import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
 import { useCancelWithUndo } from "../../components/useCancelWithUndo";
-import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { formatDate, todayLocal } from "../../format/dates";
 import { FormEnd, Loaded } from "../shared/panelParts";
-import { AccountChoice, accountInUse, moneyAccounts, PlanDialog, useBookAccounts } from "./planningParts";
+import { PlanDialog } from "./planningParts";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
 
 export type OccurrenceMode = "confirm" | "amount";
 
@@ -100,14 +100,13 @@ function ConfirmForm({
   const refresh = useRefreshData();
   const toast = useToast();
   const key = useIdempotencyKey();
-  const accounts = useBookAccounts();
-  const offered = moneyAccounts(accounts.data ?? [], book.currency, !occurrence.income);
+  const { usable: offered } = useUsableAccounts(!occurrence.income);
   const [amount, setAmount] = useState(occurrence.amountText);
   const [accountChoice, setAccountChoice] = useState<number | null>(occurrence.accountId);
   // A date still ahead cannot be the day money moved; the entry then takes today.
   const [date, setDate] = useState(occurrence.dueDate > today ? today : occurrence.dueDate);
   const [attempted, setAttempted] = useState(false);
-  const accountId = accountInUse(accountChoice, offered);
+  const accountId = chosenAccount(offered, accountChoice);
   const amountMissing = amount.trim() === "";
 
   const confirm = useMutation<PostingReply, CommandErrorReply, number>({
@@ -153,22 +152,14 @@ function ConfirmForm({
           {t(occurrence.blocked === "period_locked" ? "recurring.blockedLocked" : "recurring.blockedOther")}
         </Notice>
       )}
-      <Field
+      <BookAmountField
         id="occurrence-amount"
         label={t("transactionForm.amount")}
         hint={t("recurring.confirmAmountHint")}
-        error={attempted && amountMissing ? t("transactionForm.amountRequired") : undefined}
-      >
-        <AmountInput
-          id="occurrence-amount"
-          bookId={book.id}
-          currency={book.currency}
-          value={amount}
-          onChange={setAmount}
-          invalid={attempted && amountMissing}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-        />
-      </Field>
+        value={amount}
+        onChange={setAmount}
+        missing={attempted && amountMissing}
+      />
       <AccountChoice
         legend={t(occurrence.income ? "recurring.accountIncome" : "recurring.accountExpense")}
         accounts={offered}
@@ -220,22 +211,14 @@ function AmountForm({ occurrence, onClose }: { occurrence: OccurrenceView; onClo
   };
   return (
     <form className="flex flex-col gap-4" onSubmit={submit} noValidate>
-      <Field
+      <BookAmountField
         id="occurrence-once"
         label={t("recurring.amountOnce")}
         hint={t("recurring.amountOnceFieldHint")}
-        error={attempted && amountMissing ? t("transactionForm.amountRequired") : undefined}
-      >
-        <AmountInput
-          id="occurrence-once"
-          bookId={book.id}
-          currency={book.currency}
-          value={amount}
-          onChange={setAmount}
-          invalid={attempted && amountMissing}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-        />
-      </Field>
+        value={amount}
+        onChange={setAmount}
+        missing={attempted && amountMissing}
+      />
       <FormEnd failureTitle={t("common.actionFailed")} failure={change.error} saving={change.isPending} onCancel={onClose}>
         {occurrence.customAmount && (
           <Button variant="ghost" className="min-h-11" disabled={change.isPending} onClick={() => change.mutate(null)}>

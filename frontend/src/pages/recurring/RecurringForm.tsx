@@ -6,11 +6,11 @@ import { ledgerApi, ledgerKeys, type CategoryView } from "../../bridge/api_ledge
 import {
   planningApi,
   planningKeys,
-  type LoanSummary,
   type RecurringDetail,
   type RecurringInput,
   type RecurringView,
 } from "../../bridge/api_planning";
+import { creditApi, creditKeys, type LoanSummary } from "../../bridge/api_credit";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook, useRecurringRunner, useRefreshData } from "../../app/hooks";
 import { Button } from "../../components/Button";
@@ -26,12 +26,12 @@ import { FrequencyFields } from "../../components/ledger/FrequencyFields";
 import { frequencyOf, INITIAL_REPEAT_CHOICE, repeatChoiceOf, type RepeatChoice } from "../../components/ledger/frequency";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
 import { VatFields } from "../../components/ledger/VatFields";
-import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
 import { todayLocal } from "../../format/dates";
 import { BoundedDateInput } from "../transactions/parts";
 import { FormEnd, Loaded } from "../shared/panelParts";
-import { AccountChoice, accountInUse, moneyAccounts, PlanDialog, useBookAccounts } from "./planningParts";
+import { PlanDialog } from "./planningParts";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
 
 export const RECURRING_NAME_MAX = 60;
 export const RECURRING_NOTE_MAX = 200;
@@ -126,17 +126,16 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
     queryKey: ledgerKeys.categories(book.id, income, false),
     queryFn: () => ledgerApi.listCategories(book.id, income, false),
   });
-  const accounts = useBookAccounts();
+  const { query: accounts, usable: offeredAccounts } = useUsableAccounts(!income);
   const loans = useQuery<LoanSummary[], CommandErrorReply>({
-    queryKey: planningKeys.loans(book.id, today),
-    queryFn: () => planningApi.listLoans(book.id, today),
+    queryKey: creditKeys.loans(book.id, today),
+    queryFn: () => creditApi.listLoans(book.id, today),
     enabled: adding && !income,
   });
   const vatOffered = book.vatEnabled || item?.vatRatePercent != null;
 
   const offeredCategories = (categories.data ?? []).filter((category) => !category.archived);
-  const offeredAccounts = moneyAccounts(accounts.data ?? [], book.currency, !income);
-  const accountId = accountInUse(state.accountId, offeredAccounts);
+  const accountId = chosenAccount(offeredAccounts, state.accountId);
   const frequency = frequencyOf(state.repeat);
   const debtNotice =
     adding &&
@@ -211,17 +210,13 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
           onChange={(event) => set("name", event.target.value)}
         />
       </Field>
-      <Field id="recurring-amount" label={t("transactionForm.amount")} error={attempted ? errors.amount : undefined}>
-        <AmountInput
-          id="recurring-amount"
-          bookId={book.id}
-          currency={book.currency}
-          value={state.amount}
-          onChange={(value) => set("amount", value)}
-          invalid={attempted && errors.amount !== null}
-          previewLabel={(formatted) => t("transaction.previewLabel", { amount: formatted })}
-        />
-      </Field>
+      <BookAmountField
+        id="recurring-amount"
+        label={t("transactionForm.amount")}
+        value={state.amount}
+        onChange={(value) => set("amount", value)}
+        missing={attempted && errors.amount !== null}
+      />
       <Field id="recurring-category" label={t("transactionForm.category")} error={attempted ? errors.category : undefined}>
         <SelectBox
           id="recurring-category"

@@ -1,11 +1,6 @@
-// Pieces the planning screens share: the centred form dialog, the book's usable accounts, figure cards and the account choice.
-import { useQuery } from "@tanstack/react-query";
+// Pieces the planning screens share: the centred form dialog and the figure cards.
 import type { ReactNode } from "react";
-import { ledgerApi, ledgerKeys, type AccountView } from "../../bridge/api_ledger_a";
-import type { CommandErrorReply } from "../../bridge/errors";
-import { useActiveBook } from "../../app/hooks";
 import { Card, CardContent } from "../../components/Card";
-import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { cn } from "../../components/cn";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../components/Dialog";
 
@@ -29,49 +24,6 @@ export function PlanDialog({ open, onOpenChange, title, description, children }:
         {children}
       </DialogContent>
     </Dialog>
-  );
-}
-
-/** The accounts money of the book can move through: open ones in the book's own currency, cards only where they may pay. */
-export function moneyAccounts(list: readonly AccountView[], currency: string, allowCards: boolean): AccountView[] {
-  return list.filter(
-    (account) => !account.archived && account.currency === currency && (allowCards || account.kind !== "CREDIT_CARD"),
-  );
-}
-
-export function useBookAccounts() {
-  const book = useActiveBook();
-  return useQuery<AccountView[], CommandErrorReply>({
-    queryKey: ledgerKeys.accounts(book.id, false),
-    queryFn: () => ledgerApi.listAccounts(book.id, false),
-  });
-}
-
-/** The chosen account while it is still offered, else the first offered one. */
-export function accountInUse(choice: number | null, offered: readonly AccountView[]): number | null {
-  if (choice !== null && offered.some((account) => account.id === choice)) return choice;
-  return offered[0]?.id ?? null;
-}
-
-export function AccountChoice({
-  legend,
-  accounts,
-  value,
-  onChange,
-}: {
-  legend: string;
-  accounts: readonly AccountView[];
-  value: number | null;
-  onChange: (accountId: number) => void;
-}) {
-  if (accounts.length === 0) return null;
-  return (
-    <ChoiceGroup
-      legend={legend}
-      value={value === null ? "" : String(value)}
-      onChange={(chosen) => onChange(Number(chosen))}
-      options={accounts.map((account) => ({ value: String(account.id), label: account.name }))}
-    />
   );
 }
 

@@ -1,0 +1,96 @@
+// The money pieces of the credit and planning forms: the accounts money may move through, their choice, the amount field.
+import { useQuery } from "@tanstack/react-query";
+import { useTranslation } from "react-i18next";
+import { ledgerApi, ledgerKeys, type AccountView } from "../../bridge/api_ledger_a";
+import type { CommandErrorReply } from "../../bridge/errors";
+import { useActiveBook } from "../../app/hooks";
+import { ChoiceGroup } from "../../components/ChoiceGroup";
+import { Field } from "../../components/Field";
+import { AmountInput } from "../../format/AmountInput";
+
+/** Open accounts in the book's own currency, in the reply's order; cards only where they may pay. */
+export function moneyAccounts(list: readonly AccountView[], currency: string, allowCards = false): AccountView[] {
+  return list.filter(
+    (account) => !account.archived && account.currency === currency && (allowCards || account.kind !== "CREDIT_CARD"),
+  );
+}
+
+/** The book's accounts without archived ones, and those of them that money may move through. */
+export function useUsableAccounts(allowCards = false) {
+  const book = useActiveBook();
+  const accounts = useQuery<AccountView[], CommandErrorReply>({
+    queryKey: ledgerKeys.accounts(book.id, false),
+    queryFn: () => ledgerApi.listAccounts(book.id, false),
+  });
+  return { query: accounts, usable: moneyAccounts(accounts.data ?? [], book.currency, allowCards) };
+}
+
+/** The chosen account when it is still offered, else the first one offered. */
+export function chosenAccount(usable: readonly AccountView[], choice: number | null): number | null {
+  return usable.find((account) => account.id === choice)?.id ?? usable[0]?.id ?? null;
+}
+
+export const NO_ACCOUNT = "none";
+
+/** A choice among the offered accounts; nothing at all when none is offered, as there is nothing to choose. */
+export function AccountChoice({
+  legend,
+  accounts,
+  value,
+  onChange,
+  noneLabel,
+}: {
+  legend: string;
+  accounts: readonly AccountView[];
+  value: number | null;
+  onChange: (value: number | null) => void;
+  /** When given, a last option that stands for no account. */
+  noneLabel?: string;
+}) {
+  if (accounts.length === 0 && noneLabel === undefined) return null;
+  const options = accounts.map((account) => ({ value: String(account.id), label: account.name }));
+  if (noneLabel !== undefined) options.push({ value: NO_ACCOUNT, label: noneLabel });
+  return (
+    <ChoiceGroup
+      legend={legend}
+      value={value === null ? (noneLabel !== undefined ? NO_ACCOUNT : "") : String(value)}
+      onChange={(chosen) => onChange(chosen === NO_ACCOUNT ? null : Number(chosen))}
+      options={options}
+    />
+  );
+}
+
+export interface BookAmountFieldProps {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  hint?: string;
+  marker?: string;
+  /** Shows "Tutarı yazın" in place of the hint. */
+  missing?: boolean;
+  autoFocus?: boolean;
+  /** The preview line under the field; by default "… olarak kaydedilecek". */
+  previewKey?: string;
+}
+
+/** An amount typed in the book's currency, with its label, hint, live preview and the missing-amount error. */
+export function BookAmountField({ id, label, value, onChange, hint, marker, missing, autoFocus, previewKey = "transaction.previewLabel" }: BookAmountFieldProps) {
+  const { t } = useTranslation();
+  const book = useActiveBook();
+  return (
+    <Field id={id} label={label} marker={marker} hint={hint} error={missing ? t("transactionForm.amountRequired") : undefined}>
+      <AmountInput
+        id={id}
+        bookId={book.id}
+        currency={book.currency}
+        value={value}
+        onChange={onChange}
+        previewLabel={(amount) => t(previewKey, { amount })}
+        invalid={missing}
+        autoFocus={autoFocus}
+        errorId={missing ? `${id}-error` : undefined}
+      />
+    </Field>
+  );
+}
