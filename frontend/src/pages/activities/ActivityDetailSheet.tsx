@@ -26,6 +26,7 @@ import { MoneyText } from "../../format/MoneyText";
 import { errorText } from "../../i18n/errorText";
 import { Loaded } from "../shared/panelParts";
 import { MEASURED_KINDS, OUTPUT_KINDS, kindLabel, outputUnitOf, summaryLine, unitWord } from "./activityText";
+import { DecimalField } from "../shared/moneyFields";
 
 export const OUTPUT_NOTE_MAX = 200;
 
@@ -375,21 +376,14 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
       {!activity.archived &&
         (adding ? (
           <form className="flex flex-col gap-3 rounded-lg border border-border p-4" onSubmit={submit} noValidate>
-            <Field
+            <DecimalField
               id="output-quantity"
               label={t("activities.outputQuantity", { unit })}
               error={attempted && missing ? t("gold.quantityMissing") : undefined}
-            >
-              <TextInput
-                id="output-quantity"
-                inputMode="decimal"
-                autoComplete="off"
-                autoFocus
-                value={quantity}
-                aria-invalid={(attempted && missing) || undefined}
-                onChange={(event) => setQuantity(event.target.value)}
-              />
-            </Field>
+              autoFocus
+              value={quantity}
+              onChange={setQuantity}
+            />
             <Field id="output-date" label={t("activities.outputDate")}>
               <DateInput id="output-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
             </Field>

@@ -24,7 +24,7 @@ import { BoundedDateInput } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
 import { PlanDialog } from "../recurring/planningParts";
 import { GENERAL_KINDS, kindLabel, MEASURED_KINDS, OUTPUT_KINDS, OUTPUT_UNITS } from "./activityText";
-import { BookAmountField } from "../shared/moneyFields";
+import { BookAmountField, DecimalField } from "../shared/moneyFields";
 
 export const ACTIVITY_NAME_MAX = 60;
 export const SEASON_MAX = 30;
@@ -213,15 +213,13 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
         </Field>
       )}
       {MEASURED_KINDS.includes(kind) && (
-        <Field id="activity-measure" label={t(measureLabel)} hint={kind === "HERD" ? undefined : t("activities.areaHint")}>
-          <TextInput
-            id="activity-measure"
-            inputMode="decimal"
-            autoComplete="off"
-            value={state.measure}
-            onChange={(event) => set("measure", event.target.value)}
-          />
-        </Field>
+        <DecimalField
+          id="activity-measure"
+          label={t(measureLabel)}
+          hint={kind === "HERD" ? undefined : t("activities.areaHint")}
+          value={state.measure}
+          onChange={(value) => set("measure", value)}
+        />
       )}
       {kind === "FIELD" && (
         <ChoiceGroup<Ownership>
@@ -239,19 +237,13 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
         <div className="flex flex-wrap items-start gap-3">
           {adding && (
             <div className="min-w-48 flex-1">
-              <Field
+              <DecimalField
                 id="activity-output"
                 label={t(kind === "HERD" ? "activities.firstProduction" : "activities.firstOutput")}
                 hint={t("activities.outputHint")}
-              >
-                <TextInput
-                  id="activity-output"
-                  inputMode="decimal"
-                  autoComplete="off"
-                  value={state.output}
-                  onChange={(event) => set("output", event.target.value)}
-                />
-              </Field>
+                value={state.output}
+                onChange={(value) => set("output", value)}
+              />
             </div>
           )}
           <div className="w-36">

@@ -32,7 +32,7 @@ import { errorText } from "../../i18n/errorText";
 import { RetryNotice } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
 import { FigureCard, PlanDialog } from "../recurring/planningParts";
-import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
+import { AccountChoice, BookAmountField, chosenAccount, DecimalField, useUsableAccounts } from "../shared/moneyFields";
 
 export const DEFAULT_GOLD_UNIT = "XAU-GRAM";
 export const GOLD_TYPE_NAME_MAX = 30;
@@ -350,22 +350,15 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
             </div>
           </div>
         ))}
-      <Field
+      <DecimalField
         id="gold-quantity"
         label={t("gold.quantity", { unit: symbol })}
         hint={held ? t("gold.heldHint", { quantity: held.quantityText, unit: held.symbol }) : undefined}
         error={attempted && quantityMissing ? t("gold.quantityMissing") : undefined}
-      >
-        <TextInput
-          id="gold-quantity"
-          autoFocus
-          inputMode="decimal"
-          autoComplete="off"
-          value={quantity}
-          aria-invalid={(attempted && quantityMissing) || undefined}
-          onChange={(event) => setQuantity(event.target.value)}
-        />
-      </Field>
+        autoFocus
+        value={quantity}
+        onChange={setQuantity}
+      />
       <BookAmountField
         id="gold-total"
         label={t(target.buy ? "gold.totalPaid" : "gold.totalReceived")}
@@ -415,22 +408,15 @@ function PriceForm({ holding, today, onDone }: { holding: GoldHolding; today: st
       <p className="font-medium">
         {holding.name} · {holding.quantityText} {holding.symbol}
       </p>
-      <Field
+      <DecimalField
         id="gold-price"
         label={t("gold.priceLabel", { unit: holding.symbol })}
         hint={t("gold.priceHint")}
         error={attempted && missing ? t("transactionForm.amountRequired") : undefined}
-      >
-        <TextInput
-          id="gold-price"
-          autoFocus
-          inputMode="decimal"
-          autoComplete="off"
-          value={price}
-          aria-invalid={(attempted && missing) || undefined}
-          onChange={(event) => setPrice(event.target.value)}
-        />
-      </Field>
+        autoFocus
+        value={price}
+        onChange={setPrice}
+      />
       <FormEnd failureTitle={t("common.actionFailed")} failure={save.error} saving={save.isPending} onCancel={onDone} />
     </form>
   );

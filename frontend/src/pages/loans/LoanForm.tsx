@@ -20,7 +20,7 @@ import { formatMoney } from "../../format/money";
 import { useDebounced } from "../../format/useDebounced";
 import { errorText } from "../../i18n/errorText";
 import { blankToNull, FieldProblem } from "../debts/creditShared";
-import { AccountChoice, BookAmountField, useUsableAccounts } from "../shared/moneyFields";
+import { AccountChoice, BookAmountField, DecimalField, useUsableAccounts } from "../shared/moneyFields";
 import { FormEnd } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
 
@@ -175,9 +175,7 @@ function LoanForm({ today, onDone }: { today: string; onDone: () => void }) {
         onChange={(value) => set("amount", value)}
       />
       {calculated && (
-        <Field id="loan-rate" label={t("loans.rate")} hint={t("loans.rateHint")}>
-          <TextInput id="loan-rate" inputMode="decimal" autoComplete="off" value={state.rate} onChange={(event) => set("rate", event.target.value)} />
-        </Field>
+        <DecimalField id="loan-rate" label={t("loans.rate")} hint={t("loans.rateHint")} value={state.rate} onChange={(value) => set("rate", value)} />
       )}
       <Field id="loan-count" label={t(calculated ? "loans.termCount" : "loans.remainingCount")}>
         <TextInput
@@ -206,12 +204,8 @@ function LoanForm({ today, onDone }: { today: string; onDone: () => void }) {
         (state.advanced ? (
           <div className="flex flex-col gap-4 rounded-lg border border-border p-4">
             <p className="text-sm text-muted-foreground">{t("loans.taxHint")}</p>
-            <Field id="loan-tax1" label={t("loans.tax1")} marker={t("common.optional")}>
-              <TextInput id="loan-tax1" inputMode="decimal" autoComplete="off" value={state.tax1} onChange={(event) => set("tax1", event.target.value)} />
-            </Field>
-            <Field id="loan-tax2" label={t("loans.tax2")} marker={t("common.optional")}>
-              <TextInput id="loan-tax2" inputMode="decimal" autoComplete="off" value={state.tax2} onChange={(event) => set("tax2", event.target.value)} />
-            </Field>
+            <DecimalField id="loan-tax1" label={t("loans.tax1")} marker={t("common.optional")} value={state.tax1} onChange={(value) => set("tax1", value)} />
+            <DecimalField id="loan-tax2" label={t("loans.tax2")} marker={t("common.optional")} value={state.tax2} onChange={(value) => set("tax2", value)} />
             <BookAmountField
               id="loan-fee"
               label={t("loans.fee")}

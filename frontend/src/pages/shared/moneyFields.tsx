@@ -1,4 +1,5 @@
-// The money pieces of the credit and planning forms: the accounts money may move through, their choice, the amount field.
+// The money pieces of the credit and planning forms: the accounts money may move through, their choice, the amount
+// field, and the field of a decimal text such as a quantity or a rate.
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { ledgerApi, ledgerKeys, type AccountView } from "../../bridge/api_ledger_a";
@@ -6,6 +7,7 @@ import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { Field } from "../../components/Field";
+import { TextInput } from "../../components/TextInput";
 import { AmountInput } from "../../format/AmountInput";
 
 /** Open accounts in the book's own currency, in the reply's order; cards only where they may pay. */
@@ -90,6 +92,35 @@ export function BookAmountField({ id, label, value, onChange, hint, marker, miss
         invalid={missing}
         autoFocus={autoFocus}
         errorId={missing ? `${id}-error` : undefined}
+      />
+    </Field>
+  );
+}
+
+export interface DecimalFieldProps {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  hint?: string;
+  marker?: string;
+  /** The problem to show in place of the hint; the input is marked invalid while it is set. */
+  error?: string;
+  autoFocus?: boolean;
+}
+
+/** A decimal text kept exactly as typed: the back end reads it, so nothing here parses it into a number. */
+export function DecimalField({ id, label, value, onChange, hint, marker, error, autoFocus }: DecimalFieldProps) {
+  return (
+    <Field id={id} label={label} marker={marker} hint={hint} error={error}>
+      <TextInput
+        id={id}
+        inputMode="decimal"
+        autoComplete="off"
+        autoFocus={autoFocus}
+        value={value}
+        aria-invalid={error !== undefined || undefined}
+        onChange={(event) => onChange(event.target.value)}
       />
     </Field>
   );
