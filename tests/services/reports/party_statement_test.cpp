@@ -2,6 +2,7 @@
 // movements on the receivables and payables with the running net balance.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,18 @@ TEST_F(PartyStatementTest, OverviewListsEveryPartyWithABalanceOverAllDates) {
                                                          {text("Zeynep"), money(0), money(30'000), money(-30'000)}}));
   EXPECT_EQ(view.tables[0].total, (ReportRow{text("Toplam"), money(50'000), money(50'000), money(0)}));
   EXPECT_EQ(view.tables[0].row_count, 2u);
+}
+
+// Each receivable fits 64 bits, their sum does not: both reports that show
+// today's party balances refuse rather than print a wrapped total.
+TEST_F(PartyStatementTest, PartyBalanceTotalsBeyond64BitsAreRefusedByBothReports) {
+  const Amount half = std::numeric_limits<Amount>::max() / 2 + 1;
+  sell_on_credit(party("Ali"), "2025-03-02", half);
+  sell_on_credit(party("Veli"), "2025-03-03", half);
+  for (const std::string_view kind : {"party", "branches"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(error_code(build(report_request(kind))), "amount_overflow");
+  }
 }
 
 TEST_F(PartyStatementTest, StatementRunsTheNetBalanceFromThePeriodStart) {
