@@ -5,7 +5,6 @@ import {
   dueText,
   formatDate,
   formatDateTime,
-  formatDayLong,
   formatMonth,
   formatWeekdayDay,
   monthRange,
@@ -30,9 +29,8 @@ describe("formatDate and its relatives", () => {
     },
   );
 
-  it("names the month and the weekday in Turkish", () => {
+  it("names the month in Turkish", () => {
     expect(formatMonth("2026-11-26")).toBe("Kasım 2026");
-    expect(formatDayLong("2026-11-26")).toBe("26 Kasım Perşembe");
   });
 
   it.each([

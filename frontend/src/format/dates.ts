@@ -43,13 +43,6 @@ export function formatMonth(text: string): string {
   return monthFormat.format(parseDateText(text));
 }
 
-export function formatDayLong(text: string): string {
-  // The locale writes the weekday first; the screens show day, month, then weekday.
-  const parts = dayLongFormat.formatToParts(parseDateText(text));
-  const pick = (type: string) => parts.find((part) => part.type === type)?.value ?? "";
-  return `${pick("day")} ${pick("month")} ${pick("weekday")}`;
-}
-
 /** The weekday, then day and long month name: "Pazartesi, 5 Ocak". */
 export function formatWeekdayDay(text: string): string {
   const parts = dayLongFormat.formatToParts(parseDateText(text));
