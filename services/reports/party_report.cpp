@@ -27,6 +27,8 @@ constexpr std::string_view kPartyOpeningSql =
     "       WHERE e.book_id = ?1 AND e.party_id = ?2 AND e.status = 'POSTED'\n"
     "         AND a.subtype IN ('RECEIVABLE', 'PAYABLE') AND e.date < ?3";
 
+// Grouped by date as well as id so that the party's entry index, which
+// holds them in that order, serves the read, the grouping and the order.
 constexpr std::string_view kPartyMovementsSql =
     "SELECT e.id, e.date, e.kind, e.description,\n"
     "                 COALESCE(SUM(CASE WHEN a.subtype = 'RECEIVABLE' THEN l.amount END), 0),\n"
@@ -37,7 +39,7 @@ constexpr std::string_view kPartyMovementsSql =
     "           WHERE e.book_id = ?1 AND e.party_id = ?2 AND e.status = 'POSTED'\n"
     "             AND a.subtype IN ('RECEIVABLE', 'PAYABLE')\n"
     "             AND (?3 IS NULL OR e.date >= ?3) AND (?4 IS NULL OR e.date <= ?4)\n"
-    "           GROUP BY e.id ORDER BY e.date, e.id";
+    "           GROUP BY e.date, e.id ORDER BY e.date, e.id";
 
 struct PartySides {
   Amount receivable = 0;
