@@ -21,15 +21,19 @@ constexpr std::string_view kOpeningCashSql =
     "         AND a.currency = ?2 AND l.entry_date < ?3";
 
 // One row per posted entry with its net on the base-currency cash and bank
-// accounts; a transfer between them nets to zero inside its entry.
-#define OV_CASH_MOVEMENTS                                                    \
-  "\n    SELECT e.id, e.date AS date, e.kind AS kind, SUM(l.amount) AS net\n" \
-  "      FROM entries e\n"                                                  \
-  "      JOIN entry_lines l ON l.entry_id = e.id\n"                         \
-  "      JOIN accounts a ON a.id = l.account_id\n"                          \
-  "     WHERE e.book_id = ?1 AND e.status = 'POSTED'\n"                     \
-  "       AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2\n"          \
-  "       AND (?3 IS NULL OR e.date >= ?3) AND (?4 IS NULL OR e.date <= ?4)\n" \
+// accounts; a transfer between them nets to zero inside its entry. The lines
+// are picked by account through the ledger index, so only the money
+// accounts' lines are read, not every entry of the book; a line's posted flag
+// follows its entry's status (the schema's triggers hold it so).
+#define OV_CASH_MOVEMENTS                                                              \
+  "\n    SELECT e.id, e.date AS date, e.kind AS kind, SUM(l.amount) AS net\n"           \
+  "      FROM entry_lines l\n"                                                        \
+  "      JOIN entries e ON e.id = l.entry_id\n"                                       \
+  "     WHERE l.book_id = ?1 AND l.posted = 1\n"                                      \
+  "       AND l.account_id IN (SELECT id FROM accounts WHERE book_id = ?1\n"          \
+  "                               AND subtype IN ('CASH', 'BANK') AND currency = ?2)\n" \
+  "       AND e.book_id = ?1 AND e.status = 'POSTED'\n"                               \
+  "       AND (?3 IS NULL OR e.date >= ?3) AND (?4 IS NULL OR e.date <= ?4)\n"        \
   "     GROUP BY e.id\n"
 
 constexpr std::string_view kMonthRowsSql =
