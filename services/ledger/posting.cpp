@@ -33,7 +33,7 @@ constexpr std::string_view kPostEntry = "UPDATE entries SET status = 'POSTED' WH
 constexpr std::string_view kInterbookTwin =
     "SELECT e.id, e.book_id FROM interbook_transfers t\n"
     "JOIN entries e ON e.id = CASE WHEN t.out_entry_id = ?1 THEN t.in_entry_id ELSE t.out_entry_id END\n"
-    "WHERE ?1 IN (t.out_entry_id, t.in_entry_id)";
+    "WHERE t.out_entry_id = ?1 OR t.in_entry_id = ?1";
 
 constexpr std::string_view kLoanOfPayment =
     "SELECT n.amount, (SELECT COALESCE(SUM(p.principal), 0) FROM loan_payments p\n"
