@@ -91,9 +91,8 @@ ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnM
 }
 
 Result<ImportPlan> plan_import(Connection& connection, const Book& book, const ImportSpec& spec) {
-  ImportFileInfo file = OV_TRY(inspect_import_file(spec.path));
-  const ImportSheet sheet = OV_TRY(read_import_sheet(spec.path, spec.sheet));
-  return plan_import_sheet(connection, book, spec, std::move(file), sheet);
+  ImportFileRead file = OV_TRY(read_import_file(spec.path, spec.sheet));
+  return plan_import_sheet(connection, book, spec, std::move(file.info), file.sheet);
 }
 
 Result<ImportPlan> plan_import_sheet(Connection& connection, const Book& book, const ImportSpec& spec,

@@ -335,43 +335,60 @@ std::optional<Date> workbook_serial_date(double serial, bool date1904) {
   return date ? std::optional<Date>(*date) : std::nullopt;
 }
 
-Result<ImportFileInfo> inspect_import_file(const std::filesystem::path& path) {
-  ImportFileInfo info;
+namespace {
+
+ImportSheet text_grid(std::vector<std::vector<std::string>> records) {
+  ImportSheet out;
+  out.rows.reserve(records.size());
+  for (auto& record : records) {
+    ImportRowCells row;
+    row.reserve(record.size());
+    for (auto& field : record) row.push_back(ImportCell::of_text(std::move(field)));
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+// Describes the file and, when asked, reads one of its sheets, all from the
+// same bytes.
+Result<ImportFileRead> read_import(const std::filesystem::path& path, bool describe,
+                                   const std::optional<std::optional<std::string>>& sheet) {
+  ImportFileRead out;
+  ImportFileInfo& info = out.info;
   info.kind = OV_TRY(import_file_kind(path));
   const std::string bytes = OV_TRY(read_import_bytes(path));
   info.name = path_name(path);
   if (info.kind == ImportFileKind::Csv) {
-    const auto records = OV_TRY(read_delimited_rows(bytes));
-    info.sheets.push_back({"", records.size()});
+    auto records = OV_TRY(read_delimited_rows(bytes));
+    if (describe) info.sheets.push_back({"", records.size()});
+    if (sheet) out.sheet = text_grid(std::move(records));
   } else {
     const auto workbook = OV_TRY(open_import_workbook(bytes, info.kind));
-    const auto& names = workbook->sheet_names();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      auto range = workbook->read_range(i);
-      info.sheets.push_back({names[i], range ? range_rows(*range) : 0});
+    if (describe) {
+      const auto& names = workbook->sheet_names();
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        auto range = workbook->read_range(i);
+        info.sheets.push_back({names[i], range ? range_rows(*range) : 0});
+      }
     }
+    if (sheet) out.sheet = OV_TRY(workbook_grid(*workbook, *sheet));
   }
-  info.file_hash = sha256_hex(std::as_bytes(std::span(bytes.data(), bytes.size())));
-  return info;
+  if (describe) info.file_hash = sha256_hex(std::as_bytes(std::span(bytes.data(), bytes.size())));
+  return out;
+}
+
+}  // namespace
+
+Result<ImportFileInfo> inspect_import_file(const std::filesystem::path& path) {
+  return std::move(OV_TRY(read_import(path, true, std::nullopt)).info);
 }
 
 Result<ImportSheet> read_import_sheet(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
-  const ImportFileKind kind = OV_TRY(import_file_kind(path));
-  const std::string bytes = OV_TRY(read_import_bytes(path));
-  if (kind == ImportFileKind::Csv) {
-    auto records = OV_TRY(read_delimited_rows(bytes));
-    ImportSheet out;
-    out.rows.reserve(records.size());
-    for (auto& record : records) {
-      ImportRowCells row;
-      row.reserve(record.size());
-      for (auto& field : record) row.push_back(ImportCell::of_text(std::move(field)));
-      out.rows.push_back(std::move(row));
-    }
-    return out;
-  }
-  const auto workbook = OV_TRY(open_import_workbook(bytes, kind));
-  return workbook_grid(*workbook, sheet);
+  return std::move(OV_TRY(read_import(path, false, sheet)).sheet);
+}
+
+Result<ImportFileRead> read_import_file(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
+  return read_import(path, true, sheet);
 }
 
 std::string cell_text(const ImportCell& cell) {

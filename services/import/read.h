@@ -83,6 +83,14 @@ Result<ImportFileInfo> inspect_import_file(const std::filesystem::path& path);
 // absent or blank; delimited text ignores the name.
 Result<ImportSheet> read_import_sheet(const std::filesystem::path& path, const std::optional<std::string>& sheet);
 
+// Both of the above from one reading of the file, so the description's digest
+// always belongs to the bytes whose rows are returned.
+struct ImportFileRead {
+  ImportFileInfo info;
+  ImportSheet sheet;
+};
+Result<ImportFileRead> read_import_file(const std::filesystem::path& path, const std::optional<std::string>& sheet);
+
 // The text a cell shows: trimmed text; a number with up to six decimals and a
 // decimal comma (1234,5); a date as 05.03.2024; nothing for Empty.
 std::string cell_text(const ImportCell& cell);

@@ -207,6 +207,16 @@ TEST_F(ImportFiles, WorkbookSheetsRowCountsAndCellKinds) {
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->rows.empty());
   EXPECT_EQ(code_of(read_import_sheet(xlsx, std::string("ocak"))), "import_sheet_not_found");
+
+  // One reading gives the description and the sheet together, as the two calls do apart.
+  auto both = read_import_file(xlsx, std::string("\u015Eubat"));
+  ASSERT_TRUE(both.has_value()) << both.error().code;
+  EXPECT_EQ(both->info.file_hash, info->file_hash);
+  EXPECT_EQ(both->info.sheets, info->sheets);
+  EXPECT_EQ(both->sheet, *other);
+  auto missing = read_import_file(xlsx, std::string("ocak"));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().code, "import_sheet_not_found");
 }
 
 TEST_F(ImportFiles, HandmadeWorkbookCellTypesAndDateSystem) {
