@@ -84,10 +84,4 @@ Status read_report_pages(std::int64_t first, std::int64_t end, const ReportPageR
   return {};
 }
 
-Result<Amount> sum_amounts(const std::vector<Amount>& amounts) {
-  Amount total = 0;
-  for (Amount amount : amounts) total = OV_TRY(checked_add(total, amount));
-  return total;
-}
-
 }  // namespace ov

@@ -65,9 +65,6 @@ std::int64_t report_rows_wanted(const ReportContext& ctx, std::int64_t count);
 using ReportPageReader = std::function<Result<std::int64_t>(std::int64_t limit, std::int64_t offset)>;
 Status read_report_pages(std::int64_t first, std::int64_t end, const ReportPageReader& page);
 
-// The sum of the amounts; amount_overflow when it leaves 64 bits.
-Result<Amount> sum_amounts(const std::vector<Amount>& amounts);
-
 // --- the builders, one per report key -----------------------------------------
 // Each returns a whole document or an error, never a part.
 

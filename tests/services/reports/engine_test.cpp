@@ -119,13 +119,5 @@ TEST(ReportPages, APageErrorEndsTheReading) {
   EXPECT_EQ(calls, 2);
 }
 
-TEST(ReportSums, OverflowIsReported) {
-  EXPECT_EQ(sum_amounts({}).value(), 0);
-  EXPECT_EQ(sum_amounts({5, -7, 10}).value(), 8);
-  const Amount max = std::numeric_limits<Amount>::max();
-  EXPECT_EQ(sum_amounts({max, 1}).error(), AppError::amount_overflow());
-  EXPECT_EQ(sum_amounts({max, 1, -1}).error(), AppError::amount_overflow());
-}
-
 }  // namespace
 }  // namespace ov
