@@ -8,7 +8,7 @@
 #include "core/amount_text.h"
 #include "core/money.h"
 #include "services/reports/engine.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 #include "storage/db.h"
 #include "storage/repo/accounts.h"
 #include "storage/repo/currency_amounts.h"

@@ -5,7 +5,7 @@
 
 #include "core/money.h"
 #include "services/reports/engine.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 #include "storage/repo/reports.h"
 
 namespace ov {

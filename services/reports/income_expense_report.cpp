@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/reports/engine.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 #include "storage/repo/filters.h"
 #include "storage/repo/reports.h"
 

@@ -5,7 +5,7 @@
 #include "core/money.h"
 #include "services/planning/activity_list.h"
 #include "services/reports/engine.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 #include "services/reports/work_tables.h"
 
 namespace ov {

@@ -7,7 +7,7 @@
 #include "core/money.h"
 #include "services/credit/loans.h"
 #include "services/reports/engine.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 
 namespace ov {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/money.h"
 #include "services/ledger/parties.h"
 #include "services/reports/engine.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 #include "services/reports/work_tables.h"
 #include "storage/db.h"
 #include "storage/repo/reports.h"

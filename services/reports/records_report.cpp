@@ -7,7 +7,7 @@
 
 #include "core/amount_text.h"
 #include "services/reports/engine.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 #include "storage/db.h"
 #include "storage/repo/reports.h"
 #include "storage/repo/row_reading.h"

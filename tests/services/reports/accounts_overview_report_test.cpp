@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/reports/report_cells_r2.h"
+#include "services/reports/report_cell_checks.h"
 
 namespace ov {
 namespace {

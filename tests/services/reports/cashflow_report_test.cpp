@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/activity_ledger_fixture.h"
-#include "services/reports/report_cells_r2.h"
+#include "services/reports/report_cell_checks.h"
 #include "storage/repo/entries.h"
 
 namespace ov {

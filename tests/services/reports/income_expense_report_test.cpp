@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/reports/report_cells_r2.h"
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cell_checks.h"
+#include "services/reports/report_cells.h"
 
 namespace ov {
 namespace {

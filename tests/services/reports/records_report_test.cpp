@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/import/columns.h"
-#include "services/reports/report_cells_r2.h"
+#include "services/reports/report_cell_checks.h"
 
 namespace ov {
 namespace {

@@ -11,7 +11,7 @@
 #include "services/credit/loans.h"
 #include "services/planning/budgets.h"
 #include "services/planning/recurring.h"
-#include "services/reports/report_cells_r2.h"
+#include "services/reports/report_cell_checks.h"
 #include "services/statement_plans.h"
 #include "work_report_fixture.h"
 

@@ -1,6 +1,6 @@
 // Blank-aware cells, shares and the category groups of the income, expense
 // and categories reports.
-#include "services/reports/report_parts_r2.h"
+#include "services/reports/report_cells.h"
 
 #include <algorithm>
 #include <limits>
