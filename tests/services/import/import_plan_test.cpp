@@ -1,5 +1,5 @@
 // Import planning as a whole: the mapping checks, the header row, empty rows,
-// the open choices and the defaults named by the spec.
+// the open choices and the defaults an import specification names.
 #include <gtest/gtest.h>
 
 #include <functional>
