@@ -118,6 +118,13 @@ Read<RecurringInput> read_recurring_input(const json::Value& v, std::string_view
 }
 
 Read<ReportRequest> read_report_request(const json::Value& v, std::string_view path) {
+  // Unlike most records, the request's array form must be whole.
+  constexpr std::size_t kFields = 6;
+  if (v.is_array() && v.items().size() != kFields)
+    return std::unexpected(ReadError{std::string(path), "invalid length " + std::to_string(v.items().size()) +
+                                                            ", expected struct ReportRequest with 6 elements"});
+  if (!v.is_array() && !v.is_object())
+    return std::unexpected(ReadError{std::string(path), "invalid type, expected struct ReportRequest"});
   auto f = Fields::of(v, {"kind", "from", "to", "accountId", "partyId", "today"}, path);
   if (!f) return std::unexpected(f.error());
   ReportRequest out;

@@ -30,9 +30,20 @@ TEST(ReportRequestReader, ReadsAnArrayOfExactlySixValuesInOrder) {
   EXPECT_EQ(read(R"(["party",null,"2025-02-01",null,-3,"2025-06-30"])").value(),
             (ReportRequest{"party", std::nullopt, date_of("2025-02-01"), std::nullopt, -3, date_of("2025-06-30")}));
   // Five values put the date where partyId stands, or leave today out.
-  EXPECT_EQ(read(R"(["party",null,null,null,"2025-06-30"])").error().key, "request.partyId");
-  EXPECT_EQ(read(R"(["party",null,null,null,null])").error().key, "request.today");
-  EXPECT_FALSE(read(R"(["party",null,null,null,null,"2025-06-30",1])").has_value());
+  const std::pair<std::string_view, std::string_view> short_or_long[] = {
+      {R"(["party",null,null,null,"2025-06-30"])", "invalid length 5, expected struct ReportRequest with 6 elements"},
+      {R"([])", "invalid length 0, expected struct ReportRequest with 6 elements"},
+      {R"(["party",null,null,null,null,"2025-06-30",1])", "invalid length 7, expected struct ReportRequest with 6 elements"},
+      {R"("party")", "invalid type, expected struct ReportRequest"},
+      {R"(42)", "invalid type, expected struct ReportRequest"},
+  };
+  for (const auto& [json, reason] : short_or_long) {
+    const auto result = read(json);
+    ASSERT_FALSE(result.has_value()) << json;
+    EXPECT_EQ(result.error().key, "request") << json;
+    EXPECT_EQ(result.error().reason, reason) << json;
+  }
+  EXPECT_EQ(read(R"(["party",null,null,null,null,null])").error().key, "request.today");
 }
 
 TEST(ReportRequestReader, RefusesWhatIsNotARequest) {
