@@ -132,6 +132,20 @@ async function toPreview(user: ReturnType<typeof userEvent.setup>) {
   return screen.findByRole("heading", { name: "Kayıtların ön izlemesi" });
 }
 
+/** A handler that refuses with the given message code. */
+const refusing =
+  (code: string, params: Record<string, string> = {}, kind?: string) =>
+  (): never => {
+    throw errorReply(code, params, kind);
+  };
+
+/** The alert on the screen, with its title and the message table's words for the code. */
+async function expectAlert(title: string, code: string) {
+  const alert = await screen.findByRole("alert");
+  expect(text(alert)).toContain(title);
+  expect(text(alert)).toContain(errors[code]);
+}
+
 function currentStep() {
   const steps = screen.getByRole("list", { name: "Aktarım adımları" });
   return text(within(steps).getAllByRole("listitem").find((item) => item.getAttribute("aria-current") === "step") ?? null);
@@ -156,16 +170,12 @@ describe("step 1: file and templates", () => {
 
   it("a file that cannot be read is told in the file card in the message table's words", async () => {
     backend({
-      pick_import_file: () => {
-        throw errorReply("import_password_protected", {}, "VALIDATION");
-      },
+      pick_import_file: refusing("import_password_protected", {}, "VALIDATION"),
     });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
     await user.click(await screen.findByRole("button", { name: "Dosya seç" }));
-    const alert = await screen.findByRole("alert");
-    expect(text(alert)).toContain("Dosya okunamadı");
-    expect(text(alert)).toContain(errors.import_password_protected);
+    await expectAlert("Dosya okunamadı", "import_password_protected");
     expect(currentStep()).toBe("1Dosya seç");
   });
 
@@ -190,16 +200,12 @@ describe("step 1: file and templates", () => {
 
   it("a failed template download shows in the file card", async () => {
     backend({
-      save_import_template: () => {
-        throw errorReply("export_write_failed");
-      },
+      save_import_template: refusing("export_write_failed"),
     });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
     await user.click(await screen.findByRole("button", { name: "Boş şablonu indir" }));
-    const alert = await screen.findByRole("alert");
-    expect(text(alert)).toContain("Dosya okunamadı");
-    expect(text(alert)).toContain(errors.export_write_failed);
+    await expectAlert("Dosya okunamadı", "export_write_failed");
   });
 });
 
@@ -268,16 +274,12 @@ describe("past imports", () => {
   it("a refused undo is told in the card", async () => {
     backend({
       list_imports: () => [batch(9, "mart.xlsx")],
-      preview_import_undo: () => {
-        throw errorReply("import_already_undone");
-      },
+      preview_import_undo: refusing("import_already_undone"),
     });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
     await user.click(await screen.findByRole("button", { name: "mart.xlsx aktarımını geri al" }));
-    const alert = await screen.findByRole("alert");
-    expect(text(alert)).toContain("İşlem yapılamadı");
-    expect(text(alert)).toContain(errors.import_already_undone);
+    await expectAlert("İşlem yapılamadı", "import_already_undone");
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 });
@@ -361,16 +363,12 @@ describe("step 2: sheet and columns", () => {
 
   it("a column read failure is told, and another file takes the wizard back to step 1", async () => {
     backend({
-      get_import_columns: () => {
-        throw errorReply("file_not_selected", {}, "VALIDATION");
-      },
+      get_import_columns: refusing("file_not_selected", {}, "VALIDATION"),
     });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
     await user.click(await screen.findByRole("button", { name: "Dosya seç" }));
-    const alert = await screen.findByRole("alert");
-    expect(text(alert)).toContain("Dosya okunamadı");
-    expect(text(alert)).toContain(errors.file_not_selected);
+    await expectAlert("Dosya okunamadı", "file_not_selected");
     await user.click(screen.getByRole("button", { name: "Başka dosya seç" }));
     expect(currentStep()).toBe("1Dosya seç");
   });
@@ -538,17 +536,13 @@ describe("step 3: preview and run", () => {
 
   it("a preview that fails shows only its error and the way back", async () => {
     backend({
-      preview_import: () => {
-        throw errorReply("import_field_mapped_twice", {}, "VALIDATION");
-      },
+      preview_import: refusing("import_field_mapped_twice", {}, "VALIDATION"),
     });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
     await toColumns(user);
     await user.click(screen.getByRole("button", { name: "Kayıtları ön izle" }));
-    const alert = await screen.findByRole("alert");
-    expect(text(alert)).toContain("Ön izleme hazırlanamadı");
-    expect(text(alert)).toContain(errors.import_field_mapped_twice);
+    await expectAlert("Ön izleme hazırlanamadı", "import_field_mapped_twice");
     expect(screen.queryByRole("button", { name: /kaydı aktar/ })).toBeNull();
     await user.click(screen.getByRole("button", { name: "Eşleştirmeye dön" }));
     expect(await screen.findByRole("heading", { name: "Sütunları eşleştir" })).toBeTruthy();
@@ -611,9 +605,7 @@ describe("step 3: preview and run", () => {
 
   it("a failed run stays on the preview with where it stopped and that nothing was written", async () => {
     backend({
-      run_import: () => {
-        throw errorReply("import_needs_choice", { row: "42" }, "VALIDATION");
-      },
+      run_import: refusing("import_needs_choice", { row: "42" }, "VALIDATION"),
     });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
