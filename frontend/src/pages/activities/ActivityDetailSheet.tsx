@@ -19,14 +19,13 @@ import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { DateInput } from "../../format/DateInput";
 import { formatDate, todayLocal } from "../../format/dates";
 import { formatMoney, moneySign } from "../../format/money";
 import { MoneyText } from "../../format/MoneyText";
 import { errorText } from "../../i18n/errorText";
 import { Loaded } from "../shared/panelParts";
 import { MEASURED_KINDS, OUTPUT_KINDS, kindLabel, outputUnitOf, summaryLine, unitWord } from "./activityText";
-import { DecimalField } from "../shared/moneyFields";
+import { DecimalField, EntryDateField } from "../shared/moneyFields";
 
 export const OUTPUT_NOTE_MAX = 200;
 
@@ -384,9 +383,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
               value={quantity}
               onChange={setQuantity}
             />
-            <Field id="output-date" label={t("activities.outputDate")}>
-              <DateInput id="output-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
-            </Field>
+            <EntryDateField id="output-date" label={t("activities.outputDate")} value={date} onChange={setDate} />
             <Field id="output-note" label={t("activities.outputNote")} marker={t("common.optional")}>
               <TextInput id="output-note" maxLength={OUTPUT_NOTE_MAX} value={note} onChange={(event) => setNote(event.target.value)} />
             </Field>

@@ -24,13 +24,12 @@ import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
-import { DateInput } from "../../format/DateInput";
 import { formatDate } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { BoundedDateInput } from "../transactions/parts";
 import { ErrorLine, FormEnd, Loaded } from "../shared/panelParts";
 import { blankToNull, CancellableRow, TitledList, FieldProblem } from "./creditShared";
-import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
 import { originLabel, type DebtCancels } from "./debtParts";
 
 const DESCRIPTION_MAX = 200;
@@ -230,9 +229,7 @@ function DebtForm({
           </div>
         )}
 
-        <Field id="debt-date" label={t("transactionForm.date")}>
-          <DateInput id="debt-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
-        </Field>
+        <EntryDateField id="debt-date" value={date} onChange={setDate} />
         <Field id="debt-due" label={t("debts.dueDate")} marker={t("common.optional")} hint={t("debts.dueHint")}>
           <BoundedDateInput id="debt-due" value={dueDate} onChange={setDueDate} />
         </Field>

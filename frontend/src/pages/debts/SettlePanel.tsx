@@ -9,14 +9,12 @@ import type { PostingReply } from "../../bridge/shapes";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
 import { Button } from "../../components/Button";
 import { ConfirmDialog, SidePanel } from "../../components/Dialog";
-import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
-import { DateInput } from "../../format/DateInput";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { FormEnd, Loaded } from "../shared/panelParts";
-import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
 import { originLabel, type DebtCancels } from "./debtParts";
 import { useDebtDetail } from "./DebtForm";
 
@@ -127,9 +125,7 @@ function SettleForm({ detail, today, cancels, onDone }: { detail: DebtDetail; to
           value={accountId}
           onChange={setAccountPick}
         />
-        <Field id="settle-date" label={t("transactionForm.date")}>
-          <DateInput id="settle-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
-        </Field>
+        <EntryDateField id="settle-date" value={date} onChange={setDate} />
         <FormEnd failureTitle={t("debts.settleFailed")} failure={failure} saving={settle.isPending} onCancel={onDone} />
       </form>
       {debt.receivable && (

@@ -25,14 +25,13 @@ import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { DateInput } from "../../format/DateInput";
 import { formatDate, todayLocal } from "../../format/dates";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { RetryNotice } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
 import { FigureCard, PlanDialog } from "../recurring/planningParts";
-import { AccountChoice, BookAmountField, chosenAccount, DecimalField, useUsableAccounts } from "../shared/moneyFields";
+import { AccountChoice, BookAmountField, chosenAccount, DecimalField, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
 
 export const DEFAULT_GOLD_UNIT = "XAU-GRAM";
 export const GOLD_TYPE_NAME_MAX = 30;
@@ -373,9 +372,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
         value={accountId}
         onChange={setAccountChoice}
       />
-      <Field id="gold-date" label={t("transactionForm.date")}>
-        <DateInput id="gold-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
-      </Field>
+      <EntryDateField id="gold-date" value={date} onChange={setDate} />
       <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={save.isPending} onCancel={onDone} />
     </form>
   );

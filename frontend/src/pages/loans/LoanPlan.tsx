@@ -20,13 +20,12 @@ import { SidePanel } from "../../components/Dialog";
 import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
-import { DateInput } from "../../format/DateInput";
 import { formatDate } from "../../format/dates";
 import { MoneyText } from "../../format/MoneyText";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { blankToNull, CancellableRow, TitledList } from "../debts/creditShared";
-import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
 import type { LoanCancels } from "./loanParts";
@@ -316,9 +315,7 @@ function PaymentView(props: PaymentViewProps) {
         autoFocus
       />
       <AccountChoice legend={t("loans.payAccount")} accounts={usable} value={accountId} onChange={setAccountPick} />
-      <Field id="loan-pay-date" label={t("transactionForm.date")}>
-        <DateInput id="loan-pay-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
-      </Field>
+      <EntryDateField id="loan-pay-date" value={date} onChange={setDate} />
       {feeShown ? (
         <BookAmountField
           id="loan-pay-fee"

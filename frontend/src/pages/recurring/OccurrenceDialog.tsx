@@ -8,15 +8,13 @@ import type { PostingReply } from "../../bridge/shapes";
 import { useIdempotencyKey } from "../../bridge/idempotency";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
 import { Button } from "../../components/Button";
-import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
 import { useCancelWithUndo } from "../../components/useCancelWithUndo";
-import { DateInput } from "../../format/DateInput";
 import { formatDate, todayLocal } from "../../format/dates";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { PlanDialog } from "./planningParts";
-import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts } from "../shared/moneyFields";
+import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
 
 export type OccurrenceMode = "confirm" | "amount";
 
@@ -166,9 +164,7 @@ function ConfirmForm({
         value={accountId}
         onChange={setAccountChoice}
       />
-      <Field id="occurrence-date" label={t("transactionForm.date")}>
-        <DateInput id="occurrence-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
-      </Field>
+      <EntryDateField id="occurrence-date" value={date} onChange={setDate} />
       <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={confirm.isPending || skip.isPending} onCancel={onClose}>
         <Button
           variant="ghost"

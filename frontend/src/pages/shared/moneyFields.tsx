@@ -1,5 +1,5 @@
 // The money pieces of the credit and planning forms: the accounts money may move through, their choice, the amount
-// field, and the field of a decimal text such as a quantity or a rate.
+// field, the field of a decimal text such as a quantity or a rate, and the date the money moves on.
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { ledgerApi, ledgerKeys, type AccountView } from "../../bridge/api_ledger_a";
@@ -9,6 +9,7 @@ import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { Field } from "../../components/Field";
 import { TextInput } from "../../components/TextInput";
 import { AmountInput } from "../../format/AmountInput";
+import { DateInput } from "../../format/DateInput";
 
 /** Open accounts in the book's own currency, in the reply's order; cards only where they may pay. */
 export function moneyAccounts(list: readonly AccountView[], currency: string, allowCards = false): AccountView[] {
@@ -122,6 +123,16 @@ export function DecimalField({ id, label, value, onChange, hint, marker, error, 
         aria-invalid={error !== undefined || undefined}
         onChange={(event) => onChange(event.target.value)}
       />
+    </Field>
+  );
+}
+
+/** The day the money moves, with the today and yesterday shortcuts; labelled as the entry date unless told. */
+export function EntryDateField({ id, value, onChange, label }: { id: string; value: string; onChange: (value: string) => void; label?: string }) {
+  const { t } = useTranslation();
+  return (
+    <Field id={id} label={label ?? t("transactionForm.date")}>
+      <DateInput id={id} value={value} onChange={onChange} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
     </Field>
   );
 }
