@@ -21,7 +21,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../..
 import { categoryOptions } from "../../components/categoryLabel";
 import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
-import { SelectBox } from "../../components/SelectBox";
+import { SelectBox, type SelectOption } from "../../components/SelectBox";
 import { formatDate } from "../../format/dates";
 import { formatCount } from "../../format/numbers";
 import { errorText } from "../../i18n/errorText";
@@ -115,6 +115,28 @@ export function ColumnsStep({ bookId, file, sheet, onSheet, onMapped, onOtherFil
         <div>{otherFile}</div>
       )}
     </div>
+  );
+}
+
+/** One of the choices that fill what a row leaves out; none is a choice too. */
+function DefaultChoice(props: {
+  id: string;
+  label: string;
+  value: number | null;
+  onChange: (value: number | null) => void;
+  options: ReadonlyArray<SelectOption<number>>;
+}) {
+  const { t } = useTranslation();
+  return (
+    <Field id={props.id} label={props.label}>
+      <SelectBox
+        id={props.id}
+        value={props.value}
+        onChange={props.onChange}
+        emptyLabel={t("import.defaultNone")}
+        options={props.options}
+      />
+    </Field>
   );
 }
 
@@ -235,33 +257,27 @@ function ColumnMapping({
           <CardDescription>{t("import.defaultsHint")}</CardDescription>
         </CardHeader>
         <CardContent className="grid grid-cols-1 gap-4 md:grid-cols-3">
-          <Field id="import-default-account" label={t("import.defaultAccount")}>
-            <SelectBox
-              id="import-default-account"
-              value={defaultAccountId}
-              onChange={setDefaultAccountId}
-              emptyLabel={t("import.defaultNone")}
-              options={activeOnly(accounts.data).map((account) => ({ value: account.id, label: account.name }))}
-            />
-          </Field>
-          <Field id="import-default-income" label={t("import.defaultIncome")}>
-            <SelectBox
-              id="import-default-income"
-              value={defaultIncomeCategoryId}
-              onChange={setDefaultIncomeCategoryId}
-              emptyLabel={t("import.defaultNone")}
-              options={categoryOptions(activeOnly(incomeCategories.data))}
-            />
-          </Field>
-          <Field id="import-default-expense" label={t("import.defaultExpense")}>
-            <SelectBox
-              id="import-default-expense"
-              value={defaultExpenseCategoryId}
-              onChange={setDefaultExpenseCategoryId}
-              emptyLabel={t("import.defaultNone")}
-              options={categoryOptions(activeOnly(expenseCategories.data))}
-            />
-          </Field>
+          <DefaultChoice
+            id="import-default-account"
+            label={t("import.defaultAccount")}
+            value={defaultAccountId}
+            onChange={setDefaultAccountId}
+            options={activeOnly(accounts.data).map((account) => ({ value: account.id, label: account.name }))}
+          />
+          <DefaultChoice
+            id="import-default-income"
+            label={t("import.defaultIncome")}
+            value={defaultIncomeCategoryId}
+            onChange={setDefaultIncomeCategoryId}
+            options={categoryOptions(activeOnly(incomeCategories.data))}
+          />
+          <DefaultChoice
+            id="import-default-expense"
+            label={t("import.defaultExpense")}
+            value={defaultExpenseCategoryId}
+            onChange={setDefaultExpenseCategoryId}
+            options={categoryOptions(activeOnly(expenseCategories.data))}
+          />
         </CardContent>
       </Card>
 
