@@ -2,7 +2,7 @@
 // one data folder: each checks what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, localToday, plain, sessionHelpers } from "./helpers.mjs";
+import { openSession, closeSession, localToday, plain, sessionHelpers, setUpBook, addAccount } from "./helpers.mjs";
 
 let session, page, bookId, kasaId, cardId;
 let ok, shot, panel, toast, go, accountBalance;
@@ -11,12 +11,10 @@ before(async () => {
   session = await openSession();
   ({ page } = session);
   ({ ok, shot, panel, toast, go, balanceOf: accountBalance } = sessionHelpers(session));
-  const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
-  bookId = setup.activeBook.id;
-  const account = (kind, name, openingAmount, card = null) =>
-    ok("add_account", { bookId, input: { kind, name, currency: null, openingAmount, openingRate: null, card }, today: localToday() });
-  kasaId = (await account("CASH", "Kasa", "10.000")).id;
-  cardId = (await account("CREDIT_CARD", "Bonus", "1.500", { limit: "20.000", statementDay: 10, dueDay: 20 })).id;
+  bookId = await setUpBook(session);
+  kasaId = (await addAccount(session, bookId, { kind: "CASH", name: "Kasa", openingAmount: "10.000" })).id;
+  const card = { limit: "20.000", statementDay: 10, dueDay: 20 };
+  cardId = (await addAccount(session, bookId, { kind: "CREDIT_CARD", name: "Bonus", openingAmount: "1.500", card })).id;
   await ok("add_party", { bookId, input: { name: "Ahmet", phone: null, company: null, note: null, role: null } });
 });
 after(() => closeSession(session));

@@ -60,3 +60,21 @@ export function sessionHelpers({ backend, page }) {
       (await call("list_accounts", { bookId, includeArchived: true })).find((a) => a.id === accountId).balance,
   };
 }
+
+/** Sets up a fresh data folder with the personal profile and a book named "Ev"; the book's id. */
+export async function setUpBook({ backend }) {
+  const setup = await ok(backend, "complete_setup", { profiles: ["personal"], name: "Ev" });
+  return setup.activeBook.id;
+}
+
+/**
+ * Adds a money account opened today; what the account leaves out (currency, opening rate, card) is left empty. The
+ * stored account.
+ */
+export function addAccount({ backend }, bookId, { kind, name, openingAmount, currency = null, openingRate = null, card = null }) {
+  return ok(backend, "add_account", {
+    bookId,
+    input: { kind, name, currency, openingAmount, openingRate, card },
+    today: localToday(),
+  });
+}

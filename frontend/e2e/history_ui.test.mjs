@@ -3,7 +3,7 @@
 // the data check reports a sound database.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
+import { openSession, closeSession, ok as okOn, shot as shotOf, localToday, addAccount } from "./helpers.mjs";
 
 let session, backend, page, bookId;
 
@@ -13,11 +13,7 @@ before(async () => {
   const [profile] = await ok("list_profiles");
   const ws = await ok("complete_setup", { profiles: [profile.id], name: "Ev" });
   bookId = ws.activeBook.id;
-  await ok("add_account", {
-    bookId,
-    input: { kind: "CASH", name: "Cüzdan", currency: null, openingAmount: "5.000", openingRate: null, card: null },
-    today: localToday(),
-  });
+  await addAccount(session, bookId, { kind: "CASH", name: "Cüzdan", openingAmount: "5.000" });
 });
 after(() => closeSession(session));
 

@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { openSession, closeSession, localToday, ok as okOn, shot as shotOf } from "./helpers.mjs";
+import { openSession, closeSession, ok as okOn, shot as shotOf, setUpBook, addAccount } from "./helpers.mjs";
 
 const bankFile = fileURLToPath(new URL("./fixtures/import/banka.csv", import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), "orvanta-import-"));
@@ -22,15 +22,10 @@ before(async () => {
   process.env.ORVANTA_DENEME_KAYIT = saveFolder;
   session = await openSession();
   ({ backend, page } = session);
-  const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
-  bookId = setup.activeBook.id;
+  bookId = await setUpBook(session);
   // A new book starts without money accounts; the rows of the file name none, so they go to this one.
   accountName = "Cüzdan";
-  await ok("add_account", {
-    bookId,
-    input: { kind: "CASH", name: accountName, currency: null, openingAmount: "5.000", openingRate: null, card: null },
-    today: localToday(),
-  });
+  await addAccount(session, bookId, { kind: "CASH", name: accountName, openingAmount: "5.000" });
 });
 after(() => closeSession(session));
 

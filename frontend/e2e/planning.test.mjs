@@ -2,7 +2,7 @@
 // run in order on one data folder: each checks what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, localToday, plain, sessionHelpers } from "./helpers.mjs";
+import { openSession, closeSession, localToday, plain, sessionHelpers, setUpBook, addAccount } from "./helpers.mjs";
 
 let session, page, bookId, kasaId;
 let ok, shot, panel, toast, go, accountBalance;
@@ -11,14 +11,8 @@ before(async () => {
   session = await openSession();
   ({ page } = session);
   ({ ok, shot, panel, toast, go, balanceOf: accountBalance } = sessionHelpers(session));
-  const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
-  bookId = setup.activeBook.id;
-  const kasa = await ok("add_account", {
-    bookId,
-    input: { kind: "CASH", name: "Kasa", currency: null, openingAmount: "50.000", openingRate: null, card: null },
-    today: localToday(),
-  });
-  kasaId = kasa.id;
+  bookId = await setUpBook(session);
+  kasaId = (await addAccount(session, bookId, { kind: "CASH", name: "Kasa", openingAmount: "50.000" })).id;
   for (const module of ["recurring", "calendar", "goals", "gold", "farm"]) {
     await ok("set_module_visible", { bookId, module, visible: true });
   }
@@ -200,10 +194,8 @@ test("the calendar's debt, loan and card items open the settle panel, the plan s
     input: { name: "Konut", mode: "MANUAL", amount: null, termCount: 2, firstDue: inDays(10), ratePercent: null, tax1Percent: null, tax2Percent: null, fee: null, installmentAmount: "1.000", accountId: null, idempotencyKey: null },
     today,
   });
-  await ok("add_account", {
-    bookId,
-    input: { kind: "CREDIT_CARD", name: "Bonus", currency: null, openingAmount: "1.500", openingRate: null, card: { limit: "20.000", statementDay: 10, dueDay: 20 } },
-    today,
+  await addAccount(session, bookId, {
+    kind: "CREDIT_CARD", name: "Bonus", openingAmount: "1.500", card: { limit: "20.000", statementDay: 10, dueDay: 20 },
   });
   const before = await balanceOf(kasaId);
 

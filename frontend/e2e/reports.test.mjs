@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
+import { openSession, closeSession, ok as okOn, shot as shotOf, localToday, setUpBook, addAccount } from "./helpers.mjs";
 
 let session, backend, page, bookId, cash;
 const saveDir = mkdtempSync(join(tmpdir(), "orvanta-reports-"));
@@ -15,17 +15,10 @@ before(async () => {
   process.env.ORVANTA_DENEME_KAYIT = saveDir;
   session = await openSession();
   ({ backend, page } = session);
-  const setup = await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
-  bookId = setup.activeBook.id;
-  cash = await ok("add_account", {
-    bookId,
-    input: { kind: "CASH", name: "Kasa", currency: null, openingAmount: "5.000", openingRate: null, card: null },
-    today: localToday(),
-  });
-  await ok("add_account", {
-    bookId,
-    input: { kind: "FOREIGN", name: "Dolar kasası", currency: "USD", openingAmount: "100", openingRate: "30,00", card: null },
-    today: localToday(),
+  bookId = await setUpBook(session);
+  cash = await addAccount(session, bookId, { kind: "CASH", name: "Kasa", openingAmount: "5.000" });
+  await addAccount(session, bookId, {
+    kind: "FOREIGN", name: "Dolar kasası", currency: "USD", openingAmount: "100", openingRate: "30,00",
   });
   await entry(true, "12.500,00", "Maaş");
   await entry(false, "1.250,50", "Market");
