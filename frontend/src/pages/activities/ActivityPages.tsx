@@ -33,6 +33,7 @@ import {
   summaryLine,
   type PeriodChoice,
 } from "./activityText";
+import { ListCard } from "../shared/listCard";
 
 export function FarmPage() {
   return <ActivityListScreen family="FARM" />;
@@ -198,18 +199,11 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
           )}
 
           {live.length > 0 && (
-            <Card>
-              <CardHeader>
-                <CardTitle id="activities-live">{t("activities.listLive")}</CardTitle>
-              </CardHeader>
-              <CardContent>
-                <ul aria-labelledby="activities-live" className="flex flex-col divide-y divide-border">
-                  {live.map((activity) => (
-                    <ActivityRow key={activity.id} activity={activity} currency={currency} onOpen={() => setOpened(activity.id)} />
-                  ))}
-                </ul>
-              </CardContent>
-            </Card>
+            <ListCard id="activities-live" title={t("activities.listLive")}>
+              {live.map((activity) => (
+                <ActivityRow key={activity.id} activity={activity} currency={currency} onOpen={() => setOpened(activity.id)} />
+              ))}
+            </ListCard>
           )}
 
           {archived.length > 0 && (

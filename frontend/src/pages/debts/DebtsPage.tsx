@@ -8,7 +8,6 @@ import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
-import { Card, CardContent, CardHeader, CardTitle } from "../../components/Card";
 import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { EmptyState } from "../../components/EmptyState";
 import { dueText, todayLocal } from "../../format/dates";
@@ -20,6 +19,7 @@ import { RetryNotice } from "../transactions/parts";
 import { DebtPanel } from "./DebtForm";
 import { SettlePanel } from "./SettlePanel";
 import { originLabel, useDebtCancels } from "./debtParts";
+import { ListCard } from "../shared/listCard";
 
 type FormState =
   | { kind: "closed" }
@@ -104,24 +104,17 @@ export function DebtsPage() {
             {shown.length === 0 ? (
               <p className="text-muted-foreground">{t(tab === "open" ? "debts.emptyOpen" : "debts.emptyDone")}</p>
             ) : (
-              <Card>
-                <CardHeader>
-                  <CardTitle id="debts-list-title">{t(tab === "open" ? "debts.listOpen" : "debts.listDone")}</CardTitle>
-                </CardHeader>
-                <CardContent>
-                  <ul aria-labelledby="debts-list-title" className="flex flex-col divide-y divide-border">
-                    {shown.map((debt) => (
-                      <DebtRow
-                        key={debt.id}
-                        debt={debt}
-                        currency={currency}
-                        onSettle={() => show({ kind: "settle", debt })}
-                        onEdit={() => edit(debt)}
-                      />
-                    ))}
-                  </ul>
-                </CardContent>
-              </Card>
+              <ListCard id="debts-list-title" title={t(tab === "open" ? "debts.listOpen" : "debts.listDone")}>
+                {shown.map((debt) => (
+                  <DebtRow
+                    key={debt.id}
+                    debt={debt}
+                    currency={currency}
+                    onSettle={() => show({ kind: "settle", debt })}
+                    onEdit={() => edit(debt)}
+                  />
+                ))}
+              </ListCard>
             )}
           </>
         ))}

@@ -32,6 +32,7 @@ import { RetryNotice } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
 import { FigureCard, PlanDialog } from "../recurring/planningParts";
 import { AccountChoice, BookAmountField, chosenAccount, DecimalField, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
+import { ListCard } from "../shared/listCard";
 
 export const DEFAULT_GOLD_UNIT = "XAU-GRAM";
 export const GOLD_TYPE_NAME_MAX = 30;
@@ -111,24 +112,17 @@ export function GoldPage() {
               hint={t("gold.unrealizedHint")}
             />
           </div>
-          <Card>
-            <CardHeader>
-              <CardTitle id="gold-holdings">{t("gold.holdingsTitle")}</CardTitle>
-            </CardHeader>
-            <CardContent>
-              <ul aria-labelledby="gold-holdings" className="flex flex-col divide-y divide-border">
-                {data.holdings.map((holding) => (
-                  <HoldingRow
-                    key={holding.code}
-                    holding={holding}
-                    currency={currency}
-                    onPrice={() => setPricing(holding)}
-                    onSell={() => setTrade({ buy: false, unit: holding.code })}
-                  />
-                ))}
-              </ul>
-            </CardContent>
-          </Card>
+          <ListCard id="gold-holdings" title={t("gold.holdingsTitle")}>
+            {data.holdings.map((holding) => (
+              <HoldingRow
+                key={holding.code}
+                holding={holding}
+                currency={currency}
+                onPrice={() => setPricing(holding)}
+                onSell={() => setTrade({ buy: false, unit: holding.code })}
+              />
+            ))}
+          </ListCard>
           <p className="text-sm text-muted-foreground">{t("gold.hint")}</p>
         </>
       )}

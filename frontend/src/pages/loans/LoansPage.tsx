@@ -8,7 +8,6 @@ import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
-import { Card, CardContent, CardHeader, CardTitle } from "../../components/Card";
 import { EmptyState } from "../../components/EmptyState";
 import { todayLocal } from "../../format/dates";
 import { MoneyText } from "../../format/MoneyText";
@@ -16,6 +15,7 @@ import { RetryNotice } from "../transactions/parts";
 import { LoanFormPanel } from "./LoanForm";
 import { LoanPlanPanel } from "./LoanPlan";
 import { loanProgressText, useLoanCancels } from "./loanParts";
+import { ListCard } from "../shared/listCard";
 
 export function LoansPage() {
   const { t } = useTranslation();
@@ -95,18 +95,11 @@ function LoanList({
   onOpen: (loanId: number) => void;
 }) {
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle id={id}>{title}</CardTitle>
-      </CardHeader>
-      <CardContent>
-        <ul aria-labelledby={id} className="flex flex-col divide-y divide-border">
-          {loans.map((loan) => (
-            <LoanRow key={loan.id} loan={loan} currency={currency} onOpen={() => onOpen(loan.id)} />
-          ))}
-        </ul>
-      </CardContent>
-    </Card>
+    <ListCard id={id} title={title}>
+      {loans.map((loan) => (
+        <LoanRow key={loan.id} loan={loan} currency={currency} onOpen={() => onOpen(loan.id)} />
+      ))}
+    </ListCard>
   );
 }
 

@@ -8,7 +8,7 @@ import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
-import { Card, CardContent, CardHeader, CardTitle } from "../../components/Card";
+import { Card, CardContent } from "../../components/Card";
 import { EmptyState } from "../../components/EmptyState";
 import { frequencyText } from "../../components/ledger/frequency";
 import { formatDate, todayLocal } from "../../format/dates";
@@ -18,6 +18,7 @@ import { OccurrenceDialog, type OccurrenceTarget } from "./OccurrenceDialog";
 import { RecurringDetailSheet } from "./RecurringDetailSheet";
 import { RecurringFormDialog, type RecurringFormTarget } from "./RecurringForm";
 import { StatusBadge } from "./StatusBadge";
+import { ListCard } from "../shared/listCard";
 
 export function RecurringPage() {
   const { t } = useTranslation();
@@ -56,24 +57,17 @@ export function RecurringPage() {
       )}
 
       {live.length > 0 && (
-        <Card>
-          <CardHeader>
-            <CardTitle id="recurring-live">{t("recurring.listLive")}</CardTitle>
-          </CardHeader>
-          <CardContent>
-            <ul aria-labelledby="recurring-live" className="flex flex-col divide-y divide-border">
-              {live.map((item) => (
-                <RecurringRow
-                  key={item.id}
-                  item={item}
-                  currency={book.currency}
-                  onRecord={() => item.nextDate && setOccurrence({ recurringId: item.id, dueDate: item.nextDate, mode: "confirm" })}
-                  onOpen={() => setDetailId(item.id)}
-                />
-              ))}
-            </ul>
-          </CardContent>
-        </Card>
+        <ListCard id="recurring-live" title={t("recurring.listLive")}>
+          {live.map((item) => (
+            <RecurringRow
+              key={item.id}
+              item={item}
+              currency={book.currency}
+              onRecord={() => item.nextDate && setOccurrence({ recurringId: item.id, dueDate: item.nextDate, mode: "confirm" })}
+              onOpen={() => setDetailId(item.id)}
+            />
+          ))}
+        </ListCard>
       )}
 
       {done.length > 0 && (
