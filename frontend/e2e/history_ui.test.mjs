@@ -3,13 +3,15 @@
 // the data check reports a sound database.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, ok as okOn, shot as shotOf, localToday, addAccount } from "./helpers.mjs";
+import { openSession, closeSession, localToday, sessionHelpers, addAccount } from "./helpers.mjs";
 
-let session, backend, page, bookId;
+let session, page, bookId;
+let ok, shot, go;
 
 before(async () => {
   session = await openSession();
-  ({ backend, page } = session);
+  ({ page } = session);
+  ({ ok, shot, go } = sessionHelpers(session));
   const [profile] = await ok("list_profiles");
   const ws = await ok("complete_setup", { profiles: [profile.id], name: "Ev" });
   bookId = ws.activeBook.id;
@@ -17,13 +19,11 @@ before(async () => {
 });
 after(() => closeSession(session));
 
-const ok = (cmd, args = {}) => okOn(backend, cmd, args);
-const shot = (name) => shotOf(page, name);
 const toast = (text) => page.getByRole("status").filter({ hasText: text });
 
 /** Loads the tab afresh: going to the address already shown would keep the list read before the back end changed. */
 async function openTab() {
-  await page.goto(`${backend.url}#/settings?tab=cancelled`);
+  await go("/settings?tab=cancelled");
   await page.reload();
 }
 
@@ -42,7 +42,7 @@ async function cancelledExpense(date, amount, description) {
 }
 
 test("an empty book's tab says nothing is cancelled", async () => {
-  await page.goto(`${backend.url}#/settings?tab=cancelled`);
+  await go("/settings?tab=cancelled");
   await page.getByText("İptal edilmiş kayıt yok.").waitFor();
 });
 
@@ -73,7 +73,7 @@ test("a cancelled entry inside the locked period shows the note and cannot be br
 test("«Şimdi denetle» on the security tab reports a sound database with its entry count", async () => {
   const { ok: sound, entries } = await ok("check_data");
   assert.equal(sound, true);
-  await page.goto(`${backend.url}#/settings?tab=security`);
+  await go("/settings?tab=security");
   await page.getByRole("button", { name: "Şimdi denetle" }).click();
   await page.getByText("Verileriniz sağlam").waitFor();
   await page.getByText(`${entries} kayıt denetlendi; sorun bulunmadı.`).waitFor();
@@ -81,7 +81,7 @@ test("«Şimdi denetle» on the security tab reports a sound database with its e
 });
 
 test("the period lock refuses tomorrow, keeps its status, and is removed after the confirmation", async () => {
-  await page.goto(`${backend.url}#/settings?tab=security`);
+  await go("/settings?tab=security");
   await page.reload();
   await page.getByText(/^31\.01\.2026 ve öncesi kilitli \(\d+ kayıt\)\.$/).waitFor();
   await page.getByRole("button", { name: "Tarihi değiştir" }).click();
@@ -103,7 +103,7 @@ test("the period lock refuses tomorrow, keeps its status, and is removed after t
 });
 
 test("the history tab lists the lock changes and the cancellations, and opens one entry's whole history", async () => {
-  await page.goto(`${backend.url}#/settings?tab=history`);
+  await go("/settings?tab=history");
   await page.reload();
   await page.getByRole("heading", { name: "İşlem geçmişi" }).waitFor();
   await page.getByText("Dönem kilidi açıldı").first().waitFor();

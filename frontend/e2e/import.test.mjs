@@ -8,20 +8,22 @@ import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { openSession, closeSession, ok as okOn, shot as shotOf, setUpBook, addAccount } from "./helpers.mjs";
+import { openSession, closeSession, sessionHelpers, setUpBook, addAccount } from "./helpers.mjs";
 
 const bankFile = fileURLToPath(new URL("./fixtures/import/banka.csv", import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), "orvanta-import-"));
 const pickFile = join(scratch, "secim.txt");
 const saveFolder = mkdtempSync(join(scratch, "kayit-"));
-let session, backend, page, bookId, accountName;
+let session, page, bookId, accountName;
+let ok, shot, go;
 
 before(async () => {
   writeFileSync(pickFile, "");
   process.env.ORVANTA_DENEME_SECIM = pickFile;
   process.env.ORVANTA_DENEME_KAYIT = saveFolder;
   session = await openSession();
-  ({ backend, page } = session);
+  ({ page } = session);
+  ({ ok, shot, go } = sessionHelpers(session));
   bookId = await setUpBook(session);
   // A new book starts without money accounts; the rows of the file name none, so they go to this one.
   accountName = "Cüzdan";
@@ -29,13 +31,11 @@ before(async () => {
 });
 after(() => closeSession(session));
 
-const ok = (cmd, args = {}) => okOn(backend, cmd, args);
-const shot = (name) => shotOf(page, name);
 const plain = async (locator) => ((await locator.textContent()) ?? "").replace(/\u00a0/g, " ");
 const currentStep = () => page.getByRole("list", { name: "Aktarım adımları" }).locator("[aria-current=step]");
 
 test("a cancelled file dialog stays on the first step; a template is saved under its suggested name", async () => {
-  await page.goto(`${backend.url}#/import`);
+  await go("/import");
   await page.getByRole("button", { name: "Dosya seç" }).click();
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.equal(await plain(currentStep()), "1Dosya seç");
@@ -105,7 +105,7 @@ test("a bank file is matched, previewed with its choice and problems, and import
 });
 
 test("the import is listed on the first step and undone after its confirmation", async () => {
-  await page.goto(`${backend.url}#/import`);
+  await go("/import");
   const item = page.getByRole("listitem").filter({ hasText: "banka.csv" });
   await item.waitFor();
   assert.match(await plain(item), /3 kayıt · gelir 8\.000,00 ₺ · gider 570,50 ₺/);

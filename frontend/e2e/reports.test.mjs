@@ -6,15 +6,17 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openSession, closeSession, ok as okOn, shot as shotOf, localToday, setUpBook, addAccount } from "./helpers.mjs";
+import { openSession, closeSession, localToday, plain, sessionHelpers, setUpBook, addAccount } from "./helpers.mjs";
 
-let session, backend, page, bookId, cash;
+let session, page, bookId, cash;
+let ok, shot, go;
 const saveDir = mkdtempSync(join(tmpdir(), "orvanta-reports-"));
 
 before(async () => {
   process.env.ORVANTA_DENEME_KAYIT = saveDir;
   session = await openSession();
-  ({ backend, page } = session);
+  ({ page } = session);
+  ({ ok, shot, go } = sessionHelpers(session));
   bookId = await setUpBook(session);
   cash = await addAccount(session, bookId, { kind: "CASH", name: "Kasa", openingAmount: "5.000" });
   await addAccount(session, bookId, {
@@ -29,9 +31,6 @@ after(async () => {
   rmSync(saveDir, { recursive: true, force: true });
 });
 
-const ok = (cmd, args = {}) => okOn(backend, cmd, args);
-const shot = (name) => shotOf(page, name);
-const plain = (text) => text.replace(/\u00a0/g, " ");
 const toast = (text) => page.getByRole("status").filter({ hasText: text });
 const reportList = () => page.getByRole("navigation", { name: "Raporlar" });
 const heading = (name) => page.getByRole("heading", { name, level: 2, exact: true });
@@ -52,7 +51,7 @@ async function statValue(label) {
 }
 
 test("the page opens on this month's summary with the book's figures", async () => {
-  await page.goto(`${backend.url}#/reports`);
+  await go("/reports");
   await heading("Gelir-gider özeti").waitFor();
   assert.equal(await page.getByRole("button", { name: "Bu ay" }).getAttribute("aria-pressed"), "true");
   assert.equal(await reportList().getByRole("button", { name: "Gelir-gider özeti" }).getAttribute("aria-current"), "page");
