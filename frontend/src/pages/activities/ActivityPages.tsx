@@ -33,7 +33,7 @@ import {
   summaryLine,
   type PeriodChoice,
 } from "./activityText";
-import { ListCard } from "../shared/listCard";
+import { FoldedList, ListCard, UntitledListCard } from "../shared/listCard";
 
 export function FarmPage() {
   return <ActivityListScreen family="FARM" />;
@@ -207,24 +207,17 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
           )}
 
           {archived.length > 0 && (
-            <div className="flex flex-col gap-3">
-              <div>
-                <Button variant="ghost" className="min-h-11" aria-expanded={archivedOpen} onClick={() => setArchivedOpen((open) => !open)}>
-                  {t("activities.archivedToggle", { n: archived.length })}
-                </Button>
-              </div>
-              {archivedOpen && (
-                <Card>
-                  <CardContent>
-                    <ul aria-label={t("activities.listArchived")} className="flex flex-col divide-y divide-border">
-                      {archived.map((activity) => (
-                        <ActivityRow key={activity.id} activity={activity} currency={currency} onOpen={() => setOpened(activity.id)} />
-                      ))}
-                    </ul>
-                  </CardContent>
-                </Card>
-              )}
-            </div>
+            <FoldedList
+              toggleLabel={t("activities.archivedToggle", { n: archived.length })}
+              open={archivedOpen}
+              onToggle={() => setArchivedOpen((open) => !open)}
+            >
+              <UntitledListCard label={t("activities.listArchived")}>
+                {archived.map((activity) => (
+                  <ActivityRow key={activity.id} activity={activity} currency={currency} onOpen={() => setOpened(activity.id)} />
+                ))}
+              </UntitledListCard>
+            </FoldedList>
           )}
         </>
       )}

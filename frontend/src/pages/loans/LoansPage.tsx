@@ -15,7 +15,7 @@ import { RetryNotice } from "../transactions/parts";
 import { LoanFormPanel } from "./LoanForm";
 import { LoanPlanPanel } from "./LoanPlan";
 import { loanProgressText, useLoanCancels } from "./loanParts";
-import { ListCard } from "../shared/listCard";
+import { FoldedList, ListCard } from "../shared/listCard";
 
 export function LoansPage() {
   const { t } = useTranslation();
@@ -55,16 +55,13 @@ export function LoansPage() {
               <LoanList id="loans-open" title={t("loans.listOpen")} loans={running} currency={book.currency} onOpen={openPlan} />
             )}
             {closed.length > 0 && (
-              <div className="flex flex-col gap-3">
-                <div>
-                  <Button variant="ghost" className="min-h-11" aria-expanded={closedShown} onClick={() => setClosedShown((value) => !value)}>
-                    {t("loans.closedToggle", { n: closed.length })}
-                  </Button>
-                </div>
-                {closedShown && (
-                  <LoanList id="loans-closed" title={t("loans.listClosed")} loans={closed} currency={book.currency} onOpen={openPlan} />
-                )}
-              </div>
+              <FoldedList
+                toggleLabel={t("loans.closedToggle", { n: closed.length })}
+                open={closedShown}
+                onToggle={() => setClosedShown((value) => !value)}
+              >
+                <LoanList id="loans-closed" title={t("loans.listClosed")} loans={closed} currency={book.currency} onOpen={openPlan} />
+              </FoldedList>
             )}
           </>
         ))}

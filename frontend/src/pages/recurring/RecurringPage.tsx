@@ -8,7 +8,6 @@ import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
-import { Card, CardContent } from "../../components/Card";
 import { EmptyState } from "../../components/EmptyState";
 import { frequencyText } from "../../components/ledger/frequency";
 import { formatDate, todayLocal } from "../../format/dates";
@@ -18,7 +17,7 @@ import { OccurrenceDialog, type OccurrenceTarget } from "./OccurrenceDialog";
 import { RecurringDetailSheet } from "./RecurringDetailSheet";
 import { RecurringFormDialog, type RecurringFormTarget } from "./RecurringForm";
 import { StatusBadge } from "./StatusBadge";
-import { ListCard } from "../shared/listCard";
+import { FoldedList, ListCard, UntitledListCard } from "../shared/listCard";
 
 export function RecurringPage() {
   const { t } = useTranslation();
@@ -71,25 +70,14 @@ export function RecurringPage() {
       )}
 
       {done.length > 0 && (
-        <div className="flex flex-col gap-3">
-          <div>
-            <Button variant="ghost" className="min-h-11" aria-expanded={doneOpen} onClick={() => setDoneOpen((value) => !value)}>
-              {t("recurring.doneToggle", { n: done.length })}
-            </Button>
-          </div>
-          {doneOpen && (
-            <Card>
-              <CardContent>
-                <ul aria-label={t("recurring.listDone")} className="flex flex-col divide-y divide-border">
-                  {done.map((item) => (
-                    // A finished plan has nothing left to record; its button stays for the eye only.
-                    <RecurringRow key={item.id} item={item} currency={book.currency} onRecord={() => {}} onOpen={() => setDetailId(item.id)} />
-                  ))}
-                </ul>
-              </CardContent>
-            </Card>
-          )}
-        </div>
+        <FoldedList toggleLabel={t("recurring.doneToggle", { n: done.length })} open={doneOpen} onToggle={() => setDoneOpen((value) => !value)}>
+          <UntitledListCard label={t("recurring.listDone")}>
+            {done.map((item) => (
+              // A finished plan has nothing left to record; its button stays for the eye only.
+              <RecurringRow key={item.id} item={item} currency={book.currency} onRecord={() => {}} onOpen={() => setDetailId(item.id)} />
+            ))}
+          </UntitledListCard>
+        </FoldedList>
       )}
 
       <RecurringDetailSheet
