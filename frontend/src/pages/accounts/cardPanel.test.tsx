@@ -6,6 +6,7 @@ import { account } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderInWorkspace } from "../../test/workspaceFixtures";
 import { AccountsPage } from "./AccountsPage";
+import { screenText as text } from "../../test/screenText";
 
 const overview = (extra: Record<string, unknown> = {}) => ({
   accountId: 2,
@@ -55,7 +56,6 @@ function backend(card: unknown, overrides: Record<string, Handler> = {}) {
   });
 }
 
-const text = (element: Element) => (element.textContent ?? "").replace(/\u00a0/g, " ");
 
 async function openCard() {
   await userEvent.click(await screen.findByRole("button", { name: "Ekstre: Bonus" }));

@@ -7,6 +7,7 @@ import { category } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderInWorkspace } from "../../test/workspaceFixtures";
 import { BudgetPage } from "./BudgetPage";
+import { screenText as text } from "../../test/screenText";
 
 const line = (categoryId: number | null, name: string, extra: Record<string, unknown> = {}) => ({
   categoryId,
@@ -45,7 +46,6 @@ function backend(reply: unknown, overrides: Record<string, Handler> = {}) {
   });
 }
 
-const text = (element: Element) => (element.textContent ?? "").replace(/\u00a0/g, " ");
 const thisMonth = () => monthRange(todayLocal(), 0).from;
 
 describe("budget page", () => {

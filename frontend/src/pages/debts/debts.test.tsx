@@ -6,6 +6,7 @@ import { account, category, party } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderInWorkspace } from "../../test/workspaceFixtures";
 import { DebtsPage } from "./DebtsPage";
+import { screenText as text } from "../../test/screenText";
 
 const debt = (id: number, name: string, extra: Record<string, unknown> = {}) => ({
   id,
@@ -70,7 +71,6 @@ function backend(debts: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-const text = (element: Element) => (element.textContent ?? "").replace(/\u00a0/g, " ");
 const rowOf = (name: string) => screen.getByText(name, { selector: "span" }).closest("li") as HTMLElement;
 
 describe("debts page", () => {

@@ -8,6 +8,7 @@ import { account, category, renderInBook } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { tr } from "../../i18n/tr";
 import { ImportPage } from "./ImportPage";
+import { screenText as text } from "../../test/screenText";
 
 const csvFile: PickedImportFile = {
   path: "C:\\Belgeler\\banka.csv",
@@ -118,7 +119,6 @@ function backend(overrides: Record<string, Handler> = {}) {
   });
 }
 
-const text = (element: Element | null) => (element?.textContent ?? "").replace(/\u00a0/g, " ");
 const errors = tr.errors as Record<string, string>;
 
 async function toColumns(user: ReturnType<typeof userEvent.setup>) {

@@ -7,6 +7,7 @@ import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderInWorkspace, settle } from "../../test/workspaceFixtures";
 import { LoansPage } from "./LoansPage";
 import { loanRecord, termCountOf, type LoanFormState } from "./LoanForm";
+import { screenText as text } from "../../test/screenText";
 
 const loan = (id: number, name: string, extra: Record<string, unknown> = {}) => ({
   id,
@@ -81,7 +82,6 @@ function backend(loans: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-const text = (element: Element) => (element.textContent ?? "").replace(/\u00a0/g, " ");
 const rowOf = (name: string) => screen.getByText(name, { selector: "span" }).closest("li") as HTMLElement;
 
 async function openPlan(name = "Taşıt kredisi") {
