@@ -6,6 +6,8 @@ import { account, renderInBook } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { monthRange, shiftDays, todayLocal } from "../../format/dates";
 import { CalendarPage, leadingBlanks } from "./CalendarPage";
+import { occurrenceReply } from "../../test/planningFixtures";
+import { dotted } from "../../test/screenText";
 
 const today = todayLocal();
 const thisMonth = monthRange(today, 0);
@@ -13,7 +15,6 @@ const nextMonth = monthRange(today, 1);
 // The weekday, then the first day of the month with its long name, as the month view names a day.
 const MONTHS = "Ocak|Şubat|Mart|Nisan|Mayıs|Haziran|Temmuz|Ağustos|Eylül|Ekim|Kasım|Aralık";
 const dayName = new RegExp(`(Pazartesi|Salı|Çarşamba|Perşembe|Cuma|Cumartesi|Pazar), 1 (${MONTHS})`);
-const dotted = (date: string) => `${date.slice(8, 10)}.${date.slice(5, 7)}.${date.slice(0, 4)}`;
 
 const planItem = (kind: string, id: number, title: string, date: string, extra: Record<string, unknown> = {}) => ({
   kind,
@@ -115,22 +116,7 @@ function backend(calendar: Handler, overrides: Record<string, Handler> = {}) {
     get_calendar: calendar,
     list_accounts: () => [account(1, "Kasa"), account(9, "Bonus Kart", { kind: "CREDIT_CARD" })],
     preview_amount: ({ text }) => ({ minor: String(text).replace(/\D/g, "") || "0", ambiguous: false }),
-    get_occurrence: ({ dueDate }) => ({
-      recurringId: 3,
-      dueDate,
-      name: "Kira",
-      income: false,
-      amount: "50000",
-      amountText: "500,00",
-      accountId: 1,
-      customAmount: false,
-      state: "DUE",
-      entryId: null,
-      entryDate: null,
-      daysLeft: 0,
-      autoPost: false,
-      blocked: null,
-    }),
+    get_occurrence: ({ dueDate }) => occurrenceReply(String(dueDate), "DUE", { recurringId: 3, amount: "50000", amountText: "500,00" }),
     ...overrides,
   });
 }

@@ -6,7 +6,7 @@ import { account, category, party } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderInWorkspace } from "../../test/workspaceFixtures";
 import { DebtsPage } from "./DebtsPage";
-import { screenText as text } from "../../test/screenText";
+import { rowNamed as rowOf, screenText as text } from "../../test/screenText";
 
 const debt = (id: number, name: string, extra: Record<string, unknown> = {}) => ({
   id,
@@ -71,7 +71,6 @@ function backend(debts: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-const rowOf = (name: string) => screen.getByText(name, { selector: "span" }).closest("li") as HTMLElement;
 
 describe("debts page", () => {
   it("a book without debts shows the two add buttons and the empty state, without figures or tabs", async () => {

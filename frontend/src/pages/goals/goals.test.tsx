@@ -6,6 +6,7 @@ import { account, renderInBook } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { todayLocal } from "../../format/dates";
 import { GoalsPage } from "./GoalsPage";
+import { rowNamed as itemOf } from "../../test/screenText";
 
 const today = todayLocal();
 
@@ -37,7 +38,6 @@ function backend(goals: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-const itemOf = (name: string) => screen.getByText(name, { selector: "span" }).closest("li") as HTMLElement;
 
 describe("goals page", () => {
   it("shows a goal past its target as full and reached, without the days text", async () => {

@@ -7,7 +7,7 @@ import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderInWorkspace, settle } from "../../test/workspaceFixtures";
 import { LoansPage } from "./LoansPage";
 import { loanRecord, termCountOf, type LoanFormState } from "./LoanForm";
-import { screenText as text } from "../../test/screenText";
+import { rowNamed as rowOf, screenText as text } from "../../test/screenText";
 
 const loan = (id: number, name: string, extra: Record<string, unknown> = {}) => ({
   id,
@@ -82,7 +82,6 @@ function backend(loans: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-const rowOf = (name: string) => screen.getByText(name, { selector: "span" }).closest("li") as HTMLElement;
 
 async function openPlan(name = "Taşıt kredisi") {
   await userEvent.click(await screen.findByRole("button", { name: `Planı aç: ${name}` }));

@@ -7,11 +7,12 @@ import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { shiftDays, todayLocal } from "../../format/dates";
 import { RecurringPage } from "./RecurringPage";
 import { statusBadgeOf } from "./StatusBadge";
+import { occurrenceReply as occurrence } from "../../test/planningFixtures";
+import { dotted, rowNamed as rowOf } from "../../test/screenText";
 
 const today = todayLocal();
 const tomorrow = shiftDays(today, -1);
 const lastWeek = shiftDays(today, 7);
-const dotted = (date: string) => `${date.slice(8, 10)}.${date.slice(5, 7)}.${date.slice(0, 4)}`;
 
 const item = (id: number, name: string, extra: Record<string, unknown> = {}) => ({
   id,
@@ -42,24 +43,6 @@ const item = (id: number, name: string, extra: Record<string, unknown> = {}) => 
   ...extra,
 });
 
-const occurrence = (dueDate: string, state: string, extra: Record<string, unknown> = {}) => ({
-  recurringId: 1,
-  dueDate,
-  name: "Kira",
-  income: false,
-  amount: "150000",
-  amountText: "1.500,00",
-  accountId: 1,
-  customAmount: false,
-  state,
-  entryId: null,
-  entryDate: null,
-  daysLeft: 0,
-  autoPost: false,
-  blocked: null,
-  ...extra,
-});
-
 function backend(items: unknown[], overrides: Record<string, Handler> = {}) {
   return installBridge({
     list_recurring: () => items,
@@ -78,7 +61,6 @@ function backend(items: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-const rowOf = (name: string) => screen.getByText(name, { selector: "span" }).closest("li") as HTMLElement;
 
 describe("recurring list", () => {
   it.each([
