@@ -100,6 +100,11 @@ function DetailBody({
     },
   });
   const currency = book.currency;
+  // The sheet gives way to the form a button opens, so the two never stand over each other.
+  const closeThen = (action: () => void) => () => {
+    onClose();
+    action();
+  };
   return (
     <Loaded query={detail}>
       {({ activity, children, outputs, entries }) => {
@@ -182,47 +187,19 @@ function DetailBody({
             <div className="flex flex-wrap gap-2">
               {live && (
                 <>
-                  <Button
-                    variant="outline"
-                    className="min-h-11"
-                    onClick={() => {
-                      onClose();
-                      onAddEntry(false, activity.id);
-                    }}
-                  >
+                  <Button variant="outline" className="min-h-11" onClick={closeThen(() => onAddEntry(false, activity.id))}>
                     {t("transactionForm.titleAddExpense")}
                   </Button>
-                  <Button
-                    variant="outline"
-                    className="min-h-11"
-                    onClick={() => {
-                      onClose();
-                      onAddEntry(true, activity.id);
-                    }}
-                  >
+                  <Button variant="outline" className="min-h-11" onClick={closeThen(() => onAddEntry(true, activity.id))}>
                     {t("transactionForm.titleAddIncome")}
                   </Button>
                 </>
               )}
-              <Button
-                variant="outline"
-                className="min-h-11"
-                onClick={() => {
-                  onClose();
-                  onEdit(activity);
-                }}
-              >
+              <Button variant="outline" className="min-h-11" onClick={closeThen(() => onEdit(activity))}>
                 {t("common.edit")}
               </Button>
               {live && kind === "FIELD" && (
-                <Button
-                  variant="outline"
-                  className="min-h-11"
-                  onClick={() => {
-                    onClose();
-                    onAddSeason(activity.id);
-                  }}
-                >
+                <Button variant="outline" className="min-h-11" onClick={closeThen(() => onAddSeason(activity.id))}>
                   {t("activities.addSEASON")}
                 </Button>
               )}
