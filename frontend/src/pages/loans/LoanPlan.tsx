@@ -8,6 +8,7 @@ import {
   creditKeys,
   type InstallmentStatus,
   type LoanDetail,
+  type LoanPayoffInput,
   type LoanScheduleRow,
 } from "../../bridge/api_credit";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -243,14 +244,8 @@ function ViewForm({ onBack, onSubmit, children }: { onBack: () => void; onSubmit
   );
 }
 
-/** What a payment view sends, besides the key that the view draws once. */
-interface PaymentFacts {
-  amount: string;
-  fee: string | null;
-  accountId: number;
-  date: string;
-  idempotencyKey: string;
-}
+/** What a payment view sends: a pay-off's input; an instalment payment sends the same with its fee renamed. */
+type PaymentFacts = LoanPayoffInput;
 
 interface PaymentViewProps {
   today: string;
