@@ -56,7 +56,6 @@ function backend(card: unknown, overrides: Record<string, Handler> = {}) {
   });
 }
 
-
 async function openCard() {
   await userEvent.click(await screen.findByRole("button", { name: "Ekstre: Bonus" }));
   const panel = await screen.findByRole("dialog", { name: "Ekstre" });

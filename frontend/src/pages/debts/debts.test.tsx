@@ -71,7 +71,6 @@ function backend(debts: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-
 describe("debts page", () => {
   it("a book without debts shows the two add buttons and the empty state, without figures or tabs", async () => {
     backend([]);

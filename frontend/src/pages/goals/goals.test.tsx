@@ -38,7 +38,6 @@ function backend(goals: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-
 describe("goals page", () => {
   it("shows a goal past its target as full and reached, without the days text", async () => {
     backend([

@@ -82,7 +82,6 @@ function backend(loans: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
-
 async function openPlan(name = "Taşıt kredisi") {
   await userEvent.click(await screen.findByRole("button", { name: `Planı aç: ${name}` }));
   const sheet = await screen.findByRole("dialog", { name: "Ödeme planı" });

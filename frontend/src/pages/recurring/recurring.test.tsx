@@ -61,6 +61,13 @@ function backend(items: unknown[], overrides: Record<string, Handler> = {}) {
   });
 }
 
+/** Opens the item's sheet and from it the edit form; the form. */
+async function openEditForm(name: string) {
+  await userEvent.click(await screen.findByRole("button", { name: `${name}: aç` }));
+  const sheet = await screen.findByRole("dialog", { name: "Düzenli kalem" });
+  await userEvent.click(await within(sheet).findByRole("button", { name: "Düzenle" }));
+  return screen.findByRole("dialog", { name: "Düzenli kalemi düzenle" });
+}
 
 describe("recurring list", () => {
   it.each([
@@ -198,10 +205,7 @@ describe("recurring form", () => {
       get_recurring: () => ({ item: item(1, "Kira", { unit: "DAY", every: 15, income: true, accountId: 2, note: "Ev" }), open: [], history: [] }),
     });
     renderInBook(<RecurringPage />);
-    await userEvent.click(await screen.findByRole("button", { name: "Kira: aç" }));
-    const sheet = await screen.findByRole("dialog", { name: "Düzenli kalem" });
-    await userEvent.click(await within(sheet).findByRole("button", { name: "Düzenle" }));
-    const form = await screen.findByRole("dialog", { name: "Düzenli kalemi düzenle" });
+    const form = await openEditForm("Kira");
     const preset = (await within(form).findByLabelText("Ne sıklıkla tekrarlanıyor?")) as HTMLSelectElement;
     expect(preset.value).toBe("DAYS15");
     expect(within(form).getByLabelText("Sonraki tarih")).toBeTruthy();
@@ -223,10 +227,7 @@ describe("recurring form", () => {
       list_vat_rates: () => [{ percent: "1" }, { percent: "10" }, { percent: "20" }],
     });
     renderInBook(<RecurringPage />);
-    await userEvent.click(await screen.findByRole("button", { name: "Kira: aç" }));
-    const sheet = await screen.findByRole("dialog", { name: "Düzenli kalem" });
-    await userEvent.click(await within(sheet).findByRole("button", { name: "Düzenle" }));
-    const form = await screen.findByRole("dialog", { name: "Düzenli kalemi düzenle" });
+    const form = await openEditForm("Kira");
     const rates = await within(form).findByRole("group", { name: "KDV" });
     await waitFor(() => expect(within(rates).getAllByRole("radio").map((radio) => radio.closest("label")?.textContent)).toEqual(["KDV yok", "%1", "%10", "%20", "%18"]));
     expect(within(rates).getByRole("radio", { checked: true }).closest("label")?.textContent).toBe("%18");
