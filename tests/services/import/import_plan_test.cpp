@@ -1,5 +1,5 @@
 // Import planning as a whole: the mapping checks, the header row, empty rows,
-// the open choices and the defaults an import specification names.
+// the open choices and the defaults an ImportSpec names.
 #include <gtest/gtest.h>
 
 #include <functional>
