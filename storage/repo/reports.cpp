@@ -122,7 +122,7 @@ constexpr std::string_view kTransactionSelect =
     "WHERE l.entry_id = e.id AND l.line_no = t.first_line),\n"
     "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "WHERE l.entry_id = e.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY l.line_no LIMIT 1)\n";
+    "ORDER BY (l.amount < 0) = (t.effect < 0), l.line_no LIMIT 1)\n";
 
 constexpr std::string_view kIncomeExpenseSelect =
     "SELECT e.id, e.date, t.type, t.effect, cat.name, catp.name,\n"
@@ -135,7 +135,7 @@ constexpr std::string_view kIncomeExpenseTail =
     "LEFT JOIN entry_lines c ON c.id = (\n"
     "SELECT x.id FROM entry_lines x JOIN accounts ax ON ax.id = x.account_id\n"
     "WHERE x.entry_id = e.id AND ax.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY x.line_no LIMIT 1)\n"
+    "ORDER BY (x.amount < 0) = (t.effect < 0), x.line_no LIMIT 1)\n"
     "LEFT JOIN accounts ca ON ca.id = c.account_id\n"
     "LEFT JOIN parties p ON p.id = e.party_id\n"
     "LEFT JOIN activities act ON act.id = t.activity_id\n"

@@ -60,6 +60,8 @@ struct IncomeExpenseEntry {
   std::int64_t amount = 0;  // income shown positive
   std::optional<std::string> category;
   std::optional<std::string> category_parent;
+  // The money line is the first cash, bank or card line that moves against
+  // the effect (what paid an expense, what took an income), else the first.
   std::optional<std::string> money_account;
   std::optional<std::string> money_currency;  // as stored
   std::optional<std::int64_t> money_foreign_amount;
@@ -79,7 +81,7 @@ struct TransactionRow {
   std::optional<std::string> description;
   std::int64_t amount = 0;  // positive for an ordinary entry in either list
   std::optional<std::string> category;  // "Parent › Child" when it has a parent
-  std::optional<std::string> account;
+  std::optional<std::string> account;   // chosen as IncomeExpenseEntry's money line
   bool income = false;
 
   bool operator==(const TransactionRow&) const = default;
