@@ -2,6 +2,7 @@
 // card payments, purchases and sales of foreign money at their running cost.
 #include "services/ledger/transfers.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/amount_text.h"
@@ -108,8 +109,16 @@ Result<Amount> own_currency_size(const Line& line) {
   return ledger_links::abs(line.foreign_amount ? *line.foreign_amount : line.amount);
 }
 
+// A purchase or sale of gold, silver or a unit is an exchange with a holding
+// line: a trade of the holdings screen, not a move between money accounts.
+bool is_holding_trade(const EntryDraft& entry) {
+  return entry.kind == EntryKind::Exchange && std::ranges::any_of(entry.lines, [](const Line& line) {
+           return line.account.subtype == AccountSubtype::Holding;
+         });
+}
+
 Result<TransferView> transfer_view(Connection& connection, const Book& book, const StoredEntry& entry) {
-  if (!is_transfer_kind(entry.kind)) return fail(AppError::business_rule("entry_not_found"));
+  if (!is_transfer_kind(entry.kind) || is_holding_trade(entry)) return fail(AppError::business_rule("entry_not_found"));
   const Line* receiving = nullptr;
   const Line* sending = nullptr;
   Amount fee = 0;
@@ -154,8 +163,11 @@ Result<TransferView> transfer_view(Connection& connection, const Book& book, con
 Result<std::vector<TransferView>> load_transfers(Connection& connection, std::int64_t book_id) {
   const Book book = OV_TRY(load_book(connection, book_id));
   Statement statement = OV_TRY(connection.prepare(
-      "SELECT id FROM entries WHERE book_id = ?1 AND status = 'POSTED' AND kind IN ('TRANSFER', 'CARD_PAYMENT', "
-      "'EXCHANGE') ORDER BY date DESC, id DESC LIMIT ?2"));
+      "SELECT e.id FROM entries e WHERE e.book_id = ?1 AND e.status = 'POSTED'\n"
+      "AND e.kind IN ('TRANSFER', 'CARD_PAYMENT', 'EXCHANGE')\n"
+      "AND NOT (e.kind = 'EXCHANGE' AND EXISTS (SELECT 1 FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+      "WHERE l.entry_id = e.id AND a.subtype = 'HOLDING'))\n"
+      "ORDER BY e.date DESC, e.id DESC LIMIT ?2"));
   statement.bind_int64(1, book_id).bind_int64(2, 100);
   std::vector<std::int64_t> ids;
   while (OV_TRY(statement.step())) ids.push_back(OV_TRY(statement.column_int64(0)));
@@ -185,7 +197,10 @@ Status revise_transfer(Connection& connection, std::int64_t book_id, std::int64_
                        const NewTransfer& input) {
   const Book book = OV_TRY(load_book(connection, book_id));
   return unit_of_work(connection, [&]() -> Status {
-    OV_TRY(load_entry(connection, book_id, entry_id));
+    // A holdings trade is changed on the holdings screen only; an exchange
+    // input here would replace its holding line.
+    if (is_holding_trade(OV_TRY(load_entry(connection, book_id, entry_id))))
+      return fail(AppError::business_rule("entry_kind_is_fixed"));
     const EntryDraft draft = OV_TRY(build_transfer_draft(connection, book, input, entry_id));
     OV_TRY(revise_entry(connection, book_id, entry_id, draft, std::nullopt));
     std::vector<AccountRef> accounts;

@@ -2,6 +2,8 @@
 // kinds by currency pair, keys and corrections, and transfers between books.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "book_command_fixture.h"
 #include "storage/json/writer.h"
 
@@ -152,6 +154,59 @@ TEST_F(TransferCommands, ListIsNewestFirstAndIgnoresOtherEntries) {
   EXPECT_EQ(get(parsed(income).find("entryId")->as_int()).code(), "entry_not_found");
   EXPECT_EQ(h.call("list_transfers", with_book(999)).code(), "not_found");
   EXPECT_EQ(h.call("get_transfer", with_book(999, R"("entryId":1)")).code(), "not_found");
+}
+
+TEST_F(TransferCommands, HoldingsTradesAreNoTransfers) {
+  const auto trade = [&](const char* command, const char* unit, const char* quantity, const char* total,
+                         std::int64_t account) {
+    const Reply r = h.call(command, with_book(book, R"("input":{"unit":")" + std::string(unit) +
+                                                        R"(","quantity":")" + quantity + R"(","total":")" + total +
+                                                        R"(","accountId":)" + num(account) +
+                                                        R"(,"date":"2025-03-05"})"));
+    EXPECT_TRUE(r.ok) << command << " " << r.json;
+    return r.ok ? parsed(r).find("entryId")->as_int() : 0;
+  };
+  const std::int64_t moved = add_ok(input(cash, bank, "100"));
+  const std::int64_t exchanged = add_ok(input(cash, usd, "300", R"("receivedAmount":"10")"));
+  struct Case {
+    const char* what;
+    std::function<std::int64_t()> trade;
+  };
+  const Case cases[] = {
+      {"a gold purchase", [&] { return trade("buy_gold", "XAU-GRAM", "2", "5.000", cash); }},
+      {"a gold sale", [&] { return trade("sell_gold", "XAU-GRAM", "1", "2.600", bank); }},
+      {"a silver purchase", [&] { return trade("buy_gold", "XAG-GRAM", "10", "400", bank); }},
+      {"a cancelled sale", [&] {
+         const std::int64_t sale = trade("sell_gold", "XAG-GRAM", "5", "210", cash);
+         EXPECT_TRUE(h.call("cancel_gold_move", with_book(book, R"("entryId":)" + num(sale))).ok);
+         return sale;
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t entry = c.trade();
+    const Reply list = h.call("list_transfers", with_book(book));
+    ASSERT_TRUE(list.ok) << c.what << " " << list.json;
+    EXPECT_EQ(listed(), (std::vector<std::int64_t>{exchanged, moved})) << c.what;
+    EXPECT_EQ(get(entry).code(), "entry_not_found") << c.what;
+  }
+  // Edited as a transfer, a trade would lose its holding line.
+  const std::int64_t bought = trade("buy_gold", "XAU-GRAM", "1", "2.500", cash);
+  const std::string before = query_text(h.db(), "SELECT group_concat(account_id || ':' || amount) FROM entry_lines "
+                                                "WHERE entry_id = " + num(bought));
+  EXPECT_EQ(update(bought, input(cash, usd, "300", R"("receivedAmount":"10")")).code(), "entry_kind_is_fixed");
+  EXPECT_EQ(query_text(h.db(), "SELECT group_concat(account_id || ':' || amount) FROM entry_lines WHERE entry_id = " +
+                                   num(bought)),
+            before);
+
+  // A transfer that really lacks its sending money line still fails the list.
+  const std::int64_t fee = query_int(h.db(), "SELECT id FROM accounts WHERE subtype = 'TRANSFER_FEE' AND book_id = " +
+                                                 num(book));
+  const AccountRef bank_ref{bank, AccountSubtype::Bank, "TRY"};
+  const AccountRef fee_ref{fee, AccountSubtype::TransferFee, "TRY"};
+  const std::int64_t damaged =
+      post_test_entry(h.db(), book, two_line_draft(EntryKind::Transfer, date_of("2025-03-06"), bank_ref, fee_ref, 500));
+  EXPECT_EQ(h.call("list_transfers", with_book(book)).code(), "transfer_lines_incomplete");
+  EXPECT_EQ(get(damaged).code(), "transfer_lines_incomplete");
 }
 
 TEST_F(TransferCommands, ListHoldsAtMostTheHundredNewest) {
