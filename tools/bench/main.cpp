@@ -1,34 +1,46 @@
-// orvanta-bench: builds a book of N entries through the real services, then
-// compares the commands' cost with the bare SQLite work they stand for, in
-// one run under the same connection settings:
-//   posting:  add_transaction through the dispatcher vs INSERT+COMMIT of the same lines
-//   lists:    list_transactions (first page) and get_dashboard vs their direct queries
-// Usage: orvanta-bench [entries=100000] [samples=2000]
+// orvanta-bench: generated books of 10k, 100k and (with --large) 1M entries,
+// and the cost of the commands over them next to the cheapest hand-written
+// SQLite work that yields the same reply data, measured in the same run on
+// the same file. Each line prints the command's time, the baseline's time
+// and their ratio; the closing table prints each cost's log-log slope from
+// the middle size to the largest.
+//
+//   orvanta-bench --generate N --data-dir DIR   write a generated book of N
+//                                               entries into the data folder DIR
+//   orvanta-bench [--large] [--sizes N,N,..] [--cache DIR] [--no-journal-tools]
+//   orvanta-bench --smoke                       every case once on a tiny book
+//
+// --cache keeps the generated data folders under DIR/N and reuses them.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "core/date.h"
-#include "services/ledger/accounts.h"
-#include "services/ledger/books.h"
-#include "services/ledger/categories.h"
-#include "services/ledger/transactions.h"
-#include "services/planning/dashboard.h"
 #include "shell/dispatch/dispatcher.h"
 #include "shell/state.h"
+#include "storage/data_dir.h"
 #include "storage/db.h"
-#include "storage/error.h"
+#include "storage/db_slot.h"
 #include "storage/json/value.h"
-#include "storage/migrations.h"
-#include "storage/repo/reports.h"
 #include "storage/statement.h"
+#include "tools/bench/bench_cases.h"
+#include "tools/bench/book_generator.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace ov::bench;
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "orvanta-bench: %s\n", what.c_str());
@@ -36,205 +48,152 @@ using Clock = std::chrono::steady_clock;
 }
 
 template <class T>
-T must(ov::Result<T> r, const char* what) {
-  if (!r) die(std::string(what) + ": " + r.error().one_line());
+T must(ov::Result<T> r, const std::string& what) {
+  if (!r) die(what + ": " + r.error().one_line());
   return std::move(*r);
-}
-void must(ov::Status r, const char* what) {
-  if (!r) die(std::string(what) + ": " + r.error().one_line());
 }
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-struct Book {
-  std::int64_t id = 0;
-  std::int64_t cash = 0, bank = 0;
-  std::vector<std::int64_t> expense, income;
+ov::Date last_day() { return *ov::parse_date("2025-12-31"); }
+
+struct Options {
+  std::optional<std::int64_t> generate;
+  std::optional<fs::path> data_dir;
+  std::optional<fs::path> cache;
+  std::vector<std::int64_t> sizes = {10'000, 100'000};
+  bool journal_tools = true;
+  bool smoke = false;
 };
 
-Book make_book(ov::Connection& c, ov::Date today) {
-  Book b;
-  auto ws = must(ov::create_and_activate_book(c, {"personal"}, "Deneme Defteri", std::nullopt), "book");
-  b.id = ws.active_book->id;
-  ov::NewAccount cash, bank;
-  cash.kind = "CASH";
-  cash.name = "Kasa";
-  cash.opening_amount = "1.000.000";
-  bank.kind = "BANK";
-  bank.name = "Banka";
-  bank.opening_amount = "5.000.000";
-  b.cash = must(ov::create_account(c, b.id, cash, today), "cash").id;
-  b.bank = must(ov::create_account(c, b.id, bank, today), "bank").id;
-  for (const auto& cat : must(ov::load_categories(c, b.id, false, false), "expense categories")) b.expense.push_back(cat.id);
-  for (const auto& cat : must(ov::load_categories(c, b.id, true, false), "income categories")) b.income.push_back(cat.id);
-  if (b.expense.empty() || b.income.empty()) die("the profile has no categories");
-  return b;
-}
-
-// A year of mixed incomes, expenses and transfers, posted through the services.
-void fill(ov::Connection& c, const Book& b, int n, ov::Date start) {
-  std::mt19937 rng(42);
-  must(c.exec("BEGIN"), "begin");
-  for (int i = 0; i < n; ++i) {
-    ov::NewTransaction t;
-    bool income = rng() % 5 == 0;
-    t.amount = std::to_string(10 + rng() % 5000) + "," + std::to_string(rng() % 90 + 10);
-    t.category_id = income ? b.income[rng() % b.income.size()] : b.expense[rng() % b.expense.size()];
-    t.account_id = rng() % 2 ? b.cash : b.bank;
-    t.date = must(ov::add_days(start, i % 365), "date");
-    t.description = std::string(income ? "Gelir " : "Gider ") + std::to_string(i);
-    must(ov::post_transaction(c, b.id, income, t), "post");
-    if (i % 2000 == 1999) {
-      must(c.exec("COMMIT"), "commit");
-      must(c.exec("BEGIN"), "begin");
+Options parse_options(int argc, char** argv) {
+  Options o;
+  auto value = [&](int& i) -> std::string {
+    if (i + 1 >= argc) die(std::string("missing value after ") + argv[i]);
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--generate") {
+      o.generate = std::stoll(value(i));
+    } else if (arg == "--data-dir") {
+      o.data_dir = value(i);
+    } else if (arg == "--cache") {
+      o.cache = value(i);
+    } else if (arg == "--large") {
+      o.sizes = {10'000, 100'000, 1'000'000};
+    } else if (arg == "--sizes") {
+      o.sizes.clear();
+      std::string list = value(i);
+      for (std::size_t pos = 0; pos < list.size();) {
+        std::size_t comma = list.find(',', pos);
+        if (comma == std::string::npos) comma = list.size();
+        o.sizes.push_back(std::stoll(list.substr(pos, comma - pos)));
+        pos = comma + 1;
+      }
+    } else if (arg == "--smoke") {
+      o.smoke = true;
+      o.sizes = {300};
+      o.journal_tools = false;
+    } else if (arg == "--no-journal-tools") {
+      o.journal_tools = false;
+    } else if (arg == "--help" || arg == "-h") {
+      std::printf(
+          "usage: orvanta-bench --generate N --data-dir DIR\n"
+          "       orvanta-bench [--large] [--sizes N,N,...] [--cache DIR] [--no-journal-tools]\n"
+          "       orvanta-bench --smoke   (every case once on a tiny book: a check, not a measurement)\n");
+      std::exit(0);
+    } else {
+      die("unknown argument " + arg);
     }
   }
-  must(c.exec("COMMIT"), "commit");
+  return o;
 }
 
-struct Harness {
-  explicit Harness(ov::AppState& s) : state(s), pool(2), dispatcher(registry, pool) { ov::register_all_commands(registry); }
-  std::string call(const std::string& name, const std::string& args) {
-    std::string out;
-    bool ok = false;
-    ov::CommandCall call;
-    call.name = name;
-    auto parsed = ov::json::parse(args);
-    if (!parsed) die("bad arguments: " + parsed.error());
-    call.args = std::move(*parsed);
-    call.state = &state;
-    call.reply = ov::ReplyChannel([&](bool good, std::string json) {
-      ok = good;
-      out = std::move(json);
-    });
-    dispatcher.dispatch(std::move(call));
-    pool.drain();
-    if (!ok) die(name + " failed: " + out);
-    return out;
-  }
-  ov::AppState& state;
-  ov::CommandRegistry registry;
-  ov::TaskPool pool;
-  ov::Dispatcher dispatcher;
+GeneratedLedger generate_into(const fs::path& dir, std::int64_t entries) {
+  GeneratorOptions g;
+  g.entries = entries;
+  g.last_day = last_day();
+  const auto t0 = Clock::now();
+  GeneratedLedger ledger = must(generate_data_folder(dir, g), "generate");
+  std::int64_t posted = 0;
+  for (const GeneratedBook& b : ledger.books) posted += b.posted + b.refunds + b.transfers;
+  std::printf("generated %lld entries in %zu books into %s in %.1f s\n", static_cast<long long>(posted),
+              ledger.books.size(), dir.c_str(), seconds_since(t0));
+  return ledger;
+}
+
+// A data folder with a generated book of the size: from the cache when it
+// holds one, else made afresh (and kept when a cache is given).
+struct Folder {
+  fs::path dir;
+  bool temporary = false;
 };
+
+Folder folder_for(const Options& o, std::int64_t entries) {
+  if (o.cache) {
+    const fs::path dir = *o.cache / std::to_string(entries);
+    if (!fs::exists(ov::database_file_path(dir))) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      generate_into(dir, entries);
+    }
+    return {dir, false};
+  }
+  const fs::path dir = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()) + "-" +
+                                                    std::to_string(entries));
+  generate_into(dir, entries);
+  return {dir, true};
+}
+
+double slope(double cost_small, double cost_large, double size_small, double size_large) {
+  return std::log(cost_large / cost_small) / std::log(size_large / size_small);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
-  int samples = argc > 2 ? std::atoi(argv[2]) : 2000;
-  auto dir = std::filesystem::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ov::Date start = must(ov::parse_date("2025-01-01"), "date");
-
-  ov::DatabaseSlot slot;
-  slot.connection = must(ov::open_database(dir / "orvanta.db"), "open");
-  must(ov::run_migrations(*slot.connection), "migrate");
-  Book book = make_book(*slot.connection, start);
-  auto t0 = Clock::now();
-  fill(*slot.connection, book, entries, start);
-  std::printf("generated %d entries in %.1f s\n", entries, seconds_since(t0));
-
-  ov::AppState state(dir, std::move(slot));
-  Harness h(state);
-
-  // Posting through the dispatcher: reading, frame, service, unit of work, reply.
-  t0 = Clock::now();
-  for (int i = 0; i < samples; ++i) {
-    std::string args = R"({"bookId":)" + std::to_string(book.id) + R"(,"income":false,"input":{"amount":"123,45","categoryId":)" +
-                       std::to_string(book.expense[0]) + R"(,"accountId":)" + std::to_string(book.cash) +
-                       R"(,"date":"2025-06-15","description":"Ölçüm )" + std::to_string(i) + R"(","idempotencyKey":"b-)" +
-                       std::to_string(i) + R"("}})";
-    h.call("add_transaction", args);
+  const Options o = parse_options(argc, argv);
+  if (o.generate) {
+    if (!o.data_dir) die("--generate needs --data-dir");
+    generate_into(*o.data_dir, *o.generate);
+    return 0;
   }
-  double dispatched = seconds_since(t0) / samples;
 
-  // The same lines written bare: one entry and its two lines, posted, committed.
-  double bare = 0;
-  {
-    auto guard = state.database.lock();
-    ov::Connection& c = *guard.slot().connection;
-    auto ins = must(c.prepare("INSERT INTO entries (book_id, date, kind, status, description, search_text, created_at, updated_at) "
-                              "VALUES (?1, '2025-06-15', 'EXPENSE', 'DRAFT', ?2, ?2, '2025-06-15T00:00:00Z', '2025-06-15T00:00:00Z')"),
-                    "prepare entry");
-    auto line = must(c.prepare("INSERT INTO entry_lines (entry_id, book_id, line_no, account_id, amount, currency, entry_date) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, 'TRY', '2025-06-15')"),
-                     "prepare line");
-    auto post = must(c.prepare("UPDATE entries SET status = 'POSTED' WHERE id = ?1"), "prepare post");
-    t0 = Clock::now();
-    for (int i = 0; i < samples; ++i) {
-      must(c.exec("BEGIN"), "begin");
-      std::string text = "olcum " + std::to_string(i);
-      ins.reset();
-      ins.bind_int64(1, book.id).bind_text(2, text);
-      must(ins.run(), "insert entry");
-      std::int64_t id = c.last_insert_rowid();
-      for (int k = 0; k < 2; ++k) {
-        line.reset();
-        line.bind_int64(1, id).bind_int64(2, book.id).bind_int64(3, k + 1)
-            .bind_int64(4, k == 0 ? book.expense[0] : book.cash).bind_int64(5, k == 0 ? 12345 : -12345);
-        must(line.run(), "insert line");
-      }
-      post.reset();
-      post.bind_int64(1, id);
-      must(post.run(), "post");
-      must(c.exec("COMMIT"), "commit");
+  // cost per case and size, for the slopes
+  std::map<std::string, std::map<std::int64_t, Measured>> costs;
+  std::vector<std::string> order;
+  for (const std::int64_t size : o.sizes) {
+    const Folder folder = folder_for(o, size);
+    std::printf("\n== %lld entries\n", static_cast<long long>(size));
+    BenchRun run(folder.dir, last_day(),
+                 BenchSettings{.journal_tools = o.journal_tools && size == 100'000, .quick = o.smoke});
+    for (const Measured& m : run.measure_all()) {
+      if (!costs.contains(m.name)) order.push_back(m.name);
+      costs[m.name][size] = m;
     }
-    bare = seconds_since(t0) / samples;
-  }
-  std::printf("add_transaction: %.1f us through the dispatcher, %.1f us bare; ratio %.2f (target <= 1.5)\n",
-              dispatched * 1e6, bare * 1e6, dispatched / bare);
-
-  // The first page of the expense list, as the command and as its two queries alone.
-  const int reads = 200;
-  std::string list_args = R"({"bookId":)" + std::to_string(book.id) + R"(,"income":false})";
-  t0 = Clock::now();
-  for (int i = 0; i < reads; ++i) h.call("list_transactions", list_args);
-  double listed = seconds_since(t0) / reads;
-  double direct = 0;
-  {
-    auto guard = state.database.lock();
-    ov::Connection& c = *guard.slot().connection;
-    t0 = Clock::now();
-    for (int i = 0; i < reads; ++i) {
-      must(ov::query_transactions(c, book.id, false, {}, 100, 0), "query");
-      must(ov::count_transactions(c, book.id, false, {}), "count");
+    if (folder.temporary) {
+      std::error_code ec;
+      fs::remove_all(folder.dir, ec);
     }
-    direct = seconds_since(t0) / reads;
   }
-  std::printf("list_transactions: %.2f ms through the dispatcher, %.2f ms direct; ratio %.2f (target <= 2)\n",
-              listed * 1e3, direct * 1e3, listed / direct);
-
-  std::string dash_args = R"({"bookId":)" + std::to_string(book.id) + R"(,"today":"2025-12-31"})";
-  ov::CommandCall probe;
-  bool dashboard_ready = false;
-  {
-    std::string out;
-    probe.name = "get_dashboard";
-    probe.args = *ov::json::parse(dash_args);
-    probe.state = &state;
-    probe.reply = ov::ReplyChannel([&](bool ok, std::string) { dashboard_ready = ok; });
-    h.dispatcher.dispatch(std::move(probe));
-  }
-  if (dashboard_ready) {
-    t0 = Clock::now();
-    for (int i = 0; i < reads; ++i) h.call("get_dashboard", dash_args);
-    double dash = seconds_since(t0) / reads;
-    double dash_direct = 0;
-    {
-      auto guard = state.database.lock();
-      ov::Connection& c = *guard.slot().connection;
-      ov::Date today = must(ov::parse_date("2025-12-31"), "date");
-      t0 = Clock::now();
-      for (int i = 0; i < reads; ++i) must(ov::build_dashboard(c, book.id, today), "dashboard");
-      dash_direct = seconds_since(t0) / reads;
+  if (o.sizes.size() >= 2) {
+    const std::int64_t small = o.sizes[o.sizes.size() - 2];
+    const std::int64_t large = o.sizes.back();
+    std::printf("\n== log-log slope of each cost from %lld to %lld entries\n", static_cast<long long>(small),
+                static_cast<long long>(large));
+    std::printf("%-44s %10s %10s\n", "case", "command", "baseline");
+    for (const std::string& name : order) {
+      const auto& by_size = costs[name];
+      if (!by_size.contains(small) || !by_size.contains(large)) continue;
+      const Measured& a = by_size.at(small);
+      const Measured& b = by_size.at(large);
+      std::printf("%-44s %10.2f %10.2f%s\n", name.c_str(), slope(a.command, b.command, small, large),
+                  a.baseline > 0 ? slope(a.baseline, b.baseline, small, large) : 0.0,
+                  a.slope_goal ? (slope(a.command, b.command, small, large) <= *a.slope_goal ? "  (goal met)"
+                                                                                           : "  (goal missed)")
+                               : "");
     }
-    std::printf("get_dashboard: %.2f ms through the dispatcher, %.2f ms for its queries alone; ratio %.2f (target <= 2)\n",
-                dash * 1e3, dash_direct * 1e3, dash / dash_direct);
-  } else {
-    std::printf("get_dashboard: not available in this build\n");
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

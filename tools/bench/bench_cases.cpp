@@ -1,0 +1,511 @@
+// The benchmark cases. A baseline is the cheapest direct SQLite work that
+// gives the same reply data, every row stepped and every column read; the
+// command pays besides for reading its arguments, the frame, the service's
+// checks and writing the JSON reply.
+#include "tools/bench/bench_cases.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <variant>
+
+#include "core/search_text.h"
+#include "services/planning/budgets.h"
+#include "services/planning/calendar.h"
+#include "shell/dispatch/dispatcher.h"
+#include "shell/state.h"
+#include "storage/data_dir.h"
+#include "storage/db.h"
+#include "storage/db_slot.h"
+#include "storage/json/value.h"
+#include "storage/repo/books.h"
+#include "storage/statement.h"
+#include "tools/bench/book_generator.h"
+
+namespace ov::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "orvanta-bench: %s\n", what.c_str());
+  std::exit(1);
+}
+template <class T>
+T must(Result<T> r, const std::string& what) {
+  if (!r) die(what + ": " + r.error().one_line());
+  return std::move(*r);
+}
+void must(Status r, const std::string& what) {
+  if (!r) die(what + ": " + r.error().one_line());
+}
+
+using Param = std::variant<std::monostate, std::int64_t, std::string>;
+
+// Steps every row of a statement and reads every column, as a reply would.
+void drain(Connection& c, std::string_view sql, const std::vector<Param>& params) {
+  Statement st = must(c.prepare_cached(sql), "prepare baseline");
+  int i = 1;
+  for (const Param& p : params) {
+    if (const auto* n = std::get_if<std::int64_t>(&p)) {
+      st.bind_int64(i, *n);
+    } else if (const auto* t = std::get_if<std::string>(&p)) {
+      st.bind_text(i, *t);
+    } else {
+      st.bind_null(i);
+    }
+    ++i;
+  }
+  volatile std::size_t sink = 0;
+  while (must(st.step(), "step baseline")) {
+    for (int k = 0; k < st.column_count(); ++k) {
+      if (st.column_is_null(k)) continue;
+      auto text = st.column_optional_text(k);
+      if (text && *text) sink = sink + (*text)->size();
+    }
+  }
+}
+
+bool g_quick = false;
+
+// Seconds per call: the median of five rounds, each long enough to time.
+double time_per_call(const std::function<void()>& body) {
+  if (g_quick) {
+    const auto t0 = Clock::now();
+    body();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  body();  // warm the cache and the prepared statements
+  const auto probe = Clock::now();
+  body();
+  const double once = std::chrono::duration<double>(Clock::now() - probe).count();
+  const int reps = std::clamp(static_cast<int>(0.15 / std::max(once, 1e-7)), 1, 2000);
+  std::vector<double> rounds;
+  for (int r = 0; r < 5; ++r) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < reps; ++i) body();
+    rounds.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / reps);
+  }
+  std::sort(rounds.begin(), rounds.end());
+  return rounds[2];
+}
+
+std::string ms(double seconds) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f ms", seconds * 1e3);
+  return b;
+}
+
+// The cheapest statement for one page of the income or expense list: walk
+// the entry order, net each entry's lines of the type, and name the category
+// and the money account for the rows kept only.
+std::string page_sql(std::string_view entry_filter, std::string_view line_filter) {
+  std::string effect = "(SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+                       " WHERE l.entry_id = e.id AND a.type = ?2";
+  effect += line_filter;
+  effect += ")";
+  return "SELECT x.id, x.date, x.kind, x.description, x.effect * ?3,\n"
+         "(SELECT COALESCE(p.name || ' › ', '') || a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+         " LEFT JOIN accounts p ON p.id = a.parent_id WHERE l.entry_id = x.id AND a.type = ?2" +
+         std::string(line_filter) +
+         " ORDER BY l.line_no LIMIT 1),\n"
+         "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+         " WHERE l.entry_id = x.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') ORDER BY l.line_no LIMIT 1)\n"
+         "FROM (SELECT e.id, e.date, e.kind, e.description, " +
+         effect +
+         " AS effect FROM entries e\n"
+         " WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?4 AND ?5" +
+         std::string(entry_filter) +
+         "\n ORDER BY e.date DESC, e.id DESC) x\n"
+         "WHERE x.effect <> 0 LIMIT ?6 OFFSET ?7";
+}
+
+// The totals line: every matching line once, netted per entry.
+std::string totals_sql(std::string_view entry_filter, std::string_view line_filter) {
+  std::string sql =
+      "SELECT COALESCE(SUM(net), 0) * ?3, COUNT(*) FROM (SELECT SUM(l.amount) AS net\n"
+      "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+      "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?4 AND ?5 AND a.type = ?2";
+  sql += line_filter;
+  if (!entry_filter.empty()) {
+    sql += " AND l.entry_id IN (SELECT e.id FROM entries e WHERE e.book_id = ?1 AND e.status = 'POSTED'";
+    sql += " AND e.date BETWEEN ?4 AND ?5";
+    sql += entry_filter;
+    sql += ")";
+  }
+  sql += "\nGROUP BY l.entry_id HAVING net <> 0)";
+  return sql;
+}
+
+struct ListCase {
+  std::string name;
+  bool income = false;
+  std::optional<std::string> from, to;
+  std::optional<std::int64_t> category;
+  std::optional<std::string> text;
+  std::int64_t offset = 0;
+};
+
+}  // namespace
+
+struct BenchRun::State {
+  State(const std::filesystem::path& dir, Date t, BenchSettings s)
+      : data_dir(dir), today(t), settings(s), app(dir, open_slot(dir)), pool(2), dispatcher(registry, pool) {
+    register_all_commands(registry);
+  }
+
+  static DatabaseSlot open_slot(const std::filesystem::path& dir) {
+    DatabaseSlot slot;
+    slot.connection = must(open_database(database_file_path(dir)), "open");
+    return slot;
+  }
+
+  std::string call(const std::string& name, const std::string& args) {
+    std::string out;
+    bool ok = false;
+    CommandCall c;
+    c.name = name;
+    auto parsed = json::parse(args);
+    if (!parsed) die("bad arguments: " + parsed.error());
+    c.args = std::move(*parsed);
+    c.state = &app;
+    c.reply = ReplyChannel([&](bool good, std::string json) {
+      ok = good;
+      out = std::move(json);
+    });
+    dispatcher.dispatch(std::move(c));
+    pool.drain();
+    if (!ok) die(name + " failed: " + out);
+    return out;
+  }
+
+  Connection& db() {
+    // The benchmark runs alone: the connection is borrowed outside the mutex
+    // between command calls, never during one.
+    auto guard = app.database.lock();
+    return *guard.slot().connection;
+  }
+
+  void print(const Measured& m) {
+    std::printf("%-44s %12s %12s", m.name.c_str(), ms(m.command).c_str(),
+                m.baseline > 0 ? ms(m.baseline).c_str() : "-");
+    if (m.baseline > 0) {
+      const double ratio = m.command / m.baseline;
+      std::printf("  ratio %6.2f", ratio);
+      if (m.ratio_goal) std::printf(" (goal <= %.1f: %s)", *m.ratio_goal, ratio <= *m.ratio_goal ? "met" : "MISSED");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    results.push_back(m);
+  }
+
+  void measure(std::string name, const std::function<void()>& command, const std::function<void()>& baseline,
+               std::optional<double> ratio_goal, std::optional<double> slope_goal) {
+    Measured m;
+    m.name = std::move(name);
+    m.command = time_per_call(command);
+    m.baseline = baseline ? time_per_call(baseline) : 0;
+    m.ratio_goal = ratio_goal;
+    m.slope_goal = slope_goal;
+    print(m);
+  }
+
+  void list_cases();
+  void dashboard_cases();
+  void category_and_account_cases();
+  void report_cases();
+  void posting_case();
+
+  std::filesystem::path data_dir;
+  Date today;
+  BenchSettings settings;
+  AppState app;
+  CommandRegistry registry;
+  TaskPool pool;
+  Dispatcher dispatcher;
+  std::int64_t book = 0;
+  std::int64_t expense_parent = 0;
+  std::vector<Measured> results;
+};
+
+void BenchRun::State::list_cases() {
+  const std::string month_from = date_text(must(add_months(today, 0, 1), "month"));
+  const std::string month_to = date_text(today);
+  std::vector<ListCase> cases(6);
+  cases[0].name = "list_transactions expense, first page";
+  cases[1].name = "list_transactions income, first page";
+  cases[1].income = true;
+  cases[2].name = "list_transactions expense, page 2";
+  cases[2].offset = 100;
+  cases[3].name = "list_transactions expense, one month";
+  cases[3].from = month_from;
+  cases[3].to = month_to;
+  cases[4].name = "list_transactions expense, a category";
+  cases[4].category = expense_parent;
+  cases[5].name = "list_transactions expense, text \"market\"";
+  cases[5].text = "market";
+  for (const ListCase& lc : cases) {
+    std::string filter = "{";
+    auto add = [&](const std::string& key, const std::string& value) {
+      if (filter.size() > 1) filter += ",";
+      filter += "\"" + key + "\":" + value;
+    };
+    if (lc.from) add("from", "\"" + *lc.from + "\"");
+    if (lc.to) add("to", "\"" + *lc.to + "\"");
+    if (lc.category) add("categoryId", std::to_string(*lc.category));
+    if (lc.text) add("text", "\"" + *lc.text + "\"");
+    filter += "}";
+    const std::string args = "{\"bookId\":" + std::to_string(book) + ",\"income\":" + (lc.income ? "true" : "false") +
+                             ",\"filter\":" + filter + ",\"offset\":" + std::to_string(lc.offset) + "}";
+    std::string entry_filter, line_filter;
+    if (lc.text) entry_filter = " AND e.search_text LIKE ?8 ESCAPE '\\'";
+    if (lc.category) line_filter = " AND (a.id = ?9 OR a.parent_id = ?9)";
+    const std::string page = page_sql(entry_filter, line_filter);
+    const std::string totals = totals_sql(entry_filter, line_filter);
+    const std::string type = lc.income ? "INCOME" : "EXPENSE";
+    const std::int64_t sign = lc.income ? -1 : 1;
+    const Param pattern = lc.text ? Param(like_pattern(*lc.text)) : Param();
+    const Param category = lc.category ? Param(*lc.category) : Param();
+    const std::string lo = lc.from.value_or("0000-00-00"), hi = lc.to.value_or("9999-99-99");
+    measure(
+        lc.name, [&] { call("list_transactions", args); },
+        [&] {
+          Connection& c = db();
+          std::vector<Param> page_params = {book, type, sign, lo, hi, std::int64_t{100}, lc.offset};
+          std::vector<Param> total_params = {book, type, sign, lo, hi};
+          if (lc.text || lc.category) {
+            for (auto* params : {&page_params, &total_params}) {
+              params->resize(7);
+              params->push_back(pattern);
+              if (lc.category) params->push_back(category);
+            }
+          }
+          drain(c, page, page_params);
+          drain(c, totals, total_params);
+        },
+        2.0, lc.text || lc.offset > 0 || lc.category ? std::optional<double>() : std::optional<double>(0.2));
+  }
+}
+
+void BenchRun::State::dashboard_cases() {
+  const std::string month_from = date_text(must(add_months(today, 0, 1), "month"));
+  const std::string month_to = date_text(must(add_months(today, 0, 31), "month"));
+  const std::string recent = page_sql("", "");
+  auto one_book = [&](Connection& c, std::int64_t id) {
+    drain(c,
+          "SELECT a.id, a.type, SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+          "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3 GROUP BY l.account_id",
+          {id, month_from, month_to});
+    drain(c,
+          "SELECT a.id, a.subtype, a.currency, a.archived_at, s.amount, s.foreign_amount FROM accounts a\n"
+          "LEFT JOIN (SELECT account_id, SUM(amount) AS amount, SUM(foreign_amount) AS foreign_amount\n"
+          " FROM entry_lines WHERE book_id = ?1 AND posted = 1 GROUP BY account_id) s ON s.account_id = a.id\n"
+          "WHERE a.book_id = ?1 ORDER BY a.type, a.sort_order, a.name",
+          {id});
+  };
+  const std::string args = "{\"bookId\":" + std::to_string(book) + ",\"today\":\"" + date_text(today) + "\"}";
+  measure(
+      "get_dashboard", [&] { call("get_dashboard", args); },
+      [&] {
+        Connection& c = db();
+        one_book(c, book);
+        for (const char* type : {"INCOME", "EXPENSE"}) {
+          drain(c, recent,
+                {book, std::string(type), std::int64_t{1}, std::string("0000-00-00"), std::string("9999-99-99"),
+                 std::int64_t{6}, std::int64_t{0}});
+        }
+        const Book b = must(load_book(c, book), "book");
+        must(build_calendar_items(c, b, today, must(add_days(today, 14), "until")), "calendar");
+        must(summarize_month_budget(c, book, today), "budget");
+      },
+      2.0, std::nullopt);
+  const std::string all_args = "{\"today\":\"" + date_text(today) + "\"}";
+  measure(
+      "get_all_books", [&] { call("get_all_books", all_args); },
+      [&] {
+        Connection& c = db();
+        drain(c, "SELECT id, name, base_currency, is_sample, archived_at FROM books ORDER BY is_sample, name", {});
+        for (const Book& b : must(list_books(c), "books")) {
+          drain(c,
+                "SELECT a.type, SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+                "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3 AND a.type IN ('INCOME', "
+                "'EXPENSE') GROUP BY a.type",
+                {b.id, month_from, month_to});
+          drain(c,
+                "SELECT SUM((SELECT SUM(amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1 AND\n"
+                " l.account_id = a.id)) FROM accounts a WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK')\n"
+                " AND a.currency = ?2",
+                {b.id, b.base_currency});
+        }
+      },
+      2.0, std::nullopt);
+}
+
+void BenchRun::State::category_and_account_cases() {
+  const std::string args = "{\"bookId\":" + std::to_string(book) + ",\"income\":false}";
+  measure(
+      "list_categories expense", [&] { call("list_categories", args); },
+      [&] {
+        Connection& c = db();
+        drain(c,
+              "SELECT a.id, a.name, a.parent_id, a.archived_at, (SELECT COUNT(DISTINCT l.entry_id) FROM entry_lines l\n"
+              " WHERE l.book_id = ?1 AND l.posted = 1 AND l.account_id = a.id)\n"
+              "FROM accounts a WHERE a.book_id = ?1 AND a.subtype = 'EXPENSE_CATEGORY' AND a.is_system = 0\n"
+              " AND a.archived_at IS NULL ORDER BY a.id",
+              {book});
+      },
+      2.0, std::nullopt);
+  const std::string account_args = "{\"bookId\":" + std::to_string(book) + "}";
+  measure(
+      "list_accounts", [&] { call("list_accounts", account_args); },
+      [&] {
+        Connection& c = db();
+        drain(c,
+              "SELECT a.id, a.name, a.subtype, a.currency, a.variant,\n"
+              " (SELECT SUM(amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1 AND l.account_id = a.id),\n"
+              " (SELECT SUM(foreign_amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1\n"
+              "  AND l.account_id = a.id)\n"
+              "FROM accounts a WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') AND\n"
+              " a.is_system = 0 AND a.archived_at IS NULL ORDER BY a.id",
+              {book});
+      },
+      2.0, std::nullopt);
+}
+
+void BenchRun::State::report_cases() {
+  const std::string month_from = date_text(must(add_months(today, 0, 1), "month"));
+  const std::string month_to = date_text(today);
+  auto report = [&](const std::string& kind, bool month) {
+    std::string args = "{\"bookId\":" + std::to_string(book) + ",\"request\":{\"kind\":\"" + kind + "\"";
+    if (month) args += ",\"from\":\"" + month_from + "\",\"to\":\"" + month_to + "\"";
+    args += ",\"today\":\"" + date_text(today) + "\"}}";
+    return args;
+  };
+  const std::string lo_all = "0000-00-00", hi_all = "9999-99-99";
+  for (const bool month : {true, false}) {
+    const std::string lo = month ? month_from : lo_all, hi = month ? month_to : hi_all;
+    const std::string span = month ? ", one month" : ", whole book";
+    measure(
+        "report summary" + span, [&] { call("get_report", report("summary", month)); },
+        [&] {
+          drain(db(),
+                "SELECT substr(l.entry_date, 1, 7), SUM(CASE WHEN a.type = 'INCOME' THEN -l.amount END),\n"
+                " SUM(CASE WHEN a.type = 'EXPENSE' THEN l.amount END) FROM entry_lines l JOIN accounts a ON a.id = "
+                "l.account_id\n WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
+                " AND a.type IN ('INCOME', 'EXPENSE') GROUP BY 1 ORDER BY 1",
+                {book, lo, hi});
+        },
+        2.0, month ? std::optional<double>(0.2) : std::nullopt);
+    measure(
+        "report categories" + span, [&] { call("get_report", report("categories", month)); },
+        [&] {
+          drain(db(),
+                "SELECT l.account_id, SUM(l.amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1\n"
+                " AND l.entry_date BETWEEN ?2 AND ?3 GROUP BY l.account_id",
+                {book, lo, hi});
+          drain(db(), "SELECT id, name, parent_id, type FROM accounts WHERE book_id = ?1", {book});
+        },
+        2.0, month ? std::optional<double>(0.2) : std::nullopt);
+    measure(
+        "report cashflow" + span, [&] { call("get_report", report("cashflow", month)); },
+        [&] {
+          Connection& c = db();
+          if (month) {
+            drain(c,
+                  "SELECT SUM((SELECT SUM(l.amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1\n"
+                  " AND l.account_id = a.id AND l.entry_date < ?3)) FROM accounts a WHERE a.book_id = ?1\n"
+                  " AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2",
+                  {book, std::string("TRY"), lo});
+          }
+          drain(c,
+                "SELECT substr(e.date, 1, 7), e.kind, SUM(CASE WHEN net > 0 THEN net END), SUM(CASE WHEN net < 0 THEN "
+                "-net END)\n"
+                "FROM (SELECT l.entry_id, SUM(l.amount) AS net FROM accounts a JOIN entry_lines l ON l.book_id = ?1\n"
+                " AND l.posted = 1 AND l.account_id = a.id AND l.entry_date BETWEEN ?3 AND ?4\n"
+                " WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2 GROUP BY l.entry_id) m\n"
+                "JOIN entries e ON e.id = m.entry_id WHERE m.net <> 0 GROUP BY 1, 2",
+                {book, std::string("TRY"), lo, hi});
+        },
+        2.0, month ? std::optional<double>(0.2) : std::nullopt);
+  }
+}
+
+void BenchRun::State::posting_case() {
+  // Each call posts one more entry; both sides post the same count.
+  Connection& c0 = db();
+  const std::int64_t category =
+      must(c0.query_int64("SELECT id FROM accounts WHERE book_id = " + std::to_string(book) +
+                          " AND subtype = 'EXPENSE_CATEGORY' AND is_system = 0 ORDER BY id LIMIT 1"),
+           "category");
+  const std::int64_t cash = must(c0.query_int64("SELECT id FROM accounts WHERE book_id = " + std::to_string(book) +
+                                                " AND subtype = 'CASH' ORDER BY id LIMIT 1"),
+                                 "cash");
+  int n = 0;
+  auto command = [&] {
+    ++n;
+    call("add_transaction", "{\"bookId\":" + std::to_string(book) +
+                                ",\"income\":false,\"input\":{\"amount\":\"123,45\",\"categoryId\":" +
+                                std::to_string(category) + ",\"accountId\":" + std::to_string(cash) +
+                                ",\"date\":\"2025-06-15\",\"description\":\"Ölçüm " + std::to_string(n) +
+                                "\",\"idempotencyKey\":\"bench-" + std::to_string(n) + "\"}}");
+  };
+  auto bare = [&] {
+    Connection& c = db();
+    ++n;
+    must(c.exec("BEGIN"), "begin");
+    const std::string text = "olcum " + std::to_string(n);
+    {
+      Statement ins = must(c.prepare_cached(
+                               "INSERT INTO entries (book_id, date, kind, status, description, search_text, created_at, "
+                               "updated_at) VALUES (?1, '2025-06-15', 'EXPENSE', 'DRAFT', ?2, ?2, "
+                               "'2025-06-15T00:00:00Z', '2025-06-15T00:00:00Z')"),
+                           "entry");
+      ins.bind_int64(1, book).bind_text(2, text);
+      must(ins.run(), "insert entry");
+    }
+    const std::int64_t id = c.last_insert_rowid();
+    for (int k = 0; k < 2; ++k) {
+      Statement line = must(c.prepare_cached("INSERT INTO entry_lines (entry_id, book_id, line_no, account_id, amount, "
+                                             "currency, entry_date) VALUES (?1, ?2, ?3, ?4, ?5, 'TRY', '2025-06-15')"),
+                            "line");
+      line.bind_int64(1, id).bind_int64(2, book).bind_int64(3, k + 1).bind_int64(4, k == 0 ? category : cash)
+          .bind_int64(5, k == 0 ? 12345 : -12345);
+      must(line.run(), "insert line");
+    }
+    Statement post = must(c.prepare_cached("UPDATE entries SET status = 'POSTED' WHERE id = ?1"), "post");
+    post.bind_int64(1, id);
+    must(post.run(), "post");
+    must(c.exec("COMMIT"), "commit");
+  };
+  measure("add_transaction vs INSERT+COMMIT", command, bare, 1.5, std::nullopt);
+}
+
+BenchRun::BenchRun(const std::filesystem::path& data_folder, Date today, BenchSettings settings)
+    : s_(std::make_unique<State>(data_folder, today, settings)) {
+  g_quick = settings.quick;
+}
+BenchRun::~BenchRun() = default;
+
+std::vector<Measured> BenchRun::measure_all() {
+  Connection& c = s_->db();
+  s_->book = must(c.query_int64("SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'active_book_id'"), "book");
+  s_->expense_parent = must(c.query_int64("SELECT parent_id FROM accounts WHERE book_id = " + std::to_string(s_->book) +
+                                          " AND parent_id IS NOT NULL ORDER BY id LIMIT 1"),
+                            "category");
+  std::printf("%-44s %12s %12s\n", "case", "command", "baseline");
+  s_->list_cases();
+  s_->dashboard_cases();
+  s_->category_and_account_cases();
+  s_->report_cases();
+  s_->posting_case();
+  return s_->results;
+}
+
+}  // namespace ov::bench

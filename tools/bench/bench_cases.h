@@ -1,0 +1,44 @@
+// The benchmark's cases over one generated data folder: each runs a command
+// through the dispatcher and, beside it, the cheapest hand-written SQLite
+// work that yields the same reply data on the same connection.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+
+namespace ov::bench {
+
+struct Measured {
+  std::string name;
+  double command = 0;   // seconds per call (or per row for the import cases)
+  double baseline = 0;  // the same for the direct work; 0 when there is none
+  std::optional<double> ratio_goal;  // the most the ratio may be
+  std::optional<double> slope_goal;  // the most the log-log slope may be
+};
+
+struct BenchSettings {
+  bool journal_tools = false;  // compare the reports with ledger and hledger
+  bool quick = false;          // one call per case: a smoke run, not a measurement
+};
+
+class BenchRun {
+ public:
+  // Opens the data folder's database under an application state of its own.
+  BenchRun(const std::filesystem::path& data_folder, Date today, BenchSettings settings);
+  ~BenchRun();
+
+  // Runs every case, printing one line each as it finishes.
+  std::vector<Measured> measure_all();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace ov::bench
