@@ -142,7 +142,12 @@ class EntryRevisions {
     statement.bind_int64(1, entry.id);
     while (OV_TRY(statement.step())) {
       const std::int64_t revision = OV_TRY(statement.column_int64(0));
-      out.snapshots_[revision] = OV_TRY(read_entry_snapshot(OV_TRY(statement.column_text(1))));
+      // Whatever keeps a stored snapshot from being read, the reader's own
+      // message is of no use on the screen.
+      auto text = statement.column_text(1);
+      auto draft = text ? read_entry_snapshot(*text) : fail(std::move(text).error());
+      if (!draft) return fail(AppError::integrity("revision_snapshot_corrupt"));
+      out.snapshots_[revision] = std::move(*draft);
     }
     return out;
   }

@@ -12,6 +12,8 @@
 #include "storage/db.h"
 #include "storage/error.h"
 #include "storage/repo/accounts.h"
+#include "storage/repo/activities_goals.h"
+#include "storage/repo/cards_parties.h"
 #include "storage/repo/reports.h"
 #include "storage/repo/books.h"
 #include "storage/repo/debts_loans.h"
@@ -65,6 +67,37 @@ Status check_account_refs(Connection& connection, std::int64_t book_id, const En
     checked.push_back(line.account.id);
   }
   return {};
+}
+
+// A reference the database refuses names a party, an activity or an entry
+// that is not in the book; the answer says which, as a lookup of it would.
+// Looked into only after a refusal, so a posting pays nothing for it.
+AppError missing_reference(Connection& connection, std::int64_t book_id, const EntryDraft& draft, AppError error) {
+  if (error.code != "foreign_key_violation") return error;
+  std::vector<std::int64_t> parties;
+  if (draft.party_id) parties.push_back(*draft.party_id);
+  for (const Line& line : draft.lines)
+    if (line.party_id) parties.push_back(*line.party_id);
+  for (std::int64_t party : parties) {
+    auto found = load_party(connection, book_id, party);
+    if (!found) return std::move(found).error();
+  }
+  for (const Line& line : draft.lines) {
+    if (!line.activity_id) continue;
+    auto found = load_activity(connection, book_id, *line.activity_id, ActivityPeriod{});
+    if (!found) return std::move(found).error();
+  }
+  if (draft.related_entry_id) {
+    auto found = load_entry(connection, book_id, *draft.related_entry_id);
+    if (!found) return std::move(found).error();
+  }
+  return error;
+}
+
+template <typename T>
+Result<T> explained(Connection& connection, std::int64_t book_id, const EntryDraft& draft, Result<T> result) {
+  if (!result) return fail(missing_reference(connection, book_id, draft, std::move(result).error()));
+  return result;
 }
 
 Status run_on_entry(Connection& connection, std::string_view sql, std::int64_t entry_id) {
@@ -148,7 +181,8 @@ Result<PostingResult> post_entry(Connection& connection, std::int64_t book_id, c
       }
     }
     OV_TRY(check_account_refs(connection, book_id, draft));
-    const std::int64_t id = OV_TRY(insert_entry(connection, book_id, draft, idempotency_key));
+    const std::int64_t id =
+        OV_TRY(explained(connection, book_id, draft, insert_entry(connection, book_id, draft, idempotency_key)));
     return PostingResult{.entry_id = id, .duplicate = false};
   });
 }
@@ -177,8 +211,9 @@ Status revise_entry(Connection& connection, std::int64_t book_id, std::int64_t e
     header.revision = entry.revision + 1;
     header.search_text = entry_search_text(draft);
     header.updated_at = now;
-    if (OV_TRY(update_entry_header(connection, header)) != 1) return fail(AppError::business_rule("entry_not_found"));
-    OV_TRY(insert_entry_lines(connection, book_id, entry_id, draft.date, draft.lines));
+    if (OV_TRY(explained(connection, book_id, draft, update_entry_header(connection, header))) != 1)
+      return fail(AppError::business_rule("entry_not_found"));
+    OV_TRY(explained(connection, book_id, draft, insert_entry_lines(connection, book_id, entry_id, draft.date, draft.lines)));
     return run_on_entry(connection, kPostEntry, entry_id);
   });
 }

@@ -55,6 +55,31 @@ TEST_F(HistoryCommands, HistoryGroupsAndEntryTimeline) {
   EXPECT_EQ(h.call("get_entry_history", b(R"(,"entryId":999999)")).code(), "entry_not_found");
 }
 
+TEST_F(HistoryCommands, AnUnreadableSnapshotIsOneCodeWithoutTheReadersText) {
+  constexpr std::string_view kCorrupt =
+      R"({"code":"revision_snapshot_corrupt","kind":"INTEGRITY","messageKey":"errors.revision_snapshot_corrupt",)"
+      R"("params":{}})";
+  const char* snapshots[] = {
+      "'not json'",
+      R"('{"kind":"EXPENSE","date":"2025-03-01"}')",             // no lines
+      R"('{"kind":"expense","date":"2025-03-01","lines":[]}')",  // an unknown kind
+      R"('{"kind":"EXPENSE","date":"2025-02-30","lines":[]}')",  // no such day
+      "CAST(x'7b22ff22' AS TEXT)",                               // not UTF-8
+  };
+  for (const char* snapshot : snapshots) {
+    CommandHarness fresh;  // revisions are append-only
+    const testing::FixtureBook other = testing::create_fixture_book(fresh.db());
+    const std::string args = R"({"bookId":)" + std::to_string(other.id);
+    const auto id = testing::post_test_expense(fresh.db(), other, "2025-03-01", 1500);
+    testing::exec_or_throw(fresh.db(),
+                           "INSERT INTO entry_revisions (entry_id, revision, snapshot_json, created_at) VALUES (" +
+                               std::to_string(id) + ", 1, " + snapshot + ", '2025-03-02T00:00:00Z')");
+    EXPECT_EQ(fresh.call("get_entry_history", args + R"(,"entryId":)" + std::to_string(id) + "}").json, kCorrupt)
+        << snapshot;
+    EXPECT_EQ(fresh.call("get_history", args + R"(,"group":"all","offset":0})").json, kCorrupt) << snapshot;
+  }
+}
+
 TEST_F(HistoryCommands, DataCheckAndCurrencyRate) {
   EXPECT_EQ(h.call("check_data", "{}").json, R"({"ok":true,"problems":[],"entries":0})");
   EXPECT_EQ(h.call("set_currency_rate", b(R"(,"currency":"USD","rate":"32,5","today":"2025-06-01")")).json, "null");

@@ -12,15 +12,18 @@ const CATALOGUE_ORDER =
     ", ",
   );
 
+// Codes the back end answers beyond that catalogue, kept after it.
+const ADDED_CODES = ["revision_snapshot_corrupt"];
+
 const UNEXPECTED = "Beklenmeyen bir sorun oluştu. Verilerinize dokunulmadı. Programı kapatıp yeniden açın.";
 
 describe("message table", () => {
-  it("holds exactly the 186 codes in catalogue order", () => {
+  it("holds exactly the 186 codes in catalogue order, then the added ones", () => {
     expect(CATALOGUE_ORDER).toHaveLength(186);
-    expect(Object.keys(errorMessages)).toEqual(CATALOGUE_ORDER);
+    expect(Object.keys(errorMessages)).toEqual([...CATALOGUE_ORDER, ...ADDED_CODES]);
   });
 
-  it.each(CATALOGUE_ORDER)("%s has its own sentence, reached through its message key", (code) => {
+  it.each([...CATALOGUE_ORDER, ...ADDED_CODES])("%s has its own sentence, reached through its message key", (code) => {
     const text = errorText(t, errorReply(code, { path: "C:\\Veri", remaining: "2", seconds: "30", min: "6", principal: "1.000,00 ₺" }));
     expect(text).toBe(t(`errors.${code}`, { path: "C:\\Veri", remaining: "2", seconds: "30", min: "6", principal: "1.000,00 ₺" }));
     expect(text).not.toContain("{{");

@@ -249,6 +249,9 @@ export const errorMessages = {
   debt_has_refunds: "Bu kayda bağlı iade var; iptal edilirse iade dayanaksız kalır. Önce iadeyi iptal edin.",
   promotion_unknown: "Bu tanıtım bulunamadı.",
   browser_open_failed: "İnternet tarayıcısı açılamadı. Adresi tarayıcınıza elle yazabilirsiniz.",
+  // Codes the screens can meet beyond the catalogue above.
+  revision_snapshot_corrupt:
+    'Bu kaydın eski bir hali okunamadı; veri dosyası zarar görmüş olabilir. Kayıtlarınıza dokunulmadı. "Verileri denetle" ile denetleyin; sorun sürerse son sağlam yedeğinizi geri yükleyin.',
 } as const;
 
 export type ErrorCode = keyof typeof errorMessages;
