@@ -73,4 +73,14 @@ inline void log_debug(std::string_view module, std::string_view message, LogFiel
   log_write(LogLevel::Debug, module, message, fields);
 }
 
+// The text of the exception being handled ("unknown exception" for one that
+// is no std::exception); only inside a catch block. Allocates nothing, so it
+// also serves after std::bad_alloc.
+const char* current_exception_text() noexcept;
+
+// Inside a catch block: one ERROR record with the exception's text in the
+// field `error`, after `fields`. Never throws: a thread that contains a fault
+// must not die of reporting it.
+void log_contained_fault(std::string_view module, std::string_view message, LogFields fields = {}) noexcept;
+
 }  // namespace ov

@@ -17,6 +17,11 @@ Status OperationProgress::begin(OperationKind k) {
   return {};
 }
 
+Result<OperationClaim> OperationProgress::claim(OperationKind k) {
+  OV_TRY(begin(k));
+  return OperationClaim(*this);
+}
+
 std::vector<std::string> path_components(std::string_view path) {
   std::vector<std::string> parts;
   // A leading separator is significant: "/a" and "a" are different paths.

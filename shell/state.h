@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -20,6 +21,22 @@ namespace ov {
 
 enum class OperationKind : std::uint8_t { None = 0, Import = 1, ImportUndo = 2 };
 enum class OperationStage : std::uint8_t { None = 0, Reading = 1, Backup = 2, Writing = 3 };
+
+struct OperationProgress;
+
+// Holds the progress slot from a successful claim until it is destroyed, on
+// every way out of the holder, an unwinding one included.
+class OperationClaim {
+ public:
+  explicit OperationClaim(OperationProgress& slot) : slot_(&slot) {}
+  OperationClaim(OperationClaim&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
+  OperationClaim& operator=(OperationClaim&&) = delete;
+  ~OperationClaim() { release(); }
+  void release();
+
+ private:
+  OperationProgress* slot_;
+};
 
 // One long operation at a time; every field is its own sequentially
 // consistent atomic so that progress is read without waiting on the database.
@@ -33,7 +50,13 @@ struct OperationProgress {
   // Claims the slot (operation_in_progress when taken) with stage reading and zero counts.
   Status begin(OperationKind k);
   void end() { active.store(false); }
+  // begin() whose release comes with the claim's end.
+  Result<OperationClaim> claim(OperationKind k);
 };
+
+inline void OperationClaim::release() {
+  if (slot_) std::exchange(slot_, nullptr)->end();
+}
 
 // Paths the user chose in open dialogs. Equality is by component: either
 // slash separates, repeated and trailing separators and "." count for nothing,

@@ -188,7 +188,7 @@ void register_history_commands(CommandRegistry& r) {
   r.add("get_period_lock", &get_period_lock);
   r.add("set_period_lock", &set_period_lock_command);
   r.add("set_currency_rate", &set_currency_rate);
-  r.add("open_promotion", &open_promotion);
+  r.add("open_promotion", &open_promotion, Placement::DispatchingThread);
 }
 
 }  // namespace ov

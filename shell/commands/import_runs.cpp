@@ -57,22 +57,27 @@ void preview_import(CommandCall& call) {
   });
 }
 
+// Starts on the dispatching thread so that a second run is refused at once,
+// whatever the pool's workers are waiting for; the claim goes with the rest.
 void run_import(CommandCall& call) {
   auto args = command_args(call);
   if (!args) return;
   OV_ARG(book_id, args->i64("bookId"));
   OV_ARG(spec, args->record("spec", read_import_spec));
   OV_ARG(today, args->date("today"));
-  AppState& state = *call.state;
-  const BackupContext backup{state.data_dir, std::string(kAppVersionText)};
-  if (!state.picked_files.contains(spec.path)) return answer(call, fail(AppError::validation("file_not_selected")));
-  if (auto claimed = state.progress.begin(OperationKind::Import); !claimed) return answer(call, fail(claimed.error()));
-  Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
-    return write_import_run_result(
-        OV_TRY(execute_import(c, backup, book_id, spec, today, slot_counters(state.progress))));
+  if (!call.state->picked_files.contains(spec.path)) return answer(call, fail(AppError::validation("file_not_selected")));
+  auto claim = call.state->progress.claim(OperationKind::Import);
+  if (!claim) return answer(call, fail(claim.error()));
+  call.continue_in_pool([book_id, spec = std::move(spec), today, claim = std::move(*claim)](CommandCall& queued) mutable {
+    AppState& state = *queued.state;
+    const BackupContext backup{state.data_dir, std::string(kAppVersionText)};
+    Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
+      return write_import_run_result(
+          OV_TRY(execute_import(c, backup, book_id, spec, today, slot_counters(state.progress))));
+    });
+    claim.release();  // free before the answer: the screen reads the slot again once it has it
+    answer(queued, std::move(result));
   });
-  state.progress.end();
-  answer(call, std::move(result));
 }
 
 void list_imports(CommandCall& call) {
@@ -95,31 +100,34 @@ void preview_import_undo(CommandCall& call) {
   });
 }
 
+// Starts on the dispatching thread like run_import.
 void undo_import(CommandCall& call) {
   auto args = command_args(call);
   if (!args) return;
   OV_ARG(book_id, args->i64("bookId"));
   OV_ARG(batch_id, args->i64("batchId"));
-  AppState& state = *call.state;
-  if (auto claimed = state.progress.begin(OperationKind::ImportUndo); !claimed)
-    return answer(call, fail(claimed.error()));
-  Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
-    return write_import_undo_result(
-        OV_TRY(undo_import_batch(c, book_id, batch_id, slot_counters(state.progress))));
+  auto claim = call.state->progress.claim(OperationKind::ImportUndo);
+  if (!claim) return answer(call, fail(claim.error()));
+  call.continue_in_pool([book_id, batch_id, claim = std::move(*claim)](CommandCall& queued) mutable {
+    AppState& state = *queued.state;
+    Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
+      return write_import_undo_result(
+          OV_TRY(undo_import_batch(c, book_id, batch_id, slot_counters(state.progress))));
+    });
+    claim.release();
+    answer(queued, std::move(result));
   });
-  state.progress.end();
-  answer(call, std::move(result));
 }
 
 }  // namespace
 
 void register_import_run_commands(CommandRegistry& r) {
-  r.add("get_progress", &get_progress);
+  r.add("get_progress", &get_progress, Placement::DispatchingThread);
   r.add("preview_import", &preview_import);
-  r.add("run_import", &run_import);
+  r.add("run_import", &run_import, Placement::CheckThenPool);
   r.add("list_imports", &list_imports);
   r.add("preview_import_undo", &preview_import_undo);
-  r.add("undo_import", &undo_import);
+  r.add("undo_import", &undo_import, Placement::CheckThenPool);
 }
 
 }  // namespace ov

@@ -129,7 +129,7 @@ void set_vat_enabled(CommandCall& call) {
 
 void register_workspace_commands(CommandRegistry& r) {
   r.add("get_app_info", &get_app_info);
-  r.add("list_profiles", &list_profiles);
+  r.add("list_profiles", &list_profiles, Placement::DispatchingThread);
   r.add("get_workspace", &get_workspace);
   r.add("complete_setup", &complete_setup);
   r.add("create_book", &create_book);

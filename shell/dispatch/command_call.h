@@ -42,6 +42,13 @@ struct CommandCall {
   std::string window = "main";
   AppState* state = nullptr;  // the application handle's state; null before start-up registered it
   ReplyChannel reply;
+
+  using Continuation = std::move_only_function<void(CommandCall&)>;
+  // For a command that starts on the dispatching thread: the rest of its
+  // work, which the dispatcher runs in a task of the pool with this call.
+  void continue_in_pool(Continuation rest) { continuation = std::make_unique<Continuation>(std::move(rest)); }
+  // Behind a pointer, as the function type names this class before it is complete.
+  std::unique_ptr<Continuation> continuation;
 };
 
 }  // namespace ov

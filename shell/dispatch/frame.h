@@ -32,7 +32,9 @@ using DatabaseBody = std::function<Result<std::string>(Connection&)>;
 using PlainBody = std::function<Result<std::string>()>;
 
 // Steps 3 to 8 around a body that needs the database: the reply JSON text on
-// success; the error reply (after the warning) on failure.
+// success; the error reply (after the warning) on failure. A body that throws
+// unwinds through the database guard, which marks the database poisoned for
+// good; run_contained, around every command function, answers the call.
 void run_with_database(CommandCall& call, const DatabaseBody& body, FrameOptions options = {});
 // The same frame for a body that never touches the database.
 void run_without_database(CommandCall& call, const PlainBody& body, FrameOptions options = {});

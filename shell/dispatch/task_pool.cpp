@@ -1,25 +1,47 @@
-// Worker threads of the asynchronous commands.
+// Worker threads of the command lanes.
 #include "shell/dispatch/task_pool.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "core/log.h"
 
 namespace ov {
 
-TaskPool::TaskPool(unsigned threads) {
+TaskPool::TaskPool(unsigned threads, unsigned max_threads, std::string name)
+    : max_threads_(std::max({threads, max_threads, 1u})), name_(std::move(name)) {
   if (threads == 0) threads = 1;
-  for (unsigned i = 0; i < threads; ++i)
-    workers_.emplace_back([this](std::stop_token stop) { work(stop); });
+  std::lock_guard lock(mutex_);
+  for (unsigned i = 0; i < threads; ++i) start_worker();
 }
 
 TaskPool::~TaskPool() {
   drain();
-  for (auto& w : workers_) w.request_stop();
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& w : workers_) w.request_stop();
+  }
   wake_.notify_all();
   workers_.clear();
+}
+
+void TaskPool::start_worker() {
+  try {
+    workers_.emplace_back([this](std::stop_token stop) { work(stop); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the task waits for a worker that is there.
+    log_contained_fault("orvanta_lib::commands", "iş parçacığı başlatılamadı");
+  }
 }
 
 void TaskPool::post(Task task) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+    // Every worker not running a task takes one from the queue soon.
+    if (queue_.size() > workers_.size() - running_ && workers_.size() < max_threads_) start_worker();
   }
   wake_.notify_one();
 }
@@ -29,7 +51,13 @@ void TaskPool::drain() {
   idle_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
 }
 
+unsigned TaskPool::threads() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<unsigned>(workers_.size());
+}
+
 void TaskPool::work(std::stop_token stop) {
+  pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
   for (;;) {
     Task task;
     {
@@ -39,7 +67,14 @@ void TaskPool::work(std::stop_token stop) {
       queue_.pop_front();
       ++running_;
     }
-    task();
+    try {
+      task();
+    } catch (...) {
+      // The command frame answers its own faults; this keeps any other task
+      // from ending the process.
+      log_contained_fault("orvanta_lib::commands", "görev iç hatayla bitti");
+    }
+    task = nullptr;  // its captures go before the pool counts it done
     {
       std::lock_guard lock(mutex_);
       --running_;

@@ -1,11 +1,13 @@
-// The task runtime of the asynchronous commands: a few worker threads taking
-// tasks from one queue; nobody waits for a task once it is handed over.
+// Worker threads taking tasks from one queue in order; nobody waits for a
+// task once it is handed over. The asynchronous commands run on one such pool
+// and the synchronous commands that need the database on a pool of one.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,20 +17,32 @@ class TaskPool {
  public:
   using Task = std::move_only_function<void()>;
 
-  explicit TaskPool(unsigned threads = 4);
+  static constexpr unsigned kMaxThreads = 32;
+
+  // Starts `threads` workers. While every worker is busy, a posted task
+  // starts one more, up to `max_threads` (never fewer than `threads`): most
+  // tasks spend their time waiting for the database or for a dialog, and a
+  // task that needs neither must not queue behind them. A worker, once
+  // started, stays until the pool ends. `name` names the threads.
+  explicit TaskPool(unsigned threads = 4, unsigned max_threads = kMaxThreads, std::string name = "ov-task");
   // Runs the tasks already queued, then joins the workers.
   ~TaskPool();
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
+  // A task that throws is contained and logged; the worker goes on.
   void post(Task task);
   // Blocks until the queue is empty and no task is running (tests, shut-down).
   void drain();
+  unsigned threads() const;
 
  private:
+  void start_worker();  // with mutex_ held
   void work(std::stop_token stop);
 
-  std::mutex mutex_;
+  const unsigned max_threads_;
+  const std::string name_;
+  mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   std::condition_variable idle_;
   std::deque<Task> queue_;

@@ -30,7 +30,13 @@ Answer on_main_loop(std::function<Answer()> run) {
       nullptr,
       [](gpointer data) -> gboolean {
         std::unique_ptr<Job> j(static_cast<Job*>(data));
-        j->done.set_value(j->run());
+        try {
+          j->done.set_value(j->run());
+        } catch (...) {
+          // Nothing may unwind into GTK: the fault goes to the waiting
+          // command, whose frame answers it.
+          j->done.set_exception(std::current_exception());
+        }
         return G_SOURCE_REMOVE;
       },
       job);

@@ -196,7 +196,12 @@ struct LogQueueState {
         std::string line = std::move(lines.front());
         lines.pop_front();
         lock.unlock();
-        write_line(line);
+        try {
+          write_line(line);
+        } catch (...) {
+          // The line is lost, the writer is not: the process goes on logging.
+          std::fputs("günlük satırı yazılamadı\n", stderr);
+        }
         lock.lock();
         ++done;
         written.notify_all();

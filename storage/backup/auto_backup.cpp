@@ -84,9 +84,15 @@ void auto_backup_loop(const BackupHostLookup& find_host, const std::string& app_
   std::mutex sleep_mutex;
   std::condition_variable_any wake;
   while (!stop.stop_requested()) {
-    // The pass returns only after its guard has released the database mutex.
-    PassOutcome outcome = run_auto_backup_pass(find_host(), app_version, *options.clock);
-    log_pass_outcome(outcome);
+    try {
+      // The pass returns only after its guard has released the database mutex.
+      PassOutcome outcome = run_auto_backup_pass(find_host(), app_version, *options.clock);
+      log_pass_outcome(outcome);
+    } catch (...) {
+      // A fault inside the pass poisoned the database on its way out of the
+      // guard; the thread lives on and the next pass reports that.
+      log_contained_fault(kLogModule, "otomatik yedek iç hatayla bitti");
+    }
     std::unique_lock lock(sleep_mutex);
     wake.wait_for(lock, stop, options.interval, [] { return false; });
   }

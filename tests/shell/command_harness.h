@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "shell/dispatch/dispatcher.h"
@@ -33,6 +36,31 @@ struct Reply {
   }
 };
 
+// A call's answer as it comes from whichever thread gives it.
+class PendingCall {
+ public:
+  void answer(bool ok, std::string json) {
+    std::lock_guard lock(mutex_);
+    reply_ = Reply{ok, true, std::move(json)};
+    answered_.notify_all();
+  }
+  // The answer, or an unanswered Reply once `limit` has passed.
+  Reply wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    std::unique_lock lock(mutex_);
+    answered_.wait_for(lock, limit, [&] { return reply_.answered; });
+    return reply_;
+  }
+  Reply reply() {
+    std::lock_guard lock(mutex_);
+    return reply_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  Reply reply_;
+};
+
 class CommandHarness {
  public:
   CommandHarness() : pool_(2) {
@@ -50,24 +78,28 @@ class CommandHarness {
   Connection& db() { return *state_->database.lock().slot().connection; }
   AppState& state() { return *state_; }
 
-  Reply call(std::string name, const std::string& args_json) {
-    auto reply = std::make_shared<Reply>();
+  // Dispatches the call and returns without waiting for its answer.
+  std::shared_ptr<PendingCall> start(std::string name, const std::string& args_json) {
+    auto pending = std::make_shared<PendingCall>();
     CommandCall call;
     call.name = std::move(name);
     auto args = json::parse(args_json);
     EXPECT_TRUE(args.has_value()) << args_json;
     call.args = std::move(*args);
     call.state = state_.get();
-    call.reply = ReplyChannel([reply](bool ok, std::string json) {
-      reply->answered = true;
-      reply->ok = ok;
-      reply->json = std::move(json);
-    });
-    bool known = dispatcher_->dispatch(std::move(call));
-    pool_.drain();
-    EXPECT_TRUE(known);
-    return *reply;
+    call.reply = ReplyChannel([pending](bool ok, std::string json) { pending->answer(ok, std::move(json)); });
+    EXPECT_TRUE(dispatcher_->dispatch(std::move(call)));
+    return pending;
   }
+
+  // Dispatches the call and waits until every lane is idle again.
+  Reply call(std::string name, const std::string& args_json) {
+    auto pending = start(std::move(name), args_json);
+    dispatcher_->drain();
+    return pending->reply();
+  }
+
+  void drain() { dispatcher_->drain(); }
 
  private:
   TempDir dir_;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <atomic>
 #include <fstream>
+#include <new>
+#include <thread>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -112,6 +115,34 @@ TEST(FileLog, ChangesFileAtUtcMidnight) {
   EXPECT_NE(read_file(dir / "orvanta.2025-03-07.log").find("before"), std::string::npos);
   std::string next = read_file(dir / "orvanta.2025-03-08.log");
   EXPECT_NE(next.find("2025-03-08T00:00:00.000000Z  INFO m: after"), std::string::npos);
+}
+
+// Throws when the writer thread reads it, as long as `broken` is set.
+class BreakingClock final : public Clock {
+ public:
+  FileTime now() const override {
+    if (broken.load() && std::this_thread::get_id() != caller) throw std::bad_alloc();
+    return kMoment;
+  }
+  std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> broken{false};
+};
+
+TEST(FileLog, AFaultWhileWritingLosesTheLineNotTheWriter) {
+  testing::TempDir dir;
+  BreakingClock clock;
+  std::string error;
+  auto log = FileLog::open(dir.path(), &error, clock);
+  ASSERT_TRUE(log);
+  clock.broken = true;
+  log->write({LogLevel::Info, "m", "lost", {}});
+  ASSERT_TRUE(log->flush(std::chrono::seconds(5)));
+  clock.broken = false;
+  log->write({LogLevel::Info, "m", "kept", {}});
+  ASSERT_TRUE(log->flush(std::chrono::seconds(5)));
+  const std::string text = read_file(dir / "orvanta.2025-03-07.log");
+  EXPECT_EQ(text.find("lost"), std::string::npos);
+  EXPECT_NE(text.find("INFO m: kept"), std::string::npos);
 }
 
 TEST(StartLogging, SecondStartIsRefusedAndFirstKeepsWorking) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <stdexcept>
-#include <thread>
 
 #include "shell/dispatch/dispatcher.h"
 #include "storage/json/writer.h"
@@ -117,18 +115,23 @@ TEST_F(FrameTest, SlotAnswersInItsOrder) {
   EXPECT_EQ(json::parse(b.json).value().find("code")->as_string(), "database_closed");
 }
 
+void throwing_body(CommandCall& call) {
+  run_with_database(call, [](Connection&) -> Result<std::string> { throw std::runtime_error("fault"); });
+}
+
 TEST_F(FrameTest, BodyThatUnwindsPoisonsTheDatabaseForGood) {
   Answer a;
   auto call = make_call(state.get(), "get_workspace", R"({})", a);
-  EXPECT_THROW(run_with_database(call, [](Connection&) -> Result<std::string> { throw std::runtime_error("fault"); }),
-               std::runtime_error);
+  run_contained(call, &throwing_body);
+  EXPECT_EQ(a.json, R"({"code":"unexpected","kind":"UNEXPECTED","messageKey":"errors.unexpected","params":{}})");
   for (int i = 0; i < 2; ++i) {
     Answer b;
     auto next = make_call(state.get(), "get_workspace", R"({"bookId":1})", b);
     echo_book(next);
     EXPECT_EQ(json::parse(b.json).value().find("code")->as_string(), "database_lock_poisoned");
   }
-  EXPECT_EQ(log.count(LogLevel::Warn, "komut başarısız"), 2u);
+  // The fault's own warning, then one for each later command.
+  EXPECT_EQ(log.count(LogLevel::Warn, "komut başarısız"), 3u);
 }
 
 TEST_F(FrameTest, PreviewsAnswerFailuresWithoutWarning) {
@@ -138,35 +141,6 @@ TEST_F(FrameTest, PreviewsAnswerFailuresWithoutWarning) {
                     FrameOptions{.guarded = true, .log_failure = false});
   EXPECT_FALSE(a.ok);
   EXPECT_TRUE(log.records().empty());
-}
-
-TEST_F(FrameTest, DispatcherRoutesSyncInlineAsyncOnPoolUnknownNotAtAll) {
-  CommandRegistry registry;
-  ASSERT_TRUE(registry.add("get_workspace", &echo_book));
-  ASSERT_TRUE(registry.add("restore_backup", &echo_book));
-  EXPECT_FALSE(registry.add("no_such_command", &echo_book));
-  TaskPool pool(2);
-  Dispatcher d(registry, pool);
-
-  Answer sync;
-  EXPECT_TRUE(d.dispatch(make_call(state.get(), "get_workspace", R"({"bookId":3})", sync)));
-  EXPECT_TRUE(sync.answered);  // answered before dispatch returned
-
-  Answer async;
-  {
-    auto guard = state->database.lock();  // the task waits on the database mutex
-    EXPECT_TRUE(d.dispatch(make_call(state.get(), "restore_backup", R"({"bookId":4})", async)));
-  }
-  pool.drain();
-  EXPECT_EQ(async.json, "4");
-
-  Answer unknown;
-  EXPECT_FALSE(d.dispatch(make_call(state.get(), "Get_workspace", R"({})", unknown)));
-  EXPECT_FALSE(unknown.answered);
-
-  Answer later;
-  EXPECT_TRUE(d.dispatch(make_call(state.get(), "list_reports", R"({"bookId":1})", later)));
-  EXPECT_EQ(json::parse(later.json).value().find("code")->as_string(), "not_implemented");
 }
 
 }  // namespace

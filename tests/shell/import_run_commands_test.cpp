@@ -169,6 +169,50 @@ TEST_F(ImportRunCommandsTest, TheChecksOfARunInTheirOrder) {
   EXPECT_FALSE(h_.state().progress.active.load());
 }
 
+TEST_F(ImportRunCommandsTest, NothingThatClaimsOrAvoidsTheRunningImportWaitsForTheDatabase) {
+  h_.state().picked_files.add(path_);
+  const std::string run_args = with_book(book_, R"("spec":)" + spec(path_) + R"(,"today":"2026-03-01")");
+  std::vector<std::shared_ptr<PendingCall>> waiting;
+  {
+    auto held = h_.state().database.lock();  // as the running import holds it
+    waiting.push_back(h_.start("run_import", run_args));
+    // More tasks wait on the database than the pool has workers, and a
+    // synchronous command waits on the command thread.
+    for (int i = 0; i < 40; ++i) waiting.push_back(h_.start("preview_import", with_book(book_, R"("spec":)" + spec(path_))));
+    waiting.push_back(h_.start("list_imports", with_book(book_)));
+
+    // Refused before dispatch returned, the running import left as it was.
+    EXPECT_EQ(h_.start("run_import", run_args)->reply().code(), "operation_in_progress");
+    EXPECT_EQ(h_.start("undo_import", with_book(book_, R"("batchId":1)"))->reply().code(), "operation_in_progress");
+    EXPECT_EQ(h_.start("get_progress", "{}")->reply().json,
+              R"({"active":true,"kind":"import","stage":"reading","done":0,"total":0})");
+    for (const auto& w : waiting) EXPECT_FALSE(w->reply().answered);
+  }
+  h_.drain();
+  const Reply first = waiting.front()->reply();
+  ASSERT_TRUE(first.ok) << first.json;
+  EXPECT_EQ(parsed(first).find("imported")->as_int(), 2);
+  for (const auto& w : waiting) EXPECT_TRUE(w->reply().ok) << w->reply().json;
+  EXPECT_EQ(progress(), kIdle);
+}
+
+TEST_F(ImportRunCommandsTest, ATemplateIsSavedWhileTheDatabaseIsHeld) {
+  std::vector<std::shared_ptr<PendingCall>> waiting;
+  auto held = h_.state().database.lock();
+  for (int i = 0; i < 8; ++i) waiting.push_back(h_.start("list_imports", with_book(book_)));
+  for (int i = 0; i < 8; ++i) waiting.push_back(h_.start("get_history", with_book(book_, R"("group":"all","offset":0)")));
+  // It needs no database, so no worker waiting on the database may hold it up
+  // (without a window its save dialog counts as cancelled).
+  const Reply saved = h_.start("save_import_template", R"({"kind":"general","withSamples":false,)"
+                                                       R"("today":"2026-01-05","dialogTitle":"Kaydet"})")
+                          ->wait();
+  EXPECT_EQ(saved.json, "null");
+  for (const auto& w : waiting) EXPECT_FALSE(w->reply().answered);
+  { auto release = std::move(held); }
+  h_.drain();
+  for (const auto& w : waiting) EXPECT_TRUE(w->reply().answered);
+}
+
 TEST_F(ImportRunCommandsTest, TheSpecArgument) {
   h_.state().picked_files.add(path_);
   CaptureLog log;

@@ -36,5 +36,24 @@ TEST(OperationProgress, OneOperationAtATime) {
   EXPECT_EQ(p.done.load(), 0u);
 }
 
+TEST(OperationProgress, AClaimHoldsTheSlotUntilItGoes) {
+  OperationProgress p;
+  {
+    auto claim = p.claim(OperationKind::Import);
+    ASSERT_TRUE(claim.has_value());
+    OperationClaim moved = std::move(*claim);
+    EXPECT_EQ(p.claim(OperationKind::ImportUndo).error().code, "operation_in_progress");
+    EXPECT_TRUE(p.active.load());
+  }
+  EXPECT_FALSE(p.active.load());
+  auto claim = p.claim(OperationKind::ImportUndo);
+  ASSERT_TRUE(claim.has_value());
+  claim->release();
+  EXPECT_FALSE(p.active.load());
+  ASSERT_TRUE(p.begin(OperationKind::Import).has_value());
+  claim->release();  // released once only: the new holder keeps the slot
+  EXPECT_TRUE(p.active.load());
+}
+
 }  // namespace
 }  // namespace ov

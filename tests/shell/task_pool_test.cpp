@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <latch>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "support/capture_log.h"
 
 namespace ov {
 namespace {
@@ -29,6 +37,55 @@ TEST(TaskPool, DestructorFinishesQueuedTasks) {
     for (int i = 0; i < 50; ++i) pool.post([&] { ++done; });
   }
   EXPECT_EQ(done.load(), 50);
+}
+
+TEST(TaskPool, TasksThatOnlyWaitDoNotHoldUpTheNext) {
+  TaskPool pool(2, 8);
+  std::latch release(1);
+  for (int i = 0; i < 5; ++i) pool.post([&] { release.wait(); });  // as tasks waiting on the database
+  std::promise<void> ran;
+  pool.post([&] { ran.set_value(); });
+  // It runs while the five still wait: a worker of its own was started.
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(pool.threads(), 6u);
+  release.count_down();
+  pool.drain();
+  EXPECT_EQ(pool.threads(), 6u);  // workers stay for the next burst
+}
+
+TEST(TaskPool, APoolOfOneRunsItsTasksOneAtATimeInOrder) {
+  TaskPool pool(1, 1);
+  std::vector<int> order;  // touched by the one worker only
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  for (int i = 0; i < 200; ++i)
+    pool.post([&, i] {
+      most = std::max(most.load(), ++inside);
+      order.push_back(i);
+      --inside;
+    });
+  pool.drain();
+  EXPECT_EQ(pool.threads(), 1u);
+  EXPECT_EQ(most.load(), 1);
+  ASSERT_EQ(order.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(TaskPool, ATaskThatThrowsLeavesItsWorkerRunning) {
+  testing::CaptureLog log;
+  TaskPool pool(1, 1);
+  std::atomic<bool> after{false};
+  pool.post([] { throw std::runtime_error("broken task"); });
+  pool.post([] { throw std::bad_alloc(); });
+  pool.post([] { throw 7; });
+  pool.post([&] { after = true; });
+  pool.drain();
+  EXPECT_TRUE(after.load());
+  const auto errors = log.matching(LogLevel::Error, "görev iç hatayla bitti");
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].field("error"), "broken task");
+  EXPECT_EQ(errors[1].field("error"), "std::bad_alloc");
+  EXPECT_EQ(errors[2].field("error"), "unknown exception");
 }
 
 }  // namespace

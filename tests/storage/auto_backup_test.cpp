@@ -8,6 +8,8 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <new>
+#include <thread>
 
 #include <pthread.h>
 
@@ -221,6 +223,32 @@ TEST_F(AutoBackupTest, APassHoldsTheDatabaseMutexThroughoutAndLogsAfterReleasing
   EXPECT_GE(readings, 3);
   EXPECT_EQ(free_during_pass, 0);
   EXPECT_EQ(names_in(auto_folder), std::vector<std::string>{"Orvanta_2026-03-01_084510_auto.ovyedek"});
+}
+
+TEST_F(AutoBackupTest, AFaultInsideAPassPoisonsTheDatabaseAndTheThreadGoesOn) {
+  CaptureLog log;
+  std::atomic<bool> thrown = false;
+  clock.on_read = [&] {
+    if (!thrown.exchange(true)) throw std::bad_alloc();  // the first reading is under the guard
+  };
+  AutoBackupOptions options;
+  options.interval = std::chrono::milliseconds(5);
+  options.clock = &clock;
+  auto worker = start_auto_backup_worker([this]() -> BackupHost& { return *host; }, "0.1.0", options);
+  ASSERT_TRUE(worker.has_value());
+  for (int i = 0; i < 3000 && log.count(LogLevel::Warn, "otomatik yedek alınamadı") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  worker->request_stop();
+  worker->join();
+
+  const auto faults = log.matching(LogLevel::Error, "otomatik yedek iç hatayla bitti");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].field("error"), "std::bad_alloc");
+  // The next pass found the database poisoned and said so.
+  const auto failures = log.matching(LogLevel::Warn, "otomatik yedek alınamadı");
+  ASSERT_FALSE(failures.empty());
+  EXPECT_EQ(failures[0].field("code"), "database_lock_poisoned");
+  EXPECT_TRUE(names_in(auto_folder).empty());
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ struct BenchRun::State {
       out = std::move(json);
     });
     dispatcher.dispatch(std::move(c));
-    pool.drain();
+    dispatcher.drain();
     if (!ok) die(name + " failed: " + out);
     return out;
   }

@@ -1,6 +1,10 @@
 // orvanta-host: the application's start-up and command dispatch without a
 // window. Reads one JSON call per line on standard input and writes one JSON
-// answer per line on standard output, in the order the calls finish:
+// answer per line on standard output, in the order the calls finish. The
+// reader stands for the window's main loop: synchronous commands that need
+// the database finish in the order they came, on the command thread; those
+// that need none, such as get_progress, answer at once; asynchronous ones
+// when their task ends:
 //   in:  {"id": 1, "cmd": "get_workspace", "args": {...}, "window": "main"}
 // ("window" is optional and defaults to "main"; only "main" holds the grants)
 //   out: {"id": 1, "ok": <reply>}  or  {"id": 1, "error": <error reply or text>}
@@ -38,6 +42,10 @@ std::string as_json_string(std::string_view text) {
 
 int main() {
   std::ios::sync_with_stdio(false);
+  // Answers are written from the command thread and the pool under
+  // out_mutex; a reader that flushed the output before each read would touch
+  // the same buffer unguarded (lines came out twice).
+  std::cin.tie(nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
   ov::StartupOptions options;
@@ -85,7 +93,9 @@ int main() {
     if (!dispatcher.dispatch(std::move(call))) write_line(id_json, false, as_json_string("Command " + name + " not found"));
   }
 
-  pool.drain();
+  // Calls still queued on the command thread or the pool finish on the open
+  // database before the shut-down closes it.
+  dispatcher.drain();
   ov::close_database(state);
   started->backup_worker.request_stop();
   return 0;
