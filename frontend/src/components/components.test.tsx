@@ -3,7 +3,10 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useState } from "react";
+import { Badge } from "./Badge";
+import { Button } from "./Button";
 import { categoryLabel, categoryOptions } from "./categoryLabel";
+import { cn } from "./cn";
 import { SelectBox } from "./SelectBox";
 import { ToastProvider, useToast } from "./Toast";
 import { MoneyText } from "../format/MoneyText";
@@ -124,5 +127,26 @@ describe("MoneyText", () => {
   ] as const)("%s of %s reads %j", (variant, minor, text) => {
     const { container } = render(<MoneyText value={{ minor, currency: "TRY" }} variant={variant} />);
     expect(container.textContent).toBe(text);
+  });
+});
+
+describe("class names", () => {
+  // A screen's colour must replace the variant's, not stand beside it: with both in the list, the style sheet's
+  // order decides, and a destructive "Sil" came out in the foreground colour.
+  it.each([
+    ["outline button", () => render(<Button variant="outline" className="text-destructive">Sil</Button>), "text-foreground"],
+    ["ghost button", () => render(<Button variant="ghost" className="text-destructive">Kaldır</Button>), "text-foreground"],
+    ["outline badge", () => render(<Badge variant="outline" className="text-destructive">Sil</Badge>), "text-foreground"],
+  ])("a screen's colour on an %s overrides the variant's", (_name, draw, replaced) => {
+    const { container } = draw();
+    const classes = (container.firstElementChild as HTMLElement).classList;
+    expect(classes.contains("text-destructive")).toBe(true);
+    expect(classes.contains(replaced)).toBe(false);
+  });
+
+  it("keeps utilities that set different properties, and drops the empty parts", () => {
+    expect(cn("text-sm text-foreground", false, null, undefined, "text-destructive")).toBe("text-sm text-destructive");
+    expect(cn("h-9 px-4", "min-h-11 px-2")).toBe("h-9 min-h-11 px-2");
+    expect(cn("max-w-[calc(100%-2rem)] sm:max-w-lg", "sm:max-w-3xl")).toBe("max-w-[calc(100%-2rem)] sm:max-w-3xl");
   });
 });

@@ -219,7 +219,7 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
       )}
       <FormEnd failureTitle={t("common.actionFailed")} failure={failure} saving={save.isPending} onCancel={onDone}>
         {goal && (
-          <Button variant="ghost" className="min-h-11 text-destructive" disabled={remove.isPending} onClick={() => setRemoveAsked(true)}>
+          <Button variant="ghost" className="min-h-11 text-destructive hover:text-destructive" disabled={remove.isPending} onClick={() => setRemoveAsked(true)}>
             {t("goals.remove")}
           </Button>
         )}
