@@ -1,33 +1,64 @@
-// Centred modal dialogs, the confirmation dialog, and the side panel that slides in from the right.
+// Centred modal dialogs, the confirmation dialog, and the side panel that slides in from the right. Every one of
+// them gives the focus back to the control that opened it when it closes (focusReturn).
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import type { ComponentProps, HTMLAttributes, ReactNode } from "react";
+import { createContext, useContext, type ComponentProps, type HTMLAttributes, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "./Button";
 import { cn } from "./cn";
+import { focusReturnMark, useFocusReturn, type FocusReturn } from "./focusReturn";
 
-export const Dialog = (props: ComponentProps<typeof DialogPrimitive.Root>) => (
-  <DialogPrimitive.Root data-slot="dialog" {...props} />
-);
+const FocusReturnContext = createContext<FocusReturn | null>(null);
 
-export function DialogContent({
-  className,
-  children,
-  ...props
-}: ComponentProps<typeof DialogPrimitive.Content>) {
+export function Dialog({ open = false, ...props }: ComponentProps<typeof DialogPrimitive.Root>) {
+  const focusReturn = useFocusReturn(open);
+  return (
+    <FocusReturnContext.Provider value={focusReturn}>
+      <DialogPrimitive.Root data-slot="dialog" open={open} {...props} />
+    </FocusReturnContext.Provider>
+  );
+}
+
+/** Calls the screen's own close-focus handler first; unless it took over, the focus goes back to the opener. */
+function closeFocus(focusReturn: FocusReturn | null, own: ((event: Event) => void) | undefined) {
+  return (event: Event) => {
+    own?.(event);
+    if (!event.defaultPrevented) focusReturn?.onCloseAutoFocus(event);
+  };
+}
+
+export interface DialogContentProps extends ComponentProps<typeof DialogPrimitive.Content> {
+  /** When given, a close button (an X named by this label) stands in the top right corner. */
+  closeLabel?: string;
+}
+
+export function DialogContent({ className, children, closeLabel, onCloseAutoFocus, ...props }: DialogContentProps) {
+  const focusReturn = useContext(FocusReturnContext);
   return (
     <DialogPrimitive.Portal data-slot="dialog-portal">
       <DialogPrimitive.Overlay data-slot="dialog-overlay" className="fixed inset-0 z-50 bg-black/50" />
       <DialogPrimitive.Content
         data-slot="dialog-content"
+        ref={focusReturn?.contentRef}
+        {...focusReturnMark}
         className={cn(
           "fixed top-1/2 left-1/2 z-50 flex w-full max-w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4",
           "rounded-xl border border-border bg-popover p-6 text-popover-foreground shadow-lg sm:max-w-lg",
+          closeLabel && "[&>[data-slot=dialog-header]]:pr-10",
           className,
         )}
+        onCloseAutoFocus={closeFocus(focusReturn, onCloseAutoFocus)}
         {...props}
       >
         {children}
+        {/* After the content, so that opening focuses the form's first field rather than the close button. */}
+        {closeLabel && (
+          <DialogPrimitive.Close asChild>
+            <Button data-slot="dialog-close" variant="ghost" size="icon" aria-label={closeLabel} className="absolute top-4 right-4">
+              <X aria-hidden="true" />
+            </Button>
+          </DialogPrimitive.Close>
+        )}
       </DialogPrimitive.Content>
     </DialogPrimitive.Portal>
   );
@@ -124,11 +155,15 @@ export interface SidePanelProps {
 
 export function SidePanel({ open, onOpenChange, title, description, closeLabel, children }: SidePanelProps) {
   const { t } = useTranslation();
+  const focusReturn = useFocusReturn(open);
   return (
     <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/40" />
         <DialogPrimitive.Content
+          ref={focusReturn.contentRef}
+          {...focusReturnMark}
+          onCloseAutoFocus={focusReturn.onCloseAutoFocus}
           className="fixed inset-y-0 right-0 z-50 flex h-full w-full max-w-md flex-col border-l border-border bg-card text-card-foreground shadow-xl"
           {...(description ? {} : { "aria-describedby": undefined })}
         >

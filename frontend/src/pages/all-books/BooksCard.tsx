@@ -68,7 +68,12 @@ export function BooksCard() {
                     >
                       {t(book.archived ? "booksCard.unarchive" : "booksCard.archive")}
                     </Button>
-                    <Button variant="outline" className="min-h-11 text-destructive" disabled={busy} onClick={() => setDeleting(book)}>
+                    <Button
+                      variant="outline"
+                      className="min-h-11 text-destructive hover:text-destructive"
+                      disabled={busy}
+                      onClick={() => setDeleting(book)}
+                    >
                       {t("booksCard.delete")}
                     </Button>
                   </li>
@@ -93,7 +98,7 @@ export function BooksCard() {
       </CardContent>
 
       <Dialog open={creating} onOpenChange={setCreating}>
-        <DialogContent className="max-h-[90vh] overflow-y-auto sm:max-w-3xl">
+        <DialogContent className="max-h-[90vh] overflow-y-auto sm:max-w-3xl" closeLabel={t("common.close")}>
           <DialogHeader>
             <DialogTitle>{t("booksCard.openAnother")}</DialogTitle>
             <DialogDescription>{t("booksCard.openAnotherText")}</DialogDescription>

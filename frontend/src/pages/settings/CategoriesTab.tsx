@@ -296,7 +296,7 @@ export function MergeCategoryDialog({ source, candidates, onClose }: MergeCatego
   });
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent>
+      <DialogContent closeLabel={t("common.close")}>
         <DialogHeader>
           <DialogTitle>{t("categoriesTab.mergeTitle", { name: source.name })}</DialogTitle>
           <DialogDescription>{t("categoriesTab.mergeText", { name: source.name, n: formatCount(source.entryCount) })}</DialogDescription>

@@ -107,34 +107,37 @@ export function BookSetupForm({ submitLabel, pending, error, onSubmit, secondary
     <form className="flex flex-col gap-6" onSubmit={submit} noValidate>
       <fieldset className="flex flex-col gap-3">
         <legend className="mb-3 text-lg font-semibold">{t("setup.purposeQuestion")}</legend>
-        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3">
-          {options.map((option) => {
-            const Icon = profileIcon(option.id);
-            const chosen = option.id === profile;
-            return (
-              <label
-                key={option.id}
-                className={cn(
-                  "flex cursor-pointer gap-3 rounded-xl border p-4 transition-colors has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
-                  chosen ? "border-primary bg-accent text-accent-foreground" : "border-border bg-card hover:bg-accent/50",
-                )}
-              >
-                <input
-                  type="radio"
-                  name="setup-profile"
-                  className="sr-only"
-                  value={option.id}
-                  checked={chosen}
-                  onChange={() => choose(option.id)}
-                />
-                <Icon aria-hidden="true" className="mt-0.5 size-6 shrink-0 text-primary" />
-                <span className="flex flex-col gap-1">
-                  <span className="font-semibold">{option.label}</span>
-                  <span className="text-sm text-muted-foreground [@media(max-height:36rem)]:hidden">{option.description}</span>
-                </span>
-              </label>
-            );
-          })}
+        {/* Columns follow the form's own width: the same form fills the setup screen and the new-book dialog. */}
+        <div className="@container">
+          <div className="grid grid-cols-1 gap-3 @md:grid-cols-2 @2xl:grid-cols-3">
+            {options.map((option) => {
+              const Icon = profileIcon(option.id);
+              const chosen = option.id === profile;
+              return (
+                <label
+                  key={option.id}
+                  className={cn(
+                    "flex cursor-pointer gap-3 rounded-xl border p-4 transition-colors has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
+                    chosen ? "border-primary bg-accent text-accent-foreground" : "border-border bg-card hover:bg-accent/50",
+                  )}
+                >
+                  <input
+                    type="radio"
+                    name="setup-profile"
+                    className="sr-only"
+                    value={option.id}
+                    checked={chosen}
+                    onChange={() => choose(option.id)}
+                  />
+                  <Icon aria-hidden="true" className="mt-0.5 size-6 shrink-0 text-primary" />
+                  <span className="flex min-w-0 flex-col gap-1 break-words">
+                    <span className="font-semibold">{option.label}</span>
+                    <span className="text-sm text-muted-foreground [@media(max-height:36rem)]:hidden">{option.description}</span>
+                  </span>
+                </label>
+              );
+            })}
+          </div>
         </div>
         {purposeMissing && (
           <p role="alert" className="text-sm font-medium text-destructive">
