@@ -9,7 +9,10 @@ export type ButtonSize = "default" | "xs" | "sm" | "lg" | "icon" | "icon-xs" | "
 const variants: Record<ButtonVariant, string> = {
   default: "bg-primary text-primary-foreground hover:bg-primary/90",
   destructive: "bg-destructive text-destructive-foreground hover:bg-destructive/90",
-  outline: "border border-border bg-card text-foreground hover:bg-accent hover:text-accent-foreground",
+  // A toggle (aria-pressed) that is on looks like a chosen box of a choice group.
+  outline:
+    "border border-border bg-card text-foreground hover:bg-accent hover:text-accent-foreground " +
+    "aria-pressed:border-primary aria-pressed:bg-accent aria-pressed:text-accent-foreground",
   secondary: "bg-secondary text-secondary-foreground hover:bg-secondary/80",
   ghost: "text-foreground hover:bg-accent hover:text-accent-foreground",
   link: "text-primary underline-offset-4 hover:underline",

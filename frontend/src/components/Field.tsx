@@ -15,7 +15,13 @@ export function Field({ id, label, marker, hint, error, children }: FieldProps) 
     <div className="flex flex-col gap-1.5">
       <label htmlFor={id} className="font-medium">
         {label}
-        {marker && <span className="ml-2 text-sm font-normal text-muted-foreground">{marker}</span>}
+        {/* The space keeps the two words apart in the field's accessible name; the margin alone would not. */}
+        {marker && (
+          <>
+            {" "}
+            <span className="ml-1 text-sm font-normal text-muted-foreground">{marker}</span>
+          </>
+        )}
       </label>
       {children}
       {error ? (

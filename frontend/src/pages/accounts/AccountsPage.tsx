@@ -23,6 +23,7 @@ import { TransferPanel, type TransferPreset } from "../transfers/TransferPanel";
 import { AccountPanel } from "./AccountPanel";
 import { CardPanel } from "./CardPanel";
 import { accountDisplayKind, balanceIsWarning, DISPLAY_ICONS, displayKindLabelKey, isCard } from "./accountDisplay";
+import { formatCount } from "../../format/numbers";
 
 interface AccountPanelState {
   open: boolean;
@@ -146,7 +147,7 @@ export function AccountsPage() {
 
       <ArchivedList
         items={archived}
-        toggleLabel={t("accountsPage.archivedToggle", { n: archived.length })}
+        toggleLabel={t("accountsPage.archivedToggle", { n: formatCount(archived.length) })}
         listLabel={t("accountsPage.archivedList")}
         text={t("accountsPage.archivedText")}
         buttonLabel={t("accountsPage.unarchive")}

@@ -14,6 +14,7 @@ import { MoneyText } from "../../format/MoneyText";
 import { formatMoney, moneySign } from "../../format/money";
 import { TitledList } from "../debts/creditShared";
 import { Loaded } from "../shared/panelParts";
+import { formatCount } from "../../format/numbers";
 
 export interface CardPanelProps {
   open: boolean;
@@ -130,9 +131,9 @@ function CardView({ card, onPay, onEdit }: { card: CardOverview; onPay: CardPane
       {card.purchases.length > 0 && (
         <TitledList id="card-purchases-title" title={t("card.purchasesTitle")}>
           {card.purchases.map((purchase) => {
-            const line = [formatDate(purchase.date), t("card.purchaseLine", { count: purchase.count, monthly: money(purchase.monthly) })];
+            const line = [formatDate(purchase.date), t("card.purchaseLine", { count: formatCount(purchase.count), monthly: money(purchase.monthly) })];
             if (purchase.remainingCount !== null && purchase.remainingAmount !== null) {
-              line.push(t("card.purchaseRemaining", { n: purchase.remainingCount, amount: money(purchase.remainingAmount) }));
+              line.push(t("card.purchaseRemaining", { n: formatCount(purchase.remainingCount), amount: money(purchase.remainingAmount) }));
             }
             return (
               <li key={purchase.entryId} className="flex items-center gap-3 py-2">

@@ -26,6 +26,7 @@ import { errorText } from "../../i18n/errorText";
 import { Loaded } from "../shared/panelParts";
 import { MEASURED_KINDS, OUTPUT_KINDS, kindLabel, outputUnitOf, summaryLine, unitWord } from "./activityText";
 import { DecimalField, EntryDateField } from "../shared/moneyFields";
+import { formatCount } from "../../format/numbers";
 
 export const OUTPUT_NOTE_MAX = 200;
 
@@ -233,7 +234,7 @@ function DetailBody({
             )}
 
             <section className="flex flex-col gap-2">
-              <h3 className="font-semibold">{t("activities.entriesTitle", { n: activity.entryCount })}</h3>
+              <h3 className="font-semibold">{t("activities.entriesTitle", { n: formatCount(activity.entryCount) })}</h3>
               {entries.length === 0 ? (
                 <p className="text-muted-foreground">{t("activities.entriesEmpty")}</p>
               ) : (

@@ -34,6 +34,7 @@ import {
   type PeriodChoice,
 } from "./activityText";
 import { FoldedList, ListCard, UntitledListCard } from "../shared/listCard";
+import { formatCount } from "../../format/numbers";
 
 export function FarmPage() {
   return <ActivityListScreen family="FARM" />;
@@ -208,7 +209,7 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
 
           {archived.length > 0 && (
             <FoldedList
-              toggleLabel={t("activities.archivedToggle", { n: archived.length })}
+              toggleLabel={t("activities.archivedToggle", { n: formatCount(archived.length) })}
               open={archivedOpen}
               onToggle={() => setArchivedOpen((open) => !open)}
             >

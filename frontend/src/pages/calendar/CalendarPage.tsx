@@ -24,6 +24,7 @@ import { useDebtCancels } from "../debts/debtParts";
 import { LoanPlanPanel } from "../loans/LoanPlan";
 import { useLoanCancels } from "../loans/loanParts";
 import { FigureCard } from "../recurring/planningParts";
+import { formatCount } from "../../format/numbers";
 
 type View = "month" | "list" | "forecast";
 
@@ -206,7 +207,7 @@ function MonthView({ onAct }: { onAct: (action: ItemAction) => void }) {
               )}
             </CardContent>
           </Card>
-          {data.overdue.length > 0 && <p className="text-sm text-expense">{t("calendar.overdueNote", { n: data.overdue.length })}</p>}
+          {data.overdue.length > 0 && <p className="text-sm text-expense">{t("calendar.overdueNote", { n: formatCount(data.overdue.length) })}</p>}
         </>
       )}
     </div>
@@ -232,7 +233,7 @@ function DayCell({
   return (
     <button
       type="button"
-      aria-label={t("calendar.dayLabel", { date: formatWeekdayDay(date), count: items.length })}
+      aria-label={t("calendar.dayLabel", { date: formatWeekdayDay(date), count: formatCount(items.length) })}
       aria-pressed={selected}
       onClick={onChoose}
       className={cn(
@@ -246,10 +247,10 @@ function DayCell({
           key={itemKey(item)}
           className={cn("w-full truncate", item.overdue ? "text-destructive" : item.inflow ? "text-income" : "text-expense")}
         >
-          {item.title}
+          {itemTitle(t, item)}
         </span>
       ))}
-      {rest > 0 && <span className="text-muted-foreground">{t("calendar.more", { n: rest })}</span>}
+      {rest > 0 && <span className="text-muted-foreground">{t("calendar.more", { n: formatCount(rest) })}</span>}
       {items.some((item) => item.overdue) && <span className="sr-only">{t("calendar.hasOverdue")}</span>}
     </button>
   );
@@ -295,7 +296,7 @@ function ListView({ onAct }: { onAct: (action: ItemAction) => void }) {
           </CardContent>
         </Card>
       )}
-      <p className="text-sm text-muted-foreground">{t("calendar.listHint", { n: LIST_DAYS })}</p>
+      <p className="text-sm text-muted-foreground">{t("calendar.listHint", { n: formatCount(LIST_DAYS) })}</p>
     </div>
   );
 }
@@ -473,7 +474,7 @@ function ForecastBody({
         <div className="flex flex-col gap-2">
           <div>
             <Button variant="ghost" className="min-h-11" aria-expanded={itemsOpen} onClick={onToggleItems}>
-              {t("calendar.forecastItems", { n: data.items.length })}
+              {t("calendar.forecastItems", { n: formatCount(data.items.length) })}
             </Button>
           </div>
           {itemsOpen && (

@@ -147,14 +147,16 @@ describe("calendar month view", () => {
     const grid = screen.getByRole("group", { name: /takvimi$/ });
     expect(within(grid).getAllByRole("button")).toHaveLength(Number(thisMonth.to.slice(8, 10)));
     expect(within(grid).getByRole("button", { name: /, 1 kalem$/ }).getAttribute("aria-pressed")).toBe("true");
-    expect(screen.getByText("Kira · düzenli gider")).toBeTruthy();
+    // The day cell names its items as the day card does, by their kind's title.
+    expect(within(grid).getByText("Kira · düzenli gider")).toBeTruthy();
+    expect(screen.getAllByText("Kira · düzenli gider")).toHaveLength(2);
     expect(screen.getByText("Kendiliğinden")).toBeTruthy();
     expect(screen.getByText("Geciken 1 kalem var; hepsini Liste görünümünde görebilirsiniz.")).toBeTruthy();
 
     await userEvent.click(screen.getByRole("button", { name: "Sonraki ay" }));
     expect(await screen.findByText("Bu ayın kalemleri")).toBeTruthy();
-    expect(screen.getByText("Ayşe · tahsil edilecek")).toBeTruthy();
-    expect(screen.getByText("Konut · kredi taksiti")).toBeTruthy();
+    expect(screen.getAllByText("Ayşe · tahsil edilecek")).toHaveLength(2);
+    expect(screen.getAllByText("Konut · kredi taksiti")).toHaveLength(2);
     expect(screen.getByRole("button", { name: "Bu aya dön" })).toBeTruthy();
   });
 

@@ -20,6 +20,7 @@ import { DebtPanel } from "./DebtForm";
 import { SettlePanel } from "./SettlePanel";
 import { originLabel, useDebtCancels } from "./debtParts";
 import { ListCard } from "../shared/listCard";
+import { formatCount } from "../../format/numbers";
 
 type FormState =
   | { kind: "closed" }
@@ -97,8 +98,8 @@ export function DebtsPage() {
               value={tab}
               onChange={setTab}
               options={[
-                { value: "open", label: t("debts.tabOpen", { n: openDebts.length }) },
-                { value: "done", label: t("debts.tabDone", { n: doneDebts.length }) },
+                { value: "open", label: t("debts.tabOpen", { n: formatCount(openDebts.length) }) },
+                { value: "done", label: t("debts.tabDone", { n: formatCount(doneDebts.length) }) },
               ]}
             />
             {shown.length === 0 ? (

@@ -17,6 +17,7 @@ import { formatMoney, moneySign } from "../../format/money";
 import { MoneyText } from "../../format/MoneyText";
 import { RetryNotice } from "../transactions/parts";
 import { TransactionPanel } from "../transactions/TransactionPanel";
+import { formatCount } from "../../format/numbers";
 
 export const UPCOMING_LIMIT = 8;
 
@@ -118,7 +119,7 @@ function UpcomingCard({ items, currency }: { items: readonly CalendarItem[]; cur
         </ul>
         {rest > 0 && (
           <p className="text-muted-foreground">
-            {t("home.upcomingMore", { n: rest })}{" "}
+            {t("home.upcomingMore", { n: formatCount(rest) })}{" "}
             <Link to="/calendar" className={linkClass}>
               {t("home.calendarOpen")}
             </Link>
@@ -208,7 +209,7 @@ function BudgetLineText({ dashboard }: { dashboard: Dashboard }) {
   if (budget.overCount > 0) {
     parts.push(
       <span key="over" className="text-destructive">
-        {t("home.budgetOver", { n: budget.overCount })}
+        {t("home.budgetOver", { n: formatCount(budget.overCount) })}
       </span>,
     );
   }

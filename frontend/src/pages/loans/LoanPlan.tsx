@@ -30,6 +30,7 @@ import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, Entry
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
 import type { LoanCancels } from "./loanParts";
+import { formatCount } from "../../format/numbers";
 
 const STATUS_BADGES: Record<InstallmentStatus, BadgeVariant> = {
   PAID: "secondary",
@@ -99,7 +100,7 @@ function PlanView({ detail, cancels, onView }: { detail: LoanDetail; cancels: Lo
           {loan.name}
           {loan.closed && <Badge variant="secondary">{t("loans.closed")}</Badge>}
         </p>
-        <p className="text-muted-foreground">{t("loans.paidOf", { paid: loan.paidCount, total: loan.termCount })}</p>
+        <p className="text-muted-foreground">{t("loans.paidOf", { paid: formatCount(loan.paidCount), total: formatCount(loan.termCount) })}</p>
         <dl className="flex flex-wrap gap-6">
           <div>
             <dt className="text-sm text-muted-foreground">{t("loans.remaining")}</dt>

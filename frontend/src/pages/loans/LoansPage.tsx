@@ -16,6 +16,7 @@ import { LoanFormPanel } from "./LoanForm";
 import { LoanPlanPanel } from "./LoanPlan";
 import { loanProgressText, useLoanCancels } from "./loanParts";
 import { FoldedList, ListCard } from "../shared/listCard";
+import { formatCount } from "../../format/numbers";
 
 export function LoansPage() {
   const { t } = useTranslation();
@@ -56,7 +57,7 @@ export function LoansPage() {
             )}
             {closed.length > 0 && (
               <FoldedList
-                toggleLabel={t("loans.closedToggle", { n: closed.length })}
+                toggleLabel={t("loans.closedToggle", { n: formatCount(closed.length) })}
                 open={closedShown}
                 onToggle={() => setClosedShown((value) => !value)}
               >

@@ -4,6 +4,7 @@ import type { LoanSummary } from "../../bridge/api_credit";
 import { useCancelWithUndo } from "../../components/useCancelWithUndo";
 import { formatDate } from "../../format/dates";
 import { formatMoney } from "../../format/money";
+import { formatCount } from "../../format/numbers";
 
 /** The cancellations of the loan screens; kept with the page so that a toast's undo outlives the sheet. */
 export function useLoanCancels(afterLoanCancel: () => void) {
@@ -19,7 +20,7 @@ export type LoanCancels = ReturnType<typeof useLoanCancels>;
 
 /** "3 / 12 taksit ödendi", and the next instalment with its amount when there is one. */
 export function loanProgressText(t: (key: string, options?: Record<string, unknown>) => string, loan: LoanSummary, currency: string) {
-  const parts = [t("loans.paidOf", { paid: loan.paidCount, total: loan.termCount })];
+  const parts = [t("loans.paidOf", { paid: formatCount(loan.paidCount), total: formatCount(loan.termCount) })];
   if (loan.nextDue !== null) {
     parts.push(t("loans.nextInstallment", { date: formatDate(loan.nextDue) }), formatMoney({ minor: loan.nextAmount, currency }));
   }

@@ -14,6 +14,7 @@ import { TextInput } from "../../components/TextInput";
 import { errorText } from "../../i18n/errorText";
 import { RecoveryCodeNotice } from "./RecoveryCodeNotice";
 import { useCountdown, waitSecondsOf } from "./useCountdown";
+import { formatCount } from "../../format/numbers";
 
 type Mode = "password" | "recovery";
 
@@ -152,7 +153,7 @@ export function LockScreen({ status }: { status: LockStatus }) {
             )}
             {waiting ? (
               <Notice tone="warning" title={t("security.waitTitle")}>
-                {t("security.waitText", { seconds: countdown })}
+                {t("security.waitText", { seconds: formatCount(countdown) })}
               </Notice>
             ) : (
               modeError && (

@@ -17,6 +17,7 @@ import { moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { ArchivedList } from "../shared/panelParts";
 import { PartyPanel } from "./PartyPanel";
+import { formatCount } from "../../format/numbers";
 
 export function PeoplePage() {
   const { t } = useTranslation();
@@ -83,7 +84,7 @@ export function PeoplePage() {
 
       <ArchivedList
         items={archived}
-        toggleLabel={t("peoplePage.archivedToggle", { n: archived.length })}
+        toggleLabel={t("peoplePage.archivedToggle", { n: formatCount(archived.length) })}
         listLabel={t("peoplePage.archivedList")}
         buttonLabel={t("peoplePage.unarchive")}
         buttonName={(name) => t("peoplePage.unarchiveOf", { name })}

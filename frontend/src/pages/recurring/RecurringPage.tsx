@@ -18,6 +18,7 @@ import { RecurringDetailSheet } from "./RecurringDetailSheet";
 import { RecurringFormDialog, type RecurringFormTarget } from "./RecurringForm";
 import { StatusBadge } from "./StatusBadge";
 import { FoldedList, ListCard, UntitledListCard } from "../shared/listCard";
+import { formatCount } from "../../format/numbers";
 
 export function RecurringPage() {
   const { t } = useTranslation();
@@ -70,7 +71,7 @@ export function RecurringPage() {
       )}
 
       {done.length > 0 && (
-        <FoldedList toggleLabel={t("recurring.doneToggle", { n: done.length })} open={doneOpen} onToggle={() => setDoneOpen((value) => !value)}>
+        <FoldedList toggleLabel={t("recurring.doneToggle", { n: formatCount(done.length) })} open={doneOpen} onToggle={() => setDoneOpen((value) => !value)}>
           <UntitledListCard label={t("recurring.listDone")}>
             {done.map((item) => (
               // A finished plan has nothing left to record; its button stays for the eye only.

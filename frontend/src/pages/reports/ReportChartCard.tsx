@@ -16,6 +16,7 @@ import {
   seriesValue,
   shareItems,
 } from "./reportValues";
+import { formatCount } from "../../format/numbers";
 
 const TONE_COLOUR: Record<SeriesTone, string> = {
   income: "var(--chart-income)",
@@ -39,7 +40,7 @@ function BarsDrawing({ chart, currency }: DrawingProps) {
     <div className="flex flex-col gap-2">
       <div
         role="img"
-        aria-label={t("reports.chartSummary", { title: chart.title, n: chart.labels.length })}
+        aria-label={t("reports.chartSummary", { title: chart.title, n: formatCount(chart.labels.length) })}
         className="overflow-x-auto"
       >
         <div className="flex items-end gap-1">
@@ -94,7 +95,7 @@ function ShareDrawing({ chart, currency }: DrawingProps) {
   return (
     <ul className="flex flex-col gap-2">
       {shareItems(chart).map((item, i) => {
-        const label = item.merged > 0 ? t("reports.other", { n: item.merged }) : item.label;
+        const label = item.merged > 0 ? t("reports.other", { n: formatCount(item.merged) }) : item.label;
         return (
           <MeterRow key={`${label}-${i}`} label={label} length={item.length} colour={colour}>
             {moneyDisplay(item.value, currency)}
@@ -118,7 +119,7 @@ function LineDrawing({ chart, currency }: DrawingProps) {
     <div className="flex flex-col gap-2">
       <svg
         role="img"
-        aria-label={t("reports.chartSummary", { title: chart.title, n: chart.labels.length })}
+        aria-label={t("reports.chartSummary", { title: chart.title, n: formatCount(chart.labels.length) })}
         viewBox={`0 0 ${LINE_WIDTH} ${LINE_HEIGHT}`}
         preserveAspectRatio="none"
         className="h-52 w-full"

@@ -15,6 +15,7 @@ import { useToast } from "../../components/Toast";
 import { formatDate, formatDateTime } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
+import { formatCount } from "../../format/numbers";
 
 /** The catalogue lacks labels for kinds added later; the raw kind is better than a key. */
 export function kindLabel(t: TFunction, kind: string): string {
@@ -32,7 +33,7 @@ export function usePagedRange({ offset, count, onOffset }: { offset: number; cou
   const { t } = useTranslation();
   const last = Math.min(offset + PAGE_SIZE, count);
   return {
-    status: <p>{t("history.range", { total: count, first: offset + 1, last })}</p>,
+    status: <p>{t("history.range", { total: formatCount(count), first: formatCount(offset + 1), last: formatCount(last) })}</p>,
     buttons:
       count > PAGE_SIZE ? (
         <div className="flex gap-3">

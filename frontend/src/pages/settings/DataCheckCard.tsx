@@ -7,6 +7,7 @@ import { Button } from "../../components/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/Card";
 import { Notice } from "../../components/Notice";
 import { errorText } from "../../i18n/errorText";
+import { formatCount } from "../../format/numbers";
 
 export function DataCheckCard() {
   const { t } = useTranslation();
@@ -31,11 +32,11 @@ export function DataCheckCard() {
           </Notice>
         ) : result?.ok ? (
           <Notice tone="info" title={t("security.checkOkTitle")}>
-            {t("security.checkOkBody", { entries: result.entries })}
+            {t("security.checkOkBody", { entries: formatCount(result.entries) })}
           </Notice>
         ) : result ? (
           <Notice tone="danger" title={t("security.checkBadTitle")}>
-            {t("security.checkBadBody", { problems: result.problems.length })}
+            {t("security.checkBadBody", { problems: formatCount(result.problems.length) })}
           </Notice>
         ) : null}
       </CardContent>

@@ -16,6 +16,7 @@ import { formatDate, formatDateTime } from "../../format/dates";
 import { formatMoney } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { joinPresent, kindLabel, usePagedRange } from "./CancelledTab";
+import { formatCount } from "../../format/numbers";
 
 /** A changed value as the user reads it: money for amounts, the date display for days, "(boş)" for nothing. */
 export function changeValue(t: TFunction, field: string, value: string | null | undefined, currency: string): string {
@@ -27,7 +28,7 @@ export function changeValue(t: TFunction, field: string, value: string | null | 
 
 function summaryLine(t: TFunction, item: HistoryItem, currency: string): string {
   if (item.action === "imported" || item.action === "importUndone") {
-    return t("history.importSummary", { file: item.fileName ?? t("history.empty"), rows: item.rows ?? 0 });
+    return t("history.importSummary", { file: item.fileName ?? t("history.empty"), rows: formatCount(item.rows ?? 0) });
   }
   if (item.action === "locked" || item.action === "unlocked") {
     const after = item.changes[0]?.after;

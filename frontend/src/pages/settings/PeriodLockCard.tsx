@@ -14,6 +14,7 @@ import { useToast } from "../../components/Toast";
 import { DateInput } from "../../format/DateInput";
 import { formatDate } from "../../format/dates";
 import { errorText } from "../../i18n/errorText";
+import { formatCount } from "../../format/numbers";
 
 export function PeriodLockCard() {
   const { t } = useTranslation();
@@ -64,7 +65,7 @@ export function PeriodLockCard() {
           <p>
             {current.lockDate === null
               ? t("security.periodOff")
-              : t("security.periodOn", { date: formatDate(current.lockDate), entries: current.lockedEntries })}
+              : t("security.periodOn", { date: formatDate(current.lockDate), entries: formatCount(current.lockedEntries) })}
           </p>
         ) : null}
         {current && !formOpen ? (

@@ -8,7 +8,7 @@ import { DataCheckCard } from "./DataCheckCard";
 
 describe("data check card", () => {
   it.each([
-    ["a sound database", { ok: true, problems: [], entries: 1234 }, "Verileriniz sağlam", "1234 kayıt denetlendi; sorun bulunmadı."],
+    ["a sound database", { ok: true, problems: [], entries: 1234 }, "Verileriniz sağlam", "1.234 kayıt denetlendi; sorun bulunmadı."],
     [
       "problems found, counted but not named",
       { ok: false, problems: ["orphan_lines", "unbalanced_entry"], entries: 9 },
