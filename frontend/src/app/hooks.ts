@@ -1,5 +1,5 @@
 // Hooks every screen shares: the workspace, the active book, the lock status, and refreshing after changes.
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { useCallback } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../bridge/api";
@@ -7,6 +7,7 @@ import type { CommandErrorReply } from "../bridge/errors";
 import type { Book, LockStatus, Workspace } from "../bridge/shapes";
 import { useToast } from "../components/Toast";
 import { KEEP_ON_REFRESH, queryKeys } from "./queryClient";
+import { formatCount } from "../format/numbers";
 
 export function useWorkspace() {
   return useQuery<Workspace, CommandErrorReply>({ queryKey: queryKeys.workspace, queryFn: api.getWorkspace, staleTime: Infinity });
@@ -43,14 +44,30 @@ function firstKey(queryKey: readonly unknown[]): string {
   return typeof queryKey[0] === "string" ? queryKey[0] : "";
 }
 
-export function refreshData(client: QueryClient): Promise<void> {
+/**
+ * Marks every query stale so that the shown ones fetch again; the workspace, app info and previews stay. The queries
+ * under `drop` go first: they read what the change just settled or removed (a confirmed due date, a deleted book),
+ * and asking for them again would only meet a refusal. A screen that shows such a query closes before it refreshes.
+ */
+export function refreshData(client: QueryClient, drop: readonly QueryKey[] = []): Promise<void> {
+  for (const queryKey of drop) client.removeQueries({ queryKey });
   return client.invalidateQueries({ predicate: (query) => !KEEP_ON_REFRESH.has(firstKey(query.queryKey)) });
 }
 
-/** Marks every shown query stale so that it fetches again; the workspace, app info and previews stay. */
-export function useRefreshData(): () => Promise<void> {
+export function useRefreshData(): (drop?: readonly QueryKey[]) => Promise<void> {
   const client = useQueryClient();
-  return useCallback(() => refreshData(client), [client]);
+  return useCallback((drop?: readonly QueryKey[]) => refreshData(client, drop), [client]);
+}
+
+/** The keys of every cached query of the books that the new workspace no longer holds; book data is keyed by book id. */
+function queriesOfRemovedBooks(client: QueryClient, before: Workspace | undefined, after: Workspace): QueryKey[] {
+  const kept = new Set(after.books.map((book) => book.id));
+  const removed = new Set((before?.books ?? []).map((book) => book.id).filter((id) => !kept.has(id)));
+  if (removed.size === 0) return [];
+  return client
+    .getQueryCache()
+    .findAll({ predicate: (query) => typeof query.queryKey[1] === "number" && removed.has(query.queryKey[1]) })
+    .map((query) => query.queryKey);
 }
 
 export function applyLockStatus(client: QueryClient, status: LockStatus): void {
@@ -75,8 +92,10 @@ export function useWorkspaceMutation<TArgs>(call: (args: TArgs) => Promise<Works
   return useMutation<Workspace, CommandErrorReply, TArgs>({
     mutationFn: call,
     onSuccess: async (workspace) => {
+      const before = client.getQueryData<Workspace>(queryKeys.workspace);
+      const gone = queriesOfRemovedBooks(client, before, workspace);
       client.setQueryData(queryKeys.workspace, workspace);
-      await refreshData(client);
+      await refreshData(client, gone);
     },
   });
 }
@@ -99,9 +118,9 @@ export function useRecurringRunner(): (bookId: number) => Promise<void> {
       if (!(posted > 0 || locked > 0 || failed > 0)) return;
       await refreshData(client);
       const parts: string[] = [];
-      if (posted > 0) parts.push(t("recurring.autoPosted", { n: posted }));
-      if (locked > 0) parts.push(t("recurring.autoLocked", { n: locked }));
-      if (failed > 0) parts.push(t("recurring.autoFailed", { n: failed }));
+      if (posted > 0) parts.push(t("recurring.autoPosted", { n: formatCount(posted) }));
+      if (locked > 0) parts.push(t("recurring.autoLocked", { n: formatCount(locked) }));
+      if (failed > 0) parts.push(t("recurring.autoFailed", { n: formatCount(failed) }));
       toast(parts.join(" "));
     },
     [client, toast, t],

@@ -1,5 +1,6 @@
 // Cancelling an entry from a list or panel, with an undo in the toast that restores it.
 import { useMutation } from "@tanstack/react-query";
+import { flushSync } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { api } from "../bridge/api";
 import type { CommandErrorReply } from "../bridge/errors";
@@ -19,6 +20,9 @@ export function useCancelWithUndo(texts: CancelTexts, afterCancel?: () => void) 
   return useMutation<unknown, CommandErrorReply, number>({
     mutationFn: (entryId) => api.undoTransaction(book.id, entryId),
     onSuccess: async (_reply, entryId) => {
+      // What was cancelled may no longer be readable (a debt or a loan goes with its entry): the panel that shows it
+      // closes, at once, so that the refresh below does not ask for it again.
+      if (afterCancel) flushSync(afterCancel);
       await refresh();
       toast(texts.cancelled, {
         label: t("common.undo"),
@@ -34,7 +38,6 @@ export function useCancelWithUndo(texts: CancelTexts, afterCancel?: () => void) 
             });
         },
       });
-      afterCancel?.();
     },
   });
 }

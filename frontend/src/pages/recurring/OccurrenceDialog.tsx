@@ -1,6 +1,7 @@
 // The dialog of one due date of a recurring item: record it as an entry, skip it, or give it a one-time amount.
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
+import { flushSync } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { planningApi, planningKeys, type OccurrenceView } from "../../bridge/api_planning";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -106,6 +107,7 @@ function ConfirmForm({
   const [attempted, setAttempted] = useState(false);
   const accountId = chosenAccount(offered, accountChoice);
   const amountMissing = amount.trim() === "";
+  const occurrenceKey = planningKeys.occurrence(book.id, occurrence.recurringId, occurrence.dueDate, today);
 
   const confirm = useMutation<PostingReply, CommandErrorReply, number>({
     mutationFn: (chosen) =>
@@ -117,20 +119,21 @@ function ConfirmForm({
         idempotencyKey: key,
       }),
     onSuccess: async (reply) => {
-      await refresh();
+      // The date is no longer pending: the dialog closes before the refresh, and its query goes with it.
+      flushSync(onClose);
+      await refresh([occurrenceKey]);
       toast(t(occurrence.income ? "transactionForm.savedIncome" : "transactionForm.savedExpense"), {
         label: t("common.undo"),
         onAction: () => onUndo(reply.entryId),
       });
-      onClose();
     },
   });
   const skip = useMutation<unknown, CommandErrorReply>({
     mutationFn: () => planningApi.skipOccurrence(book.id, occurrence.recurringId, occurrence.dueDate),
     onSuccess: async () => {
-      await refresh();
+      flushSync(onClose);
+      await refresh([occurrenceKey]);
       toast(t("recurring.skipped"));
-      onClose();
     },
   });
   const failure = confirm.error ?? skip.error;
