@@ -1,9 +1,10 @@
 // Shown when the workspace cannot be read: the error, a retry, and the offer to restore a backup.
 import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
+import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 import { api } from "../bridge/api";
-import type { CommandErrorReply } from "../bridge/errors";
+import { hasCode, type CommandErrorReply } from "../bridge/errors";
 import type { PickedBackup } from "../bridge/shapes";
 import { Button } from "../components/Button";
 import { ConfirmDialog } from "../components/Dialog";
@@ -19,6 +20,14 @@ function manifestWhen(createdAt: unknown): string {
   } catch {
     return createdAt as string;
   }
+}
+
+/**
+ * The start-failure screen's sentence. The workspace is only read here, so the storage layer's catch-all code, whose
+ * text speaks of a failed save, stands for a data file that could not be read (a file that is not a database).
+ */
+export function startFailureText(t: TFunction, error: unknown): string {
+  return hasCode(error, "database_error") ? t("start.databaseUnreadable") : errorText(t, error);
 }
 
 export function StartFailure({ error, onRetry, retrying }: { error: unknown; onRetry: () => void; retrying: boolean }) {
@@ -47,7 +56,7 @@ export function StartFailure({ error, onRetry, retrying }: { error: unknown; onR
             </Button>
           }
         >
-          <p>{errorText(t, error)}</p>
+          <p>{startFailureText(t, error)}</p>
         </Notice>
         <div className="flex flex-col items-start gap-3 rounded-xl border border-border bg-card p-5">
           <p>{t("backup.restoreOffer")}</p>

@@ -103,6 +103,9 @@ export const tr = {
   },
   start: {
     failedTitle: "Program verilerinizi açamadı",
+    // At start nothing is being saved: the storage layer's catch-all, there, means that the file could not be read.
+    databaseUnreadable:
+      "Veri dosyası okunamadı; bozulmuş olabilir ya da bu programın dosyası değil. Verilerinize dokunulmadı, dosya olduğu gibi duruyor. Bir yedeğiniz varsa aşağıdan geri yükleyebilirsiniz.",
   },
   backup: {
     ...backupTabTexts,
@@ -206,6 +209,13 @@ export const tr = {
     previewLabel: "{{amount}} olarak kaydedilecek",
   },
   ledgerFields: {
+    // A form that moves money cannot be saved in a book without a fitting account; it says so in place.
+    noAccountTitle: "Önce bir hesap ekleyin",
+    noAccountText:
+      "Bu kayıt bir kasa ya da banka hesabından geçer, ama defterde uygun bir hesap henüz yok. Hesaplar ekranından hesabınızı ekleyin; sonra buradan kaydedebilirsiniz.",
+    noAccountDeferredIncome: "Para henüz gelmediyse “{{choice}}” seçeneğiyle de kaydedebilirsiniz.",
+    noAccountDeferredExpense: "Henüz ödemediyseniz “{{choice}}” seçeneğiyle de kaydedebilirsiniz.",
+    noAccountGo: "Hesaplar ekranına git",
     partyEmpty: "Kişi seçin",
     partyNew: "Yeni kişi ekle",
     partyNewLabel: "Yeni kişinin adı",
@@ -558,6 +568,9 @@ export const tr = {
     interbookDescription: "Paranızı başka bir defterinize aktarın. Gelir ya da gider sayılmaz; iki deftere birer kayıt düşer.",
     noTargetTitle: "Aktarılacak başka defter yok",
     noTargetText: "Aynı para birimini kullanan başka bir defteriniz olduğunda buradan aktarabilirsiniz.",
+    noReceiverTitle: "O defterde parayı alacak hesap yok",
+    noReceiverText:
+      "“{{book}}” defterinde bu para biriminde bir kasa ya da banka hesabı yok; aktarım yapılamaz. Önce o defteri açıp Hesaplar ekranından bir hesap ekleyin.",
     interbookFrom: "Bu defterde gönderen hesap",
     interbookBook: "Hangi deftere?",
     interbookTo: "O defterde alan hesap",

@@ -7,6 +7,7 @@ import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { Field } from "../../components/Field";
+import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
 import { TextInput } from "../../components/TextInput";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
@@ -35,7 +36,7 @@ export function chosenAccount(usable: readonly AccountView[], choice: number | n
 
 export const NO_ACCOUNT = "none";
 
-/** A choice among the offered accounts; nothing at all when none is offered, as there is nothing to choose. */
+/** A choice among the offered accounts; when none is offered, the reason the form cannot be saved yet. */
 export function AccountChoice({
   legend,
   accounts,
@@ -50,7 +51,7 @@ export function AccountChoice({
   /** When given, a last option that stands for no account. */
   noneLabel?: string;
 }) {
-  if (accounts.length === 0 && noneLabel === undefined) return null;
+  if (accounts.length === 0 && noneLabel === undefined) return <NoAccountNotice />;
   const options = accounts.map((account) => ({ value: String(account.id), label: account.name }));
   if (noneLabel !== undefined) options.push({ value: NO_ACCOUNT, label: noneLabel });
   return (

@@ -18,6 +18,7 @@ import { DateInput } from "../../format/DateInput";
 import { todayLocal } from "../../format/dates";
 import { errorText } from "../../i18n/errorText";
 import { initialRefundWay, refundMaximum, type RefundWay } from "./formLogic";
+import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
 
 export interface RefundFormProps {
   entry: TransactionDetail;
@@ -144,7 +145,8 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
           autoFocus
         />
       </Field>
-      {accountShown && (
+      {accountShown && offered.length === 0 && <NoAccountNotice />}
+      {accountShown && offered.length > 0 && (
         <ChoiceGroup
           legend={t(income ? "refundForm.accountIncome" : "refundForm.accountExpense")}
           value={account === null ? "" : String(account)}

@@ -28,6 +28,7 @@ import { useToast } from "../../components/Toast";
 import { ActivityPicker } from "../../components/ledger/ActivityPicker";
 import { FrequencyFields } from "../../components/ledger/FrequencyFields";
 import { INITIAL_REPEAT_CHOICE } from "../../components/ledger/frequency";
+import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
@@ -49,6 +50,7 @@ import {
 } from "./formLogic";
 import { BoundedDateInput, CheckLine } from "./parts";
 import { VatFields } from "../../components/ledger/VatFields";
+import { formatCount } from "../../format/numbers";
 
 const CATEGORY_NAME_MAX = 60;
 const DESCRIPTION_MAX = 200;
@@ -295,6 +297,13 @@ export function TransactionForm({
               {t(income ? "transactionForm.deferredIncomeText" : "transactionForm.deferredExpenseText")}
             </p>
           )}
+          {show(errors.account) && (
+            <NoAccountNotice
+              extra={t(income ? "ledgerFields.noAccountDeferredIncome" : "ledgerFields.noAccountDeferredExpense", {
+                choice: t(income ? "transactionForm.deferredIncome" : "transactionForm.deferredExpense"),
+              })}
+            />
+          )}
         </div>
       )}
 
@@ -326,7 +335,7 @@ export function TransactionForm({
             onChange={(value) => set("installments", value ?? 1)}
             options={installmentCounts(entry?.installments ?? 1).map((n) => ({
               value: n,
-              label: n === 1 ? t("transactionForm.installmentsOne") : t("transactionForm.installmentsMany", { n }),
+              label: n === 1 ? t("transactionForm.installmentsOne") : t("transactionForm.installmentsMany", { n: formatCount(n) }),
             }))}
           />
         </Field>

@@ -18,6 +18,7 @@ import { AmountInput } from "../../format/AmountInput";
 import { todayLocal } from "../../format/dates";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { DateAndDescription } from "./TransferPanel";
+import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
 
 /** Books that can receive money from the active one: real, open, and kept in the same currency. */
 export function interbookTargets(workspace: Workspace | undefined, active: Book): Book[] {
@@ -124,12 +125,16 @@ export function InterbookForm({ onDone, onUndo }: { onDone: () => void; onUndo: 
 
   return (
     <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
-      <ChoiceGroup
-        legend={t("transferForm.interbookFrom")}
-        value={String(sender?.id ?? "")}
-        onChange={(value) => setFromChoice(Number(value))}
-        options={senders.map((account) => ({ value: String(account.id), label: account.name }))}
-      />
+      {senders.length === 0 ? (
+        <NoAccountNotice />
+      ) : (
+        <ChoiceGroup
+          legend={t("transferForm.interbookFrom")}
+          value={String(sender?.id ?? "")}
+          onChange={(value) => setFromChoice(Number(value))}
+          options={senders.map((account) => ({ value: String(account.id), label: account.name }))}
+        />
+      )}
       <ChoiceGroup
         legend={t("transferForm.interbookBook")}
         value={String(toBook.id)}
@@ -139,12 +144,18 @@ export function InterbookForm({ onDone, onUndo }: { onDone: () => void; onUndo: 
         }}
         options={targets.map((target) => ({ value: String(target.id), label: target.name }))}
       />
-      <ChoiceGroup
-        legend={t("transferForm.interbookTo")}
-        value={String(receiver?.id ?? "")}
-        onChange={(value) => setToChoice(Number(value))}
-        options={receivers.map((account) => ({ value: String(account.id), label: account.name }))}
-      />
+      {receivers.length === 0 ? (
+        <Notice tone="warning" title={t("transferForm.noReceiverTitle")}>
+          {t("transferForm.noReceiverText", { book: toBook.name })}
+        </Notice>
+      ) : (
+        <ChoiceGroup
+          legend={t("transferForm.interbookTo")}
+          value={String(receiver?.id ?? "")}
+          onChange={(value) => setToChoice(Number(value))}
+          options={receivers.map((account) => ({ value: String(account.id), label: account.name }))}
+        />
+      )}
       <Field id="interbook-amount" label={t("transferForm.amount")} error={amountMissing ? t("transferForm.amountRequired") : undefined}>
         <AmountInput
           id="interbook-amount"
