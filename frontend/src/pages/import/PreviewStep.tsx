@@ -29,7 +29,7 @@ import { formatMoney } from "../../format/money";
 import { formatCount } from "../../format/numbers";
 import { errorText } from "../../i18n/errorText";
 import { CheckLine } from "../transactions/parts";
-import { buildSpec, NO_CHOICES, toggleRow } from "./importLogic";
+import { buildSpec, NO_CHOICES, shownProblems, toggleRow } from "./importLogic";
 import { ProgressPanel } from "./ProgressPanel";
 
 /** The run's failure in one paragraph: why, where it stopped when the back end says so, and that nothing was written. */
@@ -314,21 +314,24 @@ function OptionsCard({
 
 function StatusCell({
   row,
+  amountModeOpen,
   includeAll,
   onInclude,
 }: {
   row: ImportPreviewRow;
+  amountModeOpen: boolean;
   includeAll: boolean;
   onInclude: (row: number, include: boolean) => void;
 }) {
   const { t } = useTranslation();
+  const problems = shownProblems(row, amountModeOpen);
   return (
     <div className="flex flex-col items-start gap-1">
       {row.status === "ready" && <Badge variant="outline">{t("import.statusReady")}</Badge>}
-      {row.status === "error" && (
+      {row.status === "error" && problems.length > 0 && (
         <>
           <Badge variant="destructive">{t("import.statusError")}</Badge>
-          {row.problems.map((problem) => (
+          {problems.map((problem) => (
             <span key={problem} className="text-sm text-destructive">
               {errorText(t, { kind: "VALIDATION", code: problem, messageKey: `errors.${problem}`, params: {} })}
             </span>
@@ -411,7 +414,7 @@ function PreviewTable({
                 <tr key={row.row} className="border-b border-border align-top last:border-b-0">
                   <td className="tabular px-2 py-2">{row.row}</td>
                   <td className="px-2 py-2">
-                    <StatusCell row={row} includeAll={includeAll} onInclude={onInclude} />
+                    <StatusCell row={row} amountModeOpen={preview.needs.amountMode} includeAll={includeAll} onInclude={onInclude} />
                   </td>
                   <td className="tabular whitespace-nowrap px-2 py-2">{row.date === null ? "" : formatDate(row.date)}</td>
                   <td className="px-2 py-2">{row.description}</td>

@@ -10,6 +10,7 @@ import {
   NO_CHOICES,
   progressHeadlineKey,
   readProgress,
+  shownProblems,
   toggleRow,
   wizardStep,
 } from "./importLogic";
@@ -88,6 +89,19 @@ describe("spec", () => {
     [{ file: {}, mapped: {}, result: {} }, 4],
   ])("wizard state %j is step %i", (state, step) => {
     expect(wizardStep(state)).toBe(step);
+  });
+});
+
+describe("a preview row's problems", () => {
+  const missing = "import_row_missing_amount";
+  it.each([
+    // Before the amount column's meaning is chosen, a missing amount only repeats that the choice is open.
+    ["mode open, only the amount", [missing], true, []],
+    ["mode open, a date problem stays", ["import_row_invalid_date", missing], true, ["import_row_invalid_date"]],
+    ["mode known, the amount is missing indeed", [missing], false, [missing]],
+    ["mode known, other problems", ["import_row_zero_amount"], false, ["import_row_zero_amount"]],
+  ])("%s", (_case, problems, open, shown) => {
+    expect(shownProblems({ problems }, open)).toEqual(shown);
   });
 });
 

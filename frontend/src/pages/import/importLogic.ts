@@ -4,6 +4,7 @@ import {
   IMPORT_FIELDS,
   type ImportColumn,
   type ImportField,
+  type ImportPreviewRow,
   type MappedImport,
   type PreviewChoices,
   type ImportSpec,
@@ -83,6 +84,15 @@ export function buildSpec(mapped: MappedImport, choices: PreviewChoices): Import
     includeDuplicates: choices.includeDuplicates,
     includeAllDuplicates: choices.includeAllDuplicates,
   };
+}
+
+/**
+ * The problems a preview row shows. While the amount column's meaning is still to be chosen, no row can have a kind,
+ * so every row reports its amount as missing although the file has it; that says nothing about the row until the
+ * choice is made, and the screen asks for the choice above the table.
+ */
+export function shownProblems(row: Pick<ImportPreviewRow, "problems">, amountModeOpen: boolean): string[] {
+  return amountModeOpen ? row.problems.filter((problem) => problem !== "import_row_missing_amount") : row.problems;
 }
 
 export function toggleRow(rows: readonly number[], row: number, include: boolean): number[] {
