@@ -22,8 +22,13 @@ const mime = {
 };
 
 export class Backend {
-  constructor() {
+  /** `prepare`, when given, lays files into the fresh data folder before the application starts on it. */
+  constructor({ prepare } = {}) {
     this.dataDir = mkdtempSync(join(tmpdir(), "orvanta-e2e-"));
+    prepare?.(this.dataDir);
+    // What the page's own calls answered: the tests fail on an error reply they did not provoke.
+    this.pageErrors = [];
+    this.pagePending = 0;
     this.host = spawn(hostPath, [], {
       env: { ...process.env, DIZERUR_EDER_ARIVOZE: this.dataDir },
       stdio: ["pipe", "pipe", "inherit"],
@@ -54,7 +59,10 @@ export class Backend {
         let body = "";
         for await (const chunk of req) body += chunk;
         const { name, args } = JSON.parse(body);
+        this.pagePending++;
         const reply = await this.call(name, args ?? {});
+        this.pagePending--;
+        if (!("ok" in reply)) this.pageErrors.push({ name, args, error: reply.error });
         res.writeHead(200, { "content-type": "application/json" });
         res.end(JSON.stringify(reply));
         return;

@@ -3,7 +3,7 @@
 // the data check reports a sound database.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, localToday, sessionHelpers, addAccount } from "./helpers.mjs";
+import { openSession, closeSession, expectErrors, localToday, sessionHelpers, addAccount } from "./helpers.mjs";
 
 let session, page, bookId;
 let ok, shot, go;
@@ -85,6 +85,7 @@ test("the period lock refuses tomorrow, keeps its status, and is removed after t
   await page.reload();
   await page.getByText(/^31\.01\.2026 ve öncesi kilitli \(\d+ kayıt\)\.$/).waitFor();
   await page.getByRole("button", { name: "Tarihi değiştir" }).click();
+  expectErrors("set_period_lock:lock_date_in_future");
   const tomorrow = new Date();
   tomorrow.setDate(tomorrow.getDate() + 1);
   const pad = (n) => String(n).padStart(2, "0");

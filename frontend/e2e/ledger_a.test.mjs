@@ -3,7 +3,7 @@
 // The tests run in order on one data folder and check what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
+import { openSession, closeSession, expectErrors, ok as okOn, shot as shotOf, localToday } from "./helpers.mjs";
 
 let session, backend, page, bookId;
 
@@ -120,6 +120,7 @@ test("cancelling an entry with a refund is refused in its own words; without the
   const table = page.getByRole("table", { name: "Giderler" });
   await table.getByRole("button", { name: "Düzenle: Market alışverişi" }).click();
   let panel = page.getByRole("dialog", { name: "Gideri düzenle" });
+  expectErrors("undo_transaction:entry_has_refunds");
   await panel.getByRole("button", { name: "Kaydı iptal et" }).click();
   const alert = panel.getByRole("alert");
   await alert.waitFor();

@@ -2,7 +2,7 @@
 // run in order on one data folder: each checks what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, ok as okOn, shot as shotOf } from "./helpers.mjs";
+import { openSession, closeSession, expectErrors, ok as okOn, shot as shotOf } from "./helpers.mjs";
 
 let session, backend, page, bookId;
 
@@ -96,6 +96,7 @@ test("renaming an account keeps its opening money; clearing the opening field re
 test("archiving an account that holds money is refused in the form's words", async () => {
   await page.getByRole("button", { name: "Düzenle: Ziraat", exact: true }).click();
   const form = panel("Hesabı düzenle");
+  expectErrors("set_account_archived:account_has_balance");
   await form.getByRole("button", { name: "Hesabı arşivle" }).click();
   const notice = form.getByRole("alert");
   await notice.getByText("Hesap eklenemedi").waitFor();

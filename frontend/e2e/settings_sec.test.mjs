@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openSession, closeSession, ok as okOn, shot as shotOf } from "./helpers.mjs";
+import { openSession, closeSession, expectErrors, ok as okOn, shot as shotOf } from "./helpers.mjs";
 
 const pickFile = join(mkdtempSync(join(tmpdir(), "orvanta-pick-")), "secim.txt");
 const PASSWORD = "gizli-parola-1";
@@ -101,6 +101,8 @@ test("restoring the backup taken before the lock shows its contents, restores it
 
 test("restoring a backup that carries a lock password ends on the lock screen", async () => {
   writeFileSync(pickFile, lockedBackup);
+  // The restore answers app_locked on purpose: the restored data carries a lock password.
+  expectErrors("restore_backup:app_locked");
   await go("/settings?tab=backup");
   await page.getByRole("button", { name: "Yedekten geri yükle" }).click();
   await page.getByRole("dialog").getByRole("button", { name: "Geri yükle" }).click();
