@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -96,6 +98,34 @@ bool read_request(int fd) {
   return got.starts_with(kRequest);
 }
 
+// "orvanta-" and 16 hex digits, then ".sock".
+constexpr std::size_t kSocketNameLength = 8 + 16 + 5;
+
+// Whether the guard's socket in `folder` fits a socket address.
+bool socket_fits(const std::filesystem::path& folder) {
+  return folder.native().size() + 1 + kSocketNameLength < sizeof(sockaddr_un::sun_path);
+}
+
+bool usable_base(const char* folder) {
+  return folder && *folder && std::filesystem::path(folder).is_absolute();
+}
+
+// The user's own folder for the guard in the temporary folder, created
+// private. Refused when the name is taken by anything but a folder of this
+// user (a link, another user's folder): another user could then reach or
+// replace the socket.
+std::optional<std::filesystem::path> private_temp_folder() {
+  const std::string own = "orvanta-" + std::to_string(::geteuid());
+  const char* tmp = std::getenv("TMPDIR");
+  std::filesystem::path folder = std::filesystem::path(usable_base(tmp) ? tmp : "/tmp") / own;
+  if (!socket_fits(folder)) folder = std::filesystem::path("/tmp") / own;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return std::nullopt;
+  return folder;
+}
+
 std::uint64_t fnv1a(std::string_view text) {
   std::uint64_t h = 14695981039346656037ull;
   for (unsigned char c : text) {
@@ -176,7 +206,8 @@ int SingleInstance::take_requests() {
 
 std::filesystem::path single_instance_folder(const std::filesystem::path& data_dir) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && std::filesystem::path(runtime).is_absolute()) return runtime;
+  if (usable_base(runtime) && socket_fits(runtime)) return runtime;
+  if (auto own = private_temp_folder()) return *own;
   return data_dir;
 }
 

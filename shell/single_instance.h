@@ -52,8 +52,12 @@ class SingleInstance {
   std::filesystem::path socket_path_;
 };
 
-// Where the guard lives: $XDG_RUNTIME_DIR when set to an absolute path, else
-// the data folder itself.
+// Where the guard lives: $XDG_RUNTIME_DIR when it is set to an absolute path
+// short enough for the socket's address, else the folder "orvanta-<uid>" in
+// the temporary folder ($TMPDIR when short enough, else /tmp), created
+// private to the user, so that any data folder path reaches the running
+// window. Only when that folder is not the user's own does the data folder
+// serve (the socket then needs a short data folder path).
 std::filesystem::path single_instance_folder(const std::filesystem::path& data_dir);
 // "orvanta-" and 16 hex digits of a hash of the data folder's absolute path,
 // so that each data folder has its own guard.

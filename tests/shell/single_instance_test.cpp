@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,13 +12,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace ov {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::ScopedEnv;
 using testing::TempDir;
 
 TEST(SingleInstance, SecondStartReachesTheFirstAndEnds) {
@@ -132,16 +136,73 @@ TEST(SingleInstance, NamesFollowTheDataFolder) {
   for (const Case& c : cases) EXPECT_EQ(single_instance_name(c.other) == name, c.same) << c.other;
 }
 
-TEST(SingleInstance, FolderIsTheRuntimeFolderWhenThereIsOne) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string restore = saved ? saved : "";
-  ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-  EXPECT_EQ(single_instance_folder("/data"), "/run/user/1000");
-  ::setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-  EXPECT_EQ(single_instance_folder("/data"), "/data");
-  ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(single_instance_folder("/data"), "/data");
-  if (saved) ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+std::string own_folder_name() { return "orvanta-" + std::to_string(::geteuid()); }
+
+TEST(SingleInstance, FolderIsTheRuntimeFolderElseThePrivateTemporaryOne) {
+  TempDir tmp;
+  const std::string tmp_text = tmp.path().string();
+  const std::string long_runtime = "/run/" + std::string(90, 'r');
+  struct Case {
+    const char* runtime;
+    std::filesystem::path want;
+  };
+  const Case cases[] = {
+      {"/run/user/1000", "/run/user/1000"},
+      {"relative/dir", tmp.path() / own_folder_name()},
+      {"", tmp.path() / own_folder_name()},
+      {nullptr, tmp.path() / own_folder_name()},
+      // No room for the socket's name behind it.
+      {long_runtime.c_str(), tmp.path() / own_folder_name()},
+  };
+  ScopedEnv tmpdir("TMPDIR", tmp_text.c_str());
+  for (const Case& c : cases) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(single_instance_folder("/data"), c.want) << (c.runtime ? c.runtime : "(unset)");
+  }
+}
+
+TEST(SingleInstance, DeepDataFolderStillReachesTheRunningWindow) {
+  TempDir tmp;
+  ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const std::filesystem::path data = tmp / std::string(100, 'a') / std::string(100, 'b');
+  const std::filesystem::path folder = single_instance_folder(data);
+  EXPECT_EQ(folder, tmp.path() / own_folder_name());
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  auto first = SingleInstance::acquire(folder, single_instance_name(data));
+  ASSERT_TRUE(first) << first.error().one_line();
+  ASSERT_GE(first->listen_fd(), 0);
+  auto second = SingleInstance::acquire(single_instance_folder(data), single_instance_name(data), milliseconds(500));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->role(), SingleInstance::Role::Secondary);
+  EXPECT_TRUE(second->delivered());
+  EXPECT_EQ(first->take_requests(), 1);
+}
+
+TEST(SingleInstance, PrivateTemporaryFolderIsTightenedOrRefused) {
+  TempDir tmp;
+  ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const std::filesystem::path own = tmp / own_folder_name();
+  {
+    // Left open by an earlier run under another umask: closed to others again.
+    ASSERT_EQ(::mkdir(own.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    EXPECT_EQ(single_instance_folder("/data"), own);
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::filesystem::remove(own);
+  }
+  {
+    // A link in its place could lead anywhere: the data folder serves instead.
+    std::filesystem::create_directory(tmp / "elsewhere");
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", own);
+    EXPECT_EQ(single_instance_folder("/data"), "/data");
+  }
 }
 
 }  // namespace
