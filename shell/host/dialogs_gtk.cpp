@@ -44,14 +44,7 @@ Answer on_main_loop(std::function<Answer()> run) {
 }
 
 void add_filter(GtkFileChooser* chooser, const FileFilter& filter) {
-  if (filter.extensions.empty()) return;
-  GtkFileFilter* f = gtk_file_filter_new();
-  gtk_file_filter_set_name(f, filter.name.c_str());
-  for (const auto& ext : filter.extensions) {
-    std::string pattern = "*." + ext;
-    gtk_file_filter_add_pattern(f, pattern.c_str());
-  }
-  gtk_file_chooser_add_filter(chooser, f);
+  if (GtkFileFilter* f = new_file_filter(filter)) gtk_file_chooser_add_filter(chooser, f);
 }
 
 // A chosen answer that is no local file-system path counts as cancelled.
@@ -94,6 +87,31 @@ Answer save_file(const SaveFileRequest& r) {
 }
 
 }  // namespace
+
+std::string any_case_pattern(std::string_view extension) {
+  std::string out = "*.";
+  for (char c : extension) {
+    const char lower = g_ascii_tolower(c);
+    const char upper = g_ascii_toupper(c);
+    if (lower != upper) {
+      out += '[';
+      out += lower;
+      out += upper;
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+GtkFileFilter* new_file_filter(const FileFilter& filter) {
+  if (filter.extensions.empty()) return nullptr;
+  GtkFileFilter* f = gtk_file_filter_new();
+  gtk_file_filter_set_name(f, filter.name.c_str());
+  for (const auto& ext : filter.extensions) gtk_file_filter_add_pattern(f, any_case_pattern(ext).c_str());
+  return f;
+}
 
 void install_gtk_dialogs(GtkWindow* parent) {
   g_parent = parent;

@@ -4,7 +4,18 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <string_view>
+
+#include "shell/dialogs.h"
+
 namespace ov::host {
+
+// The chooser's pattern for files ending in "." + `extension`, in any letter
+// case ("xlsx" gives "*.[xX][lL][sS][xX]"): GTK 3 matches patterns case by case.
+std::string any_case_pattern(std::string_view extension);
+// A new filter of the request's extensions, or none when it has none.
+GtkFileFilter* new_file_filter(const FileFilter& filter);
 
 // Installs the GTK dialogs as the commands' dialog host. A command's worker
 // thread hands each request to the GTK main loop and waits for the answer.
