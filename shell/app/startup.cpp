@@ -138,4 +138,12 @@ void close_database(AppState& state) {
   flush_log(std::chrono::milliseconds(1000));
 }
 
+void shut_down(StartedApp& app) {
+  if (app.backup_worker.joinable()) {
+    app.backup_worker.request_stop();
+    app.backup_worker.join();
+  }
+  close_database(*app.state);
+}
+
 }  // namespace ov

@@ -45,4 +45,9 @@ Result<StartedApp> setup_application(const StartupOptions& options);
 // poisoned, then logs "uygulama kapandı".
 void close_database(AppState& state);
 
+// The whole shut-down: the automatic backup thread stops first (a pass under
+// way finishes), so that no pass of it can find the database closed; then
+// close_database.
+void shut_down(StartedApp& app);
+
 }  // namespace ov

@@ -96,7 +96,6 @@ int main() {
   // Calls still queued on the command thread or the pool finish on the open
   // database before the shut-down closes it.
   dispatcher.drain();
-  ov::close_database(state);
-  started->backup_worker.request_stop();
+  ov::shut_down(*started);
   return 0;
 }
