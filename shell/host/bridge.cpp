@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/host/page_scripts.h"
+#include "shell/host/startup_trace.h"
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
 
@@ -53,10 +54,15 @@ class PendingReply {
     });
   }
 
+  const std::string& name() const { return name_; }
+
   // The first answer wins; later ones are dropped.
   static void send(const std::shared_ptr<PendingReply>& self, bool ok, std::string json) {
     if (self->answered_.exchange(true)) return;
-    on_main_loop([self, text = reply_envelope(ok, json)] { settle(self->reply_, self->context_, text); });
+    on_main_loop([self, text = reply_envelope(ok, json)] {
+      settle(self->reply_, self->context_, text);
+      trace_reply(self->name_, text);
+    });
   }
 
  private:
@@ -83,6 +89,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto parsed = json::parse(text);
   const json::Value* name = parsed && parsed->is_object() ? parsed->find("name") : nullptr;
   const std::string command = name && name->is_string() ? name->as_string() : std::string();
+  trace_call(command);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value), command);
   if (!name || !name->is_string()) {
     PendingReply::send(pending, false, json_string("invalid bridge message"));
@@ -97,10 +104,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   call.name = command;
   if (const json::Value* args = parsed->find("args"); args && !args->is_null()) call.args = *args;
   call.window = target->window_label;
-  call.state = target->state;
   call.reply = ReplyChannel([pending](bool ok, std::string json) { PendingReply::send(pending, ok, std::move(json)); });
-  if (!target->dispatcher->dispatch(std::move(call)))
-    PendingReply::send(pending, false, json_string("Command " + command + " not found"));
+  auto send = [target, pending, call = std::move(call)]() mutable {
+    call.state = target->state;
+    if (!target->dispatcher->dispatch(std::move(call)))
+      PendingReply::send(pending, false, json_string("Command " + pending->name() + " not found"));
+  };
+  if (target->state == nullptr) {
+    target->held.emplace_back(std::move(send));
+  } else {
+    send();
+  }
   return TRUE;
 }
 
@@ -108,6 +122,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 std::string reply_envelope(bool ok, const std::string& json) {
   return ok ? "{\"ok\":true,\"value\":" + json + "}" : "{\"ok\":false,\"error\":" + json + "}";
+}
+
+void open_bridge(BridgeTarget& target, AppState& state) {
+  target.state = &state;
+  auto held = std::move(target.held);
+  target.held.clear();
+  for (auto& send : held) send();
 }
 
 void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target) {

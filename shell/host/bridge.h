@@ -1,11 +1,14 @@
 // The command bridge between the page's script message channel and the
 // dispatcher: the grant check, the call, and the reply handed back to the
-// GTK main loop whichever thread answered it.
+// GTK main loop whichever thread answered it. Calls that come while start-up
+// still runs wait, in their order, until it has finished.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/dispatch/dispatcher.h"
 #include "shell/permissions.h"
@@ -16,13 +19,20 @@ namespace ov::host {
 struct BridgeTarget {
   Dispatcher* dispatcher = nullptr;
   const PermissionTable* permissions = nullptr;
-  AppState* state = nullptr;
   std::string window_label;  // the label of the window whose page calls
+  AppState* state = nullptr;  // null while start-up runs
+  // Granted calls that came before start-up finished, in their order; each
+  // hands its call to the dispatcher.
+  std::vector<std::move_only_function<void()>> held;
 };
 
 // Registers the channel on `manager` and answers its messages. `target`
 // must outlive the manager.
 void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target);
+
+// Start-up has registered `state`: the held calls go to the dispatcher in
+// the order they came, and later ones go at once. On the GTK main loop.
+void open_bridge(BridgeTarget& target, AppState& state);
 
 // The envelope the page's bridge script settles with.
 std::string reply_envelope(bool ok, const std::string& json);

@@ -1,6 +1,7 @@
 // orvanta: the desktop application. Builds the application context, holds
-// the process to one instance per data folder, runs start-up, shows window
-// "main" with the embedded front end, and closes the database on exit.
+// the process to one instance per data folder, shows window "main" with the
+// embedded front end while start-up runs beside it, and closes the database
+// on exit.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include "core/log.h"
 #include "shell/app/startup.h"
@@ -19,6 +21,7 @@
 #include "shell/host/bridge.h"
 #include "shell/host/selftest.h"
 #include "shell/host/dialogs_gtk.h"
+#include "shell/host/startup_trace.h"
 #include "shell/host/window.h"
 #include "shell/logging/daily_log.h"
 #include "shell/single_instance.h"
@@ -89,6 +92,53 @@ struct Running {
   Selftest* selftest = nullptr;
 };
 
+// Start-up on a thread of its own, so that the web process starts and the
+// page loads while the database opens, migrates and checks. The page's calls
+// wait in the bridge until the result is back on the main loop.
+class Startup {
+ public:
+  Startup(StartupOptions options, BridgeTarget& bridge) : options_(std::move(options)), bridge_(bridge) {
+    thread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "baslangic");
+      result_ = setup_application(options_);
+      trace_mark("started");
+      g_main_context_invoke(nullptr, &Startup::finished, this);
+    });
+  }
+  Startup(const Startup&) = delete;
+  Startup& operator=(const Startup&) = delete;
+  ~Startup() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Waits for start-up to end (the window may close first); the started
+  // application, or none when start-up failed.
+  StartedApp* wait() {
+    if (thread_.joinable()) thread_.join();
+    return result_ && *result_ ? &**result_ : nullptr;
+  }
+  int exit_code() const { return failed_ ? 1 : 0; }
+
+ private:
+  static gboolean finished(gpointer self) {
+    auto* s = static_cast<Startup*>(self);
+    if (*s->result_) {
+      open_bridge(s->bridge_, *(*s->result_)->state);
+    } else {
+      std::cerr << "orvanta: start-up failed: " << s->result_->error().one_line() << "\n";
+      s->failed_ = true;
+      gtk_main_quit();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  StartupOptions options_;
+  BridgeTarget& bridge_;
+  std::optional<Result<StartedApp>> result_;
+  bool failed_ = false;
+  std::thread thread_;
+};
+
 gboolean on_second_start(gint, GIOCondition, gpointer data) {
   auto* r = static_cast<Running*>(data);
   if (r->guard->take_requests() > 0) {
@@ -105,42 +155,47 @@ gboolean on_signal(gpointer) {
 
 int run(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  trace_mark("main");
   if (!init_toolkit(argc, argv)) return 1;
 
   StartupOptions options;
+  auto dir = choose_data_folder(options);
+  if (!dir) {
+    std::cerr << "orvanta: start-up failed: " << dir.error().one_line() << "\n";
+    return 1;
+  }
   std::optional<SingleInstance> guard;
-  if (auto dir = choose_data_folder(options)) {
-    auto acquired = SingleInstance::acquire(single_instance_folder(*dir), single_instance_name(*dir));
-    if (!acquired) {
-      std::cerr << "orvanta: single-instance guard unavailable: " << acquired.error().one_line() << "\n";
-    } else if (acquired->role() == SingleInstance::Role::Secondary) {
-      return 0;  // the running instance brings its window forward
-    } else {
-      guard.emplace(std::move(*acquired));
-    }
+  auto acquired = SingleInstance::acquire(single_instance_folder(*dir), single_instance_name(*dir));
+  if (!acquired) {
+    std::cerr << "orvanta: single-instance guard unavailable: " << acquired.error().one_line() << "\n";
+  } else if (acquired->role() == SingleInstance::Role::Secondary) {
+    return 0;  // the running instance brings its window forward
+  } else {
+    guard.emplace(std::move(*acquired));
   }
 
   const AppContext ctx = build_context_on_own_thread();
 
   options.version = ctx.version;
   options.start_logging = [](const std::filesystem::path& logs) { return ov::start_logging(logs); };
-  auto started = setup_application(options);
-  if (!started) {
-    std::cerr << "orvanta: start-up failed: " << started.error().one_line() << "\n";
-    return 1;
-  }
-  AppState& state = *started->state;
 
   CommandRegistry registry;
   register_all_commands(registry);
   TaskPool pool(4);
   Dispatcher dispatcher(registry, pool);
-  BridgeTarget bridge{&dispatcher, ctx.permissions, &state, ctx.window.label};
+  BridgeTarget bridge;
+  bridge.dispatcher = &dispatcher;
+  bridge.permissions = ctx.permissions;
+  bridge.window_label = ctx.window.label;
+  // Start-up first, so that its database work overlaps the whole creation of
+  // the window and the start of the web process.
+  Startup startup(options, bridge);
 
   Selftest selftest = selftest_from_environment();
-  MainWindow window(ctx, state.data_dir, &bridge, [] { gtk_main_quit(); });
+  MainWindow window(ctx, *dir, &bridge, [] { gtk_main_quit(); });
   install_gtk_dialogs(window.window());
   start_selftest(selftest, window, [] { gtk_main_quit(); });
+  trace_mark("window");
 
   Running running{&window, guard ? &*guard : nullptr, &selftest};
   if (guard && guard->listen_fd() >= 0) g_unix_fd_add(guard->listen_fd(), G_IO_IN, on_second_start, &running);
@@ -149,15 +204,17 @@ int run(int argc, char** argv) {
 
   gtk_main();
 
-  // The exit event: waits for a command that holds the database, closes it
+  // The exit event: waits for start-up if the window closed first, stops the
+  // backup thread, waits for a command that holds the database, closes it
   // and writes the last log lines.
-  close_database(state);
+  StartedApp* app = startup.wait();
+  if (app) shut_down(*app);
   std::fflush(stdout);
   std::fflush(stderr);
-  // Queued tasks, the backup thread and the web processes end with the
-  // process; nothing of the system needs to run after the close.
+  // Queued tasks and the web processes end with the process; nothing of the
+  // system needs to run after the close.
   guard.reset();
-  _exit(selftest.exit_code);
+  _exit(startup.exit_code() != 0 ? startup.exit_code() : selftest.exit_code);
 }
 
 }  // namespace

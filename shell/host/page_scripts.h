@@ -2,9 +2,21 @@
 // the command bridge, the inert alert and confirm, and the frozen prototype.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
+#include <string>
 #include <string_view>
 
 namespace ov::host {
+
+// Adds `source` to every frame of the pages of `manager`, before their own scripts.
+inline void add_page_script(WebKitUserContentManager* manager, std::string_view source) {
+  const std::string text(source);
+  WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
 
 // The script message channel the bridge posts to.
 inline constexpr std::string_view kBridgeChannel = "orvanta";

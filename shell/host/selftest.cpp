@@ -29,6 +29,7 @@ const out = {
   bridge: typeof window.__ORVANTA_BRIDGE__,
   frozen: Object.isFrozen(Object.prototype),
   size: [window.innerWidth, window.innerHeight],
+  filter: filter === "in force",
 };
 try { Object.prototype.selftestProbe = 1; } catch (e) {}
 out.prototypeUnchanged = !("selftestProbe" in {});
@@ -94,7 +95,8 @@ void start_selftest(Selftest& test, MainWindow& window, std::function<void()> qu
     return G_SOURCE_REMOVE;
   }, run);
   WebKitWebView* view = window.web_view();
-  window.on_loaded([run, view](bool ok, const std::string& error) {
+  MainWindow* shown = &window;
+  window.on_loaded([run, view, shown](bool ok, const std::string& error) {
     if (!ok) {
       finish(run, failure("load failed", error), 3);
       return;
@@ -103,6 +105,7 @@ void start_selftest(Selftest& test, MainWindow& window, std::function<void()> qu
     GVariantDict args;
     g_variant_dict_init(&args, nullptr);
     g_variant_dict_insert(&args, "mark", "s", mark ? mark : "");
+    g_variant_dict_insert(&args, "filter", "s", shown->filter_installed() ? "in force" : "missing");
     webkit_web_view_call_async_javascript_function(
         view, kScript, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {

@@ -1,30 +1,25 @@
 // GTK window and WebKit web view of the application.
 #include "shell/host/window.h"
 
+#include <filesystem>
 #include <iostream>
 #include <libsoup/soup.h>
+#include <system_error>
 
 #include "shell/host/page_scripts.h"
+#include "shell/host/startup_trace.h"
 
 namespace ov::host {
 namespace {
 
 // Blocks every load but the asset scheme and inline data, whatever the page
-// asks for; compiled once into the website-data folder.
+// asks for; compiled at every start into a private temporary folder.
 constexpr std::string_view kLockdownRules = R"json([
   {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
   {"trigger": {"url-filter": "^orvanta://app/"}, "action": {"type": "ignore-previous-rules"}},
   {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
   {"trigger": {"url-filter": "^blob:orvanta://app/"}, "action": {"type": "ignore-previous-rules"}}
 ])json";
-
-void add_script(WebKitUserContentManager* manager, std::string_view source) {
-  const std::string text(source);
-  WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
-}
 
 WebKitSettings* locked_down_settings() {
   // DNS prefetching and hyperlink-auditing pings are gone from this WebKit
@@ -72,9 +67,10 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
   content_ = webkit_user_content_manager_new();
-  add_script(content_, kBridgeScript);
-  add_script(content_, kDialogScript);
-  if (ctx.freeze_prototype) add_script(content_, kFreezePrototypeScript);
+  add_page_script(content_, kBridgeScript);
+  add_page_script(content_, kDialogScript);
+  install_shown_probe(content_);
+  if (ctx.freeze_prototype) add_page_script(content_, kFreezePrototypeScript);
   connect_bridge(content_, bridge);
 
   WebKitSettings* settings = locked_down_settings();
@@ -105,9 +101,21 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
                            this);
   gtk_widget_show_all(GTK_WIDGET(window_));
 
-  // The page loads only once the lockdown filter is in place.
-  const std::string filters = (web_data / "filters").string();
-  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(filters.c_str());
+  // The page loads only once the lockdown filter is in place. Its store is a
+  // folder of its own, so that a data folder that cannot be laid out never
+  // leaves the page unfiltered; it goes again once the filter is loaded.
+  GError* failed = nullptr;
+  char* folder = g_dir_make_tmp("orvanta-filter-XXXXXX", &failed);
+  if (folder) {
+    filter_folder_ = folder;
+    filter_folder_temporary_ = true;
+    g_free(folder);
+  } else {
+    filter_folder_ = web_data / "filters";
+    std::cerr << "orvanta: no temporary folder for the request filter: " << failed->message << "\n";
+    g_clear_error(&failed);
+  }
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(filter_folder_.c_str());
   GBytes* rules = g_bytes_new_static(kLockdownRules.data(), kLockdownRules.size());
   webkit_user_content_filter_store_save(store, "lockdown", rules, nullptr, &MainWindow::filter_saved, this);
   g_bytes_unref(rules);
@@ -122,15 +130,22 @@ void MainWindow::filter_saved(GObject* store, GAsyncResult* result, gpointer sel
   if (filter) {
     webkit_user_content_manager_add_filter(w->content_, filter);
     webkit_user_content_filter_unref(filter);
+    w->filter_installed_ = true;
   } else {
     // The policy, the navigation check and the proxy still keep the page in.
     std::cerr << "orvanta: request filter unavailable: " << (error ? error->message : "unknown error") << "\n";
     g_clear_error(&error);
   }
+  // The loaded filter keeps its compiled rules open; the file itself is no longer needed.
+  if (w->filter_folder_temporary_) {
+    std::error_code ec;
+    std::filesystem::remove_all(w->filter_folder_, ec);
+  }
   w->load_entry_page();
 }
 
 void MainWindow::load_entry_page() {
+  trace_mark("load");
   if (web_view_) webkit_web_view_load_uri(web_view_, entry_uri_.c_str());
 }
 
@@ -185,6 +200,7 @@ gboolean MainWindow::decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 
 void MainWindow::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED) trace_mark("committed");
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   if (uri && is_own_page(uri)) w->report_loaded(true, {});

@@ -28,6 +28,8 @@ class MainWindow {
   void bring_forward();
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
+  // Whether the request filter is in force (known once the page loads).
+  bool filter_installed() const { return filter_installed_; }
   // Called once when the entry page has finished loading (or failed to).
   void on_loaded(std::function<void(bool ok, const std::string& error)> fn) { loaded_ = std::move(fn); }
 
@@ -50,6 +52,9 @@ class MainWindow {
   std::function<void()> on_destroyed_;
   std::function<void(bool, const std::string&)> loaded_;
   bool load_reported_ = false;
+  std::filesystem::path filter_folder_;
+  bool filter_folder_temporary_ = false;
+  bool filter_installed_ = false;
 };
 
 // Whether a navigation may go to `uri`: the asset scheme's own origin only.

@@ -2,9 +2,11 @@
 # The real window under a virtual X server: a first start on an empty data
 # folder shows the embedded page and answers through the bridge; closing
 # leaves a checkpointed database and the shut-down line; local storage
-# survives a restart; a second start ends and brings the first forward; a
-# database newer than the application still opens the window; and without a
-# display the start fails with one line on the standard error stream.
+# survives a restart; a second start ends and brings the first forward, also
+# for a deep data folder without XDG_RUNTIME_DIR; a database newer than the
+# application and a data folder that cannot be laid out still open the
+# window, with its request filter; and without a display the start fails with
+# one line on the standard error stream.
 # Usage: window_test.sh path/to/orvanta   (exit 77: skipped)
 set -uo pipefail
 
@@ -60,6 +62,7 @@ want(r.get("bridge") == "object", "window.__ORVANTA_BRIDGE__ is %r" % r.get("bri
 want(r.get("frozen") is True and r.get("prototypeUnchanged") is True, "Object.prototype is not frozen")
 want(r.get("fetchOwnOrigin") == "blocked", "a fetch of the page's own origin was %r" % r.get("fetchOwnOrigin"))
 want(r.get("size") == [1280, 800], "the page is %r, wanted 1280 by 800" % r.get("size"))
+want(r.get("filter") is True, "the request filter is not in force")
 want(r.get("alert") == "undefined", "alert returned %r" % r.get("alert"))
 want(r.get("kebabName") == {"error": "Command get-app-info not allowed by ACL"}, "kebab name: %r" % r.get("kebabName"))
 want(r.get("unknownName") == {"error": "Command no_such_command not allowed by ACL"}, "unknown name: %r" % r.get("unknownName"))
@@ -141,6 +144,42 @@ if wait_for "$work/2.out" 40 '^SELFTEST {'; then
 else
   fail "the held instance did not report: $(tail -n 5 "$work/2.err")"
 fi
+
+# Starts a held instance on data folder $1 (environment from $2...), then a
+# second start, which must end and bring the first forward.
+second_start_reaches_first() {
+  local dir=$1 tag=$2
+  shift 2
+  env "$@" DIZERUR_EDER_ARIVOZE=$dir ORVANTA_SELFTEST=hold timeout 90 "$app" >"$work/$tag.out" 2>"$work/$tag.err" &
+  first_pid=$!
+  if wait_for "$work/$tag.out" 40 '^SELFTEST {'; then
+    env "$@" DIZERUR_EDER_ARIVOZE=$dir timeout 20 "$app" >"$work/$tag-second.out" 2>"$work/$tag-second.err"
+    rc=$?
+    [[ $rc -eq 0 ]] || fail "$tag: the second start ended with $rc"
+    wait_for "$work/$tag.out" 10 '^SELFTEST focus$' || fail "$tag: the running instance was not asked to show its window"
+    kill -TERM "$first_pid"
+    wait "$first_pid"
+  else
+    fail "$tag: the held instance did not report: $(tail -n 5 "$work/$tag.err")"
+    kill -KILL "$first_pid"
+  fi
+  first_pid=
+}
+
+echo "-- a deep data folder without XDG_RUNTIME_DIR: a second start still reaches the first"
+deep=$work/$(printf 'd%.0s' {1..60})/$(printf 'e%.0s' {1..60})
+second_start_reaches_first "$deep" deep -u XDG_RUNTIME_DIR TMPDIR="$work"
+
+echo "-- a data folder that cannot be laid out"
+touch "$work/plain-file"
+DIZERUR_EDER_ARIVOZE=$work/plain-file/data ORVANTA_SELFTEST=1 timeout 60 "$app" >"$work/6.out" 2>"$work/6.err"
+rc=$?
+[[ $rc -eq 0 ]] || fail "the start on a data folder that cannot be laid out ended with $rc: $(tail -n 5 "$work/6.err")"
+report=$(report_of "$work/6.out")
+if [[ -z "$report" ]]; then fail "no self-test report without a data folder"; else
+  check_report "$report" null data_dir_not_writable || failures=$((failures + 1)); fi
+grep -q '^günlük başlatılamadı: ' "$work/6.err" || fail "no layout failure line: $(cat "$work/6.err")"
+! grep -q 'request filter unavailable' "$work/6.err" || fail "the request filter depended on the data folder"
 
 echo "-- a database newer than the application"
 d2=$work/newer
