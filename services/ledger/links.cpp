@@ -33,4 +33,16 @@ const Line* money_line(const EntryDraft& draft) {
   return nullptr;
 }
 
+Result<Amount> entry_value(const EntryDraft& draft) {
+  const Line* money = money_line(draft);
+  if (money == nullptr) return Amount{0};
+  if (!money->foreign_amount) return abs(money->amount);
+  Amount value = 0;
+  for (const Line& line : draft.lines) {
+    if (line.account.subtype == AccountSubtype::IncomeCategory || line.account.subtype == AccountSubtype::ExpenseCategory)
+      value = OV_TRY(add(value, line.amount));
+  }
+  return abs(value);
+}
+
 }  // namespace ov::ledger_links

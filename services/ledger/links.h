@@ -25,5 +25,10 @@ Result<Amount> debt_remaining(const Debt& debt);
 // a CASH, BANK, RECEIVABLE, CREDIT_CARD or PAYABLE account; null when none is.
 const Line* money_line(const EntryDraft& draft);
 
+// What an income or expense is worth in the base currency: its money line's
+// amount, VAT included; for money in another currency its category lines'
+// day value, since that money line holds the account's cost.
+Result<Amount> entry_value(const EntryDraft& draft);
+
 }  // namespace ledger_links
 }  // namespace ov

@@ -18,6 +18,7 @@
 #include "storage/repo/books.h"
 #include "storage/repo/debts_loans.h"
 #include "storage/repo/entries.h"
+#include "storage/repo/ledger_volume.h"
 
 namespace ov {
 namespace {
@@ -155,7 +156,7 @@ Status check_refund_after_restore(Connection& connection, std::int64_t book_id, 
   const StoredEntry original = OV_TRY(load_entry(connection, book_id, *entry.related_entry_id));
   const Line* money = links::money_line(original);
   if (money == nullptr) return {};
-  const Amount original_amount = OV_TRY(links::abs(money->amount));
+  const Amount original_amount = OV_TRY(links::entry_value(original));
   if (OV_TRY(refunded_amount(connection, book_id, original.id)) > original_amount) {
     return fail(AppError::business_rule("refund_exceeds_original"));
   }
@@ -196,6 +197,7 @@ Status revise_entry(Connection& connection, std::int64_t book_id, std::int64_t e
     if (entry.status != EntryStatus::Posted) return fail(AppError::business_rule("entry_not_editable"));
     if (entry.kind != draft.kind) return fail(AppError::business_rule("entry_kind_is_fixed"));
     OV_TRY(check_account_refs(connection, book_id, draft));
+    OV_TRY(change_ledger_volume(connection, volume_of(draft.lines), volume_of(entry.lines)));
 
     const std::string now = OV_TRY(now_timestamp());
     OV_TRY(write_revision(connection, entry, reason, now));

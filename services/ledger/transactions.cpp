@@ -11,6 +11,7 @@
 #include "core/amount_text.h"
 #include "core/entry_builders.h"
 #include "core/money.h"
+#include "services/ledger/foreign_cost.h"
 #include "services/ledger/links.h"
 #include "services/ledger/rate_text.h"
 #include "services/ledger/refs.h"
@@ -85,8 +86,10 @@ Result<AccountRef> deferred_ref(Connection& connection, std::int64_t book_id, bo
                 : ensure_system_account(connection, book_id, AccountSubtype::Payable, "Borçlar");
 }
 
+// `excluded` is the entry being edited, left out of the holding its money
+// account had before.
 Result<BuiltTransaction> build_transaction(Connection& connection, const Book& book, bool income,
-                                           const NewTransaction& input) {
+                                           const NewTransaction& input, std::optional<std::int64_t> excluded) {
   BuiltTransaction built;
   const AccountRef category = OV_TRY(category_ref(connection, book.id, income, input.category_id));
   if (input.deferred) {
@@ -133,14 +136,12 @@ Result<BuiltTransaction> build_transaction(Connection& connection, const Book& b
   }
   entry.lines.push_back(std::move(line));
   built.draft = OV_TRY(category_entry_draft(income ? EntryKind::Income : EntryKind::Expense, entry, !income, income));
-  if (foreign) {
-    // The money line is last; it carries the typed amount in its own currency.
-    Line& money = built.draft.lines.back();
-    money.foreign_amount = money.amount < 0 ? -amount : amount;
-    money.rate_micro = rate;
-  }
   // The base amount posted is the money line's, VAT added on top included.
   built.base_amount = OV_TRY(links::abs(built.draft.lines.back().amount));
+  if (foreign) {
+    built.draft = OV_TRY(with_foreign_cost(connection, book, std::move(built.draft), built.money, amount, *rate,
+                                           excluded));
+  }
   return built;
 }
 
@@ -180,7 +181,7 @@ Result<Refundable> refundable_of(Connection& connection, std::int64_t book_id, c
                                  const Line& money) {
   Refundable left;
   const Amount refunded = OV_TRY(refunded_amount(connection, book_id, entry.id));
-  left.base = std::max<Amount>(0, OV_TRY(links::sub(OV_TRY(links::abs(money.amount)), refunded)));
+  left.base = std::max<Amount>(0, OV_TRY(links::sub(OV_TRY(links::entry_value(entry)), refunded)));
   if (money.foreign_amount) {
     const Amount refunded_foreign =
         OV_TRY(refunded_foreign_amount(connection, book_id, entry.id, money.account.id));
@@ -204,7 +205,7 @@ Result<PostingResult> post_transaction(Connection& connection, std::int64_t book
                                        const NewTransaction& input) {
   const Book book = OV_TRY(load_book(connection, book_id));
   return unit_of_work(connection, [&]() -> Result<PostingResult> {
-    const BuiltTransaction built = OV_TRY(build_transaction(connection, book, income, input));
+    const BuiltTransaction built = OV_TRY(build_transaction(connection, book, income, input, std::nullopt));
     OV_TRY(check_installments(input, built.money));
     const PostingResult posted = OV_TRY(post_entry(connection, book_id, built.draft, key_of(input.idempotency_key)));
     if (posted.duplicate) return posted;
@@ -290,7 +291,7 @@ Status revise_transaction(Connection& connection, std::int64_t book_id, std::int
     if (was_deferred && input.party_id != entry.party_id) return fail(AppError::business_rule("debt_party_is_fixed"));
 
     const bool income = entry.kind == EntryKind::Income;
-    const BuiltTransaction built = OV_TRY(build_transaction(connection, book, income, input));
+    const BuiltTransaction built = OV_TRY(build_transaction(connection, book, income, input, entry_id));
     OV_TRY(check_installments(input, built.money));
     if (was_deferred) {
       auto debt = load_debt(connection, book_id, entry_id);
@@ -387,11 +388,11 @@ Result<PostingResult> create_refund(Connection& connection, std::int64_t book_id
     }
     refund.lines.push_back(std::move(line));
     EntryDraft draft = OV_TRY(income ? income_refund_draft(refund, original.id) : expense_refund_draft(refund, original.id));
-    if (foreign) {
-      Line& back = draft.lines.back();
-      back.foreign_amount = back.amount < 0 ? -amount : amount;
-      back.rate_micro = money.rate_micro;
-    }
+    // The refunded part keeps the original's rate; currency paid back leaves
+    // the account at its average cost.
+    if (foreign)
+      draft = OV_TRY(with_foreign_cost(connection, book, std::move(draft), account, amount, *money.rate_micro,
+                                       std::nullopt));
     return post_entry(connection, book_id, draft, key_of(input.idempotency_key));
   });
 }

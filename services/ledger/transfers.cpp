@@ -9,6 +9,7 @@
 #include "core/entry_builders.h"
 #include "core/money.h"
 #include "core/unicode_text.h"
+#include "services/ledger/foreign_cost.h"
 #include "services/ledger/links.h"
 #include "storage/repo/reports.h"
 #include "services/ledger/rate_text.h"
@@ -37,14 +38,6 @@ bool given(const std::optional<std::string>& text) { return text && !trim_white_
 OptionalText description_of(const NewTransfer& input) {
   if (!input.description) return std::nullopt;
   return std::string_view(*input.description);
-}
-
-// The running foreign holding of an account and what leaving `amount` of it costs.
-Result<HoldingSale> foreign_sale(Connection& connection, std::int64_t book_id, const AccountRef& account,
-                                 Amount amount, Amount proceeds, std::optional<std::int64_t> excluded) {
-  const auto sums = OV_TRY(account_balance_excluding(connection, book_id, account.id, excluded));
-  if (amount > sums.foreign_amount) return fail(AppError::business_rule("insufficient_quantity"));
-  return split_holding_sale(sums.foreign_amount, sums.amount, amount, proceeds);
 }
 
 Result<EntryDraft> build_transfer_draft(Connection& connection, const Book& book, const NewTransfer& input,

@@ -10,6 +10,7 @@
 #include "storage/db.h"
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
+#include "storage/repo/ledger_volume.h"
 #include "storage/statement.h"
 #include "storage/utf8.h"
 
@@ -131,6 +132,7 @@ Status delete_book_data(Connection& connection, std::int64_t book_id, const Cloc
   Statement mark = OV_TRY(connection.prepare("UPDATE books SET deleting = 1 WHERE id = ?1"));
   mark.bind_int64(1, book_id);
   OV_TRY(mark.run());
+  OV_TRY(change_ledger_volume(connection, {}, OV_TRY(book_volume(connection, book_id))));
 
   for (std::string_view sql : kDeleteStatements) {
     Statement statement = OV_TRY(connection.prepare(sql));

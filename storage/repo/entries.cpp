@@ -8,6 +8,7 @@
 #include "core/search_text.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/repo/ledger_volume.h"
 #include "storage/statement.h"
 
 namespace ov {
@@ -124,6 +125,7 @@ Result<EntryStatus> parse_entry_status(std::string_view text) {
 Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
                                   std::optional<std::string_view> idempotency_key, const Clock& clock) {
   const std::string created_at = OV_TRY(now_timestamp(clock));
+  OV_TRY(change_ledger_volume(connection, volume_of(draft.lines), {}));
   {
     Statement insert = OV_TRY(connection.prepare_cached(kInsertEntry));
     insert.bind_int64(1, book_id)
@@ -224,6 +226,10 @@ Result<StoredEntry> load_entry(Connection& connection, std::int64_t book_id, std
 Status mark_entry_void(Connection& connection, std::int64_t book_id, std::int64_t entry_id,
                        std::optional<std::string_view> reason, const Clock& clock) {
   const std::string voided_at = OV_TRY(now_timestamp(clock));
+  // Changed while the lines still count, so that a volume summed afresh
+  // holds them; an entry that does not change fails and the caller's unit of
+  // work takes this back.
+  OV_TRY(change_ledger_volume(connection, {}, OV_TRY(entry_volume(connection, entry_id))));
   {
     Statement statement = OV_TRY(connection.prepare(kVoidEntry));
     statement.bind_int64(1, entry_id).bind_int64(2, book_id).bind_text(3, voided_at);
@@ -236,6 +242,7 @@ Status mark_entry_void(Connection& connection, std::int64_t book_id, std::int64_
 
 Status unvoid_entry(Connection& connection, std::int64_t book_id, std::int64_t entry_id, const Clock& clock) {
   const std::string updated_at = OV_TRY(now_timestamp(clock));
+  OV_TRY(change_ledger_volume(connection, OV_TRY(entry_volume(connection, entry_id)), {}));
   {
     Statement statement = OV_TRY(connection.prepare(kUnvoidEntry));
     statement.bind_int64(1, entry_id).bind_int64(2, book_id).bind_text(3, updated_at);

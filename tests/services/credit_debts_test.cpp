@@ -482,7 +482,10 @@ TEST_F(DebtTest, AnEmptyBookAndAnUnknownOne) {
 
 TEST_F(DebtTest, AListTotalOutside64BitsIsRefused) {
   // Two receivables of the largest amount: each fits, their sum does not.
-  for (int i = 0; i < 2; ++i) opened("OLD_RECEIVABLE", kMax / 2 + 1, std::nullopt);
+  for (int i = 0; i < 2; ++i) {
+    testing::forget_ledger_volume(db());
+    opened("OLD_RECEIVABLE", kMax / 2 + 1, std::nullopt);
+  }
   EXPECT_EQ(load_debt_list(db(), book_.id, date_of("2026-03-25")).error().code, "amount_overflow");
 }
 

@@ -78,6 +78,27 @@ inline LedgerCounts ledger_counts(Connection& connection) {
   };
 }
 
+// The realized exchange gain and loss accounts that spending foreign money
+// books its difference on, which the fixture book lacks.
+inline void add_realized_accounts(Connection& connection, const FixtureBook& book) {
+  if (query_int(connection, "SELECT COUNT(*) FROM accounts WHERE subtype = 'REALIZED_GAIN' AND book_id = " +
+                                std::to_string(book.id)) > 0)
+    return;
+  insert_test_account(connection, book.id, AccountSubtype::RealizedGain, "Kur Farkı Geliri", book.base_currency, true);
+  insert_test_account(connection, book.id, AccountSubtype::RealizedLoss, "Kur Farkı Gideri", book.base_currency, true);
+}
+
+// Opens `foreign` of the fixture's foreign cash at a cost of `base` (both of
+// two minor digits), with the realized accounts.
+inline void hold_foreign(Connection& connection, const FixtureBook& book, Amount foreign, Amount base,
+                         std::string_view date = "2026-01-01") {
+  add_realized_accounts(connection, book);
+  post_test_entry(connection, book.id,
+                  draft_of(EntryKind::Opening, date,
+                           {foreign_line(book.foreign_cash, base, foreign, base * 1'000'000 / foreign),
+                            plain_line(book.opening, -base)}));
+}
+
 inline std::string entry_status(Connection& connection, std::int64_t entry_id) {
   return query_text(connection, "SELECT status FROM entries WHERE id = " + std::to_string(entry_id));
 }

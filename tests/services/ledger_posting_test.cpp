@@ -383,12 +383,14 @@ TEST_F(FollowUpTest, DebtFiguresBeyondSixtyFourBitsAreAnOverflowNotAWrongAnswer)
   Line big = plain_line(receivable_, kMax);
   big.party_id = party;
   EntryDraft sale = draft_of(EntryKind::Income, "2026-03-01", {plain_line(book_.income, -kMax), big});
+  testing::forget_ledger_volume(db());
   const std::int64_t huge = post(sale);
   exec_or_throw(db(), "INSERT INTO debts (entry_id, book_id) VALUES (" + std::to_string(huge) + ", " +
                           std::to_string(book_.id) + ")");
   auto follow = [&](EntryKind kind, const AccountRef& other) {
     Line line = plain_line(receivable_, -kMax);
     line.party_id = party;
+    testing::forget_ledger_volume(db());
     post(draft_of(kind, "2026-03-05", {plain_line(other, kMax), line}, huge));
   };
   const AccountRef bad_debt =

@@ -93,6 +93,8 @@ TEST_F(TransactionTest, PostsIncomeAndExpenseWithTheirLines) {
   with_input_vat.vat = VatInput{.rate_percent = "20", .included = true, .deductible = true};
   NewTransaction cost_vat = expense("120");
   cost_vat.vat = VatInput{.rate_percent = "20", .included = true, .deductible = false};
+  // 100,00 USD held at a cost of 3.200,00: 10,00 of them cost 320,00.
+  testing::hold_foreign(db(), book_, 10'000, 320'000);
   NewTransaction from_dollars = input("10", book_.expense.id, book_.foreign_cash.id);
   from_dollars.rate = "32,5";
   NewTransaction on_card = input("600", book_.expense.id, book_.card.id);
@@ -111,7 +113,8 @@ TEST_F(TransactionTest, PostsIncomeAndExpenseWithTheirLines) {
       {"expense with deductible VAT inside", false, with_input_vat,
        "EXPENSE_CATEGORY 10000, VAT_INPUT 2000, CASH -12000"},
       {"VAT that stays part of the cost", false, cost_vat, "EXPENSE_CATEGORY 12000, CASH -12000"},
-      {"expense from a dollar account", false, from_dollars, "EXPENSE_CATEGORY 32500, CASH -32500 -1000"},
+      {"expense from a dollar account", false, from_dollars,
+       "EXPENSE_CATEGORY 32500, CASH -32000 -1000, REALIZED_GAIN -500"},
       {"card purchase in 120 instalments", false, on_card, "EXPENSE_CATEGORY 60000, CREDIT_CARD -60000"},
   };
   for (const Case& c : cases) {
@@ -240,6 +243,7 @@ TEST_F(TransactionTest, LoadsWhatTheFormShows) {
   EXPECT_EQ(plain.installments, 1);
   EXPECT_EQ(plain.refund_open_text, std::nullopt);
 
+  testing::hold_foreign(db(), book_, 10'000, 320'000);
   NewTransaction from_dollars = input("10", book_.expense.id, book_.foreign_cash.id);
   from_dollars.rate = "32,5";
   const TransactionDetail foreign = detail(post(false, from_dollars));
@@ -360,18 +364,24 @@ TEST_F(TransactionTest, RefundsReverseTheEntryUpToWhatIsLeft) {
 }
 
 TEST_F(TransactionTest, AForeignRefundGoesBackToItsAccountAtItsRate) {
+  testing::hold_foreign(db(), book_, 10'000, 320'000);
   NewTransaction from_dollars = input("10", book_.expense.id, book_.foreign_cash.id);
   from_dollars.rate = "32,55";
   const std::int64_t id = post(false, from_dollars);
+  EXPECT_EQ(lines_of(id), "EXPENSE_CATEGORY 32550, CASH -32000 -1000, REALIZED_GAIN -550");
   EXPECT_EQ(create_refund(db(), book_.id, id, refund("1", book_.cash.id)).error().code, "refund_account_is_fixed");
   const PostingResult part = create_refund(db(), book_.id, id, refund("3,33", book_.foreign_cash.id)).value();
   EXPECT_EQ(lines_of(part.entry_id), "EXPENSE_CATEGORY -10839, CASH 10839 333");
   // The rest returns exactly what the entry cost, leaving no rounding residue.
   const PostingResult rest = create_refund(db(), book_.id, id, refund("6,67", book_.foreign_cash.id)).value();
   EXPECT_EQ(lines_of(rest.entry_id), "EXPENSE_CATEGORY -21711, CASH 21711 667");
+  // The expense is taken back whole; the dollars come back at its rate.
+  EXPECT_EQ(query_int(db(), "SELECT SUM(amount) FROM entry_lines WHERE account_id = " +
+                                std::to_string(book_.expense.id) + " AND posted = 1"),
+            0);
   EXPECT_EQ(query_int(db(), "SELECT SUM(amount) FROM entry_lines WHERE account_id = " +
                                 std::to_string(book_.foreign_cash.id) + " AND posted = 1"),
-            0);
+            320'000 - 32'000 + 32'550);
 }
 
 TEST_F(TransactionTest, RefundRefusals) {

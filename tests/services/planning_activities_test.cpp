@@ -63,6 +63,7 @@ class ActivitiesTest : public ::testing::Test {
   // book's activity figures fails from then on.
   void make_figures_unreadable(std::int64_t activity_id) {
     post_activity_income(db(), book_, "2026-02-01", 5'000'000'000'000'000'000, activity_id);
+    testing::forget_ledger_volume(db());
     post_activity_income(db(), book_, "2026-02-02", 5'000'000'000'000'000'000, activity_id);
   }
 

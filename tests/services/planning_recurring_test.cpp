@@ -213,6 +213,7 @@ TEST_F(RepeatTest, UnsupportedRepeatOrBadRuleTakesTheTransactionBack) {
       {"end before the date", [](NewTransaction& t) { t.repeat->end_date = date_of("2026-03-09"); },
        "invalid_date_range"},
   };
+  testing::hold_foreign(db(), book_, 100'000, 3'250'000);
   const testing::LedgerCounts before = ledger_counts(db());
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.label);

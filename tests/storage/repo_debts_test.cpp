@@ -416,7 +416,9 @@ TEST(DebtDamageTest, SumOutsideSixtyFourBitsIsAmountOverflow) {
   DebtBook t;
   const std::int64_t debt = t.lend(t.ali, "2026-01-05", 1000);
   const std::int64_t big = std::numeric_limits<std::int64_t>::max();
+  testing::forget_ledger_volume(t.c);
   post(t.c, t.b.id, t.collection(debt, "2026-01-10", big, t.b.cash));
+  testing::forget_ledger_volume(t.c);
   post(t.c, t.b.id, t.collection(debt, "2026-01-11", big, t.b.cash));
   auto loaded = load_debt(t.c, t.b.id, debt);
   ASSERT_FALSE(loaded.has_value());

@@ -372,6 +372,7 @@ TEST(AccountBalanceTest, SumsBeyondSixtyFourBitsAreAmountOverflow) {
   const Amount big = std::numeric_limits<Amount>::max();
   testing::post_test_entry(c, b.id, testing::two_line_draft(EntryKind::Income, date_of("2026-01-01"), b.cash,
                                                             b.income, big));
+  testing::forget_ledger_volume(c);
   testing::post_test_entry(c, b.id, testing::two_line_draft(EntryKind::Income, date_of("2026-01-02"), b.cash,
                                                             b.income, 1));
   EXPECT_EQ(account_balance_at(c, b.id, b.cash.id).error(), AppError::amount_overflow());

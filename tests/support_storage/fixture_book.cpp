@@ -149,4 +149,9 @@ std::int64_t post_test_expense(Connection& connection, const FixtureBook& book, 
                          two_line_draft(EntryKind::Expense, date_of(date), book.expense, book.cash, amount));
 }
 
+void forget_ledger_volume(Connection& connection) {
+  exec_or_throw(connection, "INSERT INTO settings (key, value) VALUES ('ledger.volume', '0 0')\n"
+                            "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+}
+
 }  // namespace ov::testing

@@ -88,6 +88,11 @@ EntryDraft two_line_draft(EntryKind kind, Date date, const AccountRef& debit, co
 std::int64_t post_test_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
                              std::optional<std::string_view> idempotency_key = std::nullopt);
 
+// Makes the ledger forget the volume its postings add up to, so that the next
+// posting may carry totals beyond 64 bits, as a database that an earlier
+// version wrote may hold them; the reads' own overflow answers are tested so.
+void forget_ledger_volume(Connection& connection);
+
 // A posted expense of `amount` paid from the book's cash account.
 std::int64_t post_test_expense(Connection& connection, const FixtureBook& book, std::string_view date, Amount amount);
 

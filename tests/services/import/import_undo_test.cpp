@@ -107,6 +107,7 @@ TEST_F(ImportUndoTest, AForeignHistoryConflictUndoesNothing) {
   spend.account_id = fixture_.foreign_cash.id;
   spend.date = date_of("2024-02-03");
   spend.rate = "30";
+  testing::add_realized_accounts(db(), fixture_);
   ASSERT_TRUE(post_transaction(db(), fixture_.id, false, spend).has_value());
   const LedgerCounts before = ledger_counts(db());
 

@@ -111,6 +111,7 @@ TEST_F(CategoriesReportTest, ATotalBeyond64BitsIsAnOverflowNotAWrappedFigure) {
   const AccountRef rent = category("Kira");
   const Amount huge = 6'000'000'000'000'000'000;
   post(EntryKind::Expense, "2025-03-10", book_.expense, book_.cash, huge);
+  testing::forget_ledger_volume(db());
   post(EntryKind::Expense, "2025-03-10", rent, book_.bank, huge);
   EXPECT_EQ(testing::error_code(build(report_request("categories", "2025-03-01", "2025-03-31"))), "amount_overflow");
 }

@@ -106,6 +106,7 @@ TEST_F(PartyStatementTest, OverviewListsEveryPartyWithABalanceOverAllDates) {
 TEST_F(PartyStatementTest, PartyBalanceTotalsBeyond64BitsAreRefusedByBothReports) {
   const Amount half = std::numeric_limits<Amount>::max() / 2 + 1;
   sell_on_credit(party("Ali"), "2025-03-02", half);
+  testing::forget_ledger_volume(db());
   sell_on_credit(party("Veli"), "2025-03-03", half);
   for (const std::string_view kind : {"party", "branches"}) {
     SCOPED_TRACE(kind);

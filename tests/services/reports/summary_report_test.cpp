@@ -116,7 +116,9 @@ TEST_F(SummaryReport, OtherBooksNeverCount) {
 TEST_F(SummaryReport, TotalsBeyondSixtyFourBitsFailAsOverflow) {
   // Each month fits 64 bits on its own; only their sum does not.
   const Amount big = std::numeric_limits<Amount>::max() - 10;
+  testing::forget_ledger_volume(db());
   income("2027-01-01", big);
+  testing::forget_ledger_volume(db());
   income("2027-02-01", big);
   const auto result = build(report_request("summary", "2027-01-01", std::nullopt));
   ASSERT_FALSE(result.has_value());
@@ -125,9 +127,13 @@ TEST_F(SummaryReport, TotalsBeyondSixtyFourBitsFailAsOverflow) {
 
 TEST_F(SummaryReport, AMonthWhoseDifferenceLeavesSixtyFourBitsFailsAsOverflow) {
   const Amount big = std::numeric_limits<Amount>::max() - 10;
+  testing::forget_ledger_volume(db());
   income("2028-01-01", big);
+  testing::forget_ledger_volume(db());
   post(EntryKind::Refund, "2028-01-02", book_.income, book_.cash, big);  // income back to zero
+  testing::forget_ledger_volume(db());
   post(EntryKind::Refund, "2028-01-03", book_.income, book_.cash, big);  // and far below it
+  testing::forget_ledger_volume(db());
   expense("2028-01-04", big);
   const auto result = build(report_request("summary", "2028-01-01", std::nullopt));
   ASSERT_FALSE(result.has_value());

@@ -1,0 +1,158 @@
+// The ledger volume on a real database: every change of posted lines keeps it
+// equal to the sum it stands for, and none may carry it beyond 64 bits.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "storage/db.h"
+#include "storage/repo/books.h"
+#include "storage/repo/entries.h"
+#include "storage/repo/ledger_volume.h"
+#include "support_storage/fixture_book.h"
+
+namespace ov {
+namespace {
+
+using testing::date_of;
+using testing::exec_or_throw;
+using testing::query_int;
+using testing::query_text;
+using testing::two_line_draft;
+
+constexpr Amount kMax = std::numeric_limits<Amount>::max();
+
+class LedgerVolumeTest : public ::testing::Test {
+ protected:
+  // The two sums as the lines themselves give them, in 128 bits.
+  LedgerVolume summed() {
+    LedgerVolume volume;
+    Statement rows = c.prepare("SELECT amount, foreign_amount FROM entry_lines WHERE posted = 1").value();
+    while (rows.step().value()) {
+      const Amount amount = rows.column_int64(0).value();
+      if (amount > 0) volume.debit += amount;
+      if (auto foreign = rows.column_optional_int64(1).value()) volume.foreign += *foreign < 0 ? -static_cast<__int128>(*foreign) : *foreign;
+    }
+    return volume;
+  }
+  Result<std::int64_t> expense(Amount amount) { return expense_in(b, amount); }
+  Result<std::int64_t> expense_in(const testing::FixtureBook& in, Amount amount) {
+    return unit_of_work(c, [&] {
+      return insert_entry(c, in.id, two_line_draft(EntryKind::Expense, date_of("2026-02-01"), in.expense, in.cash, amount),
+                          std::nullopt);
+    });
+  }
+  Line dollars(Amount base, Amount foreign) const {
+    Line line;
+    line.account = b.foreign_cash;
+    line.amount = base;
+    line.foreign_amount = foreign;
+    line.rate_micro = 1'000'000;
+    return line;
+  }
+  Result<std::int64_t> dollar_opening(Amount foreign) {
+    EntryDraft draft;
+    draft.kind = EntryKind::Opening;
+    draft.date = date_of("2026-01-01");
+    Line opening;
+    opening.account = b.opening;
+    opening.amount = -1;
+    draft.lines = {dollars(1, foreign), opening};
+    return unit_of_work(c, [&] { return insert_entry(c, b.id, draft, std::nullopt); });
+  }
+  std::int64_t entries() { return query_int(c, "SELECT COUNT(*) FROM entries"); }
+
+  testing::TestDatabase db;
+  Connection& c = db.connection();
+  testing::FixtureBook b = testing::create_fixture_book(c, "Ev");
+  testing::FixtureBook other = testing::create_fixture_book(c, "İş");
+};
+
+TEST_F(LedgerVolumeTest, EveryChangeOfPostedLinesKeepsTheSumAndTheBoundHolds) {
+  ASSERT_TRUE(expense(kMax - 100).has_value());
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+  ASSERT_TRUE(expense_in(other, 60).has_value());
+  const std::int64_t at_bound = expense(40).value();
+  EXPECT_EQ(ledger_volume(c).value().debit, kMax);
+
+  struct Refused {
+    const char* what;
+    std::function<Status()> write;
+  };
+  const Refused refused[] = {
+      {"one more unit in the book", [&]() -> Status {
+         OV_TRY(expense(1));
+         return {};
+       }},
+      {"one more unit in another book", [&]() -> Status {
+         OV_TRY(expense_in(other, 1));
+         return {};
+       }},
+      {"a revision that adds a unit", [&] {
+         return unit_of_work(c, [&]() -> Status {
+           EntryDraft draft = two_line_draft(EntryKind::Expense, date_of("2026-02-01"), b.expense, b.cash, 41);
+           OV_TRY(change_ledger_volume(c, volume_of(draft.lines), OV_TRY(entry_volume(c, at_bound))));
+           return {};
+         });
+       }},
+  };
+  for (const Refused& r : refused) {
+    const std::int64_t before = entries();
+    const auto written = r.write();
+    ASSERT_FALSE(written.has_value()) << r.what;
+    EXPECT_EQ(written.error(), AppError::validation("amount_overflow")) << r.what;
+    EXPECT_EQ(entries(), before) << r.what;
+    EXPECT_EQ(ledger_volume(c).value(), summed()) << r.what;
+  }
+
+  // A voided entry gives its volume back, and taking it back needs it again.
+  ASSERT_TRUE(unit_of_work(c, [&] { return mark_entry_void(c, b.id, at_bound, std::nullopt); }).has_value());
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+  const std::int64_t in_its_place = expense(40).value();
+  EXPECT_EQ(unit_of_work(c, [&] { return unvoid_entry(c, b.id, at_bound); }).error(),
+            AppError::validation("amount_overflow"));
+  EXPECT_EQ(query_text(c, "SELECT status FROM entries WHERE id = " + std::to_string(at_bound)), "VOID");
+  ASSERT_TRUE(unit_of_work(c, [&] { return mark_entry_void(c, b.id, in_its_place, std::nullopt); }).has_value());
+  ASSERT_TRUE(unit_of_work(c, [&] { return unvoid_entry(c, b.id, at_bound); }).has_value());
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+
+  // Deleting a book frees what its lines held.
+  ASSERT_TRUE(unit_of_work(c, [&] { return delete_book_data(c, other.id); }).has_value());
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+  EXPECT_TRUE(expense(60).has_value());
+}
+
+TEST_F(LedgerVolumeTest, ForeignAmountsHaveABoundOfTheirOwn) {
+  ASSERT_TRUE(dollar_opening(kMax - 5).has_value());
+  ASSERT_TRUE(dollar_opening(5).has_value());
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+  EXPECT_EQ(dollar_opening(1).error(), AppError::validation("amount_overflow"));
+  // The base side is far from its bound: money without foreign amounts passes.
+  EXPECT_TRUE(expense(1'000).has_value());
+}
+
+TEST_F(LedgerVolumeTest, ADatabaseWithoutTheRowIsSummedOnceAndAnOverfullOneOnlyShrinks) {
+  ASSERT_TRUE(expense(1'000).has_value());
+  ASSERT_TRUE(dollar_opening(70).has_value());
+  exec_or_throw(c, "DELETE FROM settings WHERE key = 'ledger.volume'");
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+  EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM settings WHERE key = 'ledger.volume'"), 0) << "reading writes nothing";
+  ASSERT_TRUE(expense(500).has_value());
+  EXPECT_EQ(query_text(c, "SELECT value FROM settings WHERE key = 'ledger.volume'"), "1501 70");
+
+  // Totals an earlier version let grow beyond the bound: nothing may add to
+  // them, but what takes from them goes through.
+  testing::forget_ledger_volume(c);
+  const std::int64_t huge = expense(kMax).value();
+  testing::forget_ledger_volume(c);
+  ASSERT_TRUE(expense(kMax).has_value());
+  exec_or_throw(c, "DELETE FROM settings WHERE key = 'ledger.volume'");
+  EXPECT_GT(ledger_volume(c).value().debit, static_cast<__int128>(kMax));
+  EXPECT_EQ(expense(1).error(), AppError::validation("amount_overflow"));
+  ASSERT_TRUE(unit_of_work(c, [&] { return mark_entry_void(c, b.id, huge, std::nullopt); }).has_value());
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+}
+
+}  // namespace
+}  // namespace ov
