@@ -153,7 +153,9 @@ want("ok" in workspace and got[waiting_id][0] >= got[run_id][0],
 want(template == {"id": template_id, "ok": None}, f"save_import_template: {template}")
 want(got[template_id][0] < got[run_id][0], "save_import_template waited for the import")
 
-print(f"{len(samples)} get_progress answers during the import, slowest {worst * 1000:.1f} ms")
+median = sorted(latency for latency, _ in samples)[len(samples) // 2] if samples else 0
+print(f"{len(samples)} get_progress answers during the import: median {median * 1000:.1f} ms, "
+      f"slowest {worst * 1000:.1f} ms")
 for f in failures:
     print("FAIL:", f)
 print("import latency checks", "failed" if failures else "passed")
