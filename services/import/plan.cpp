@@ -5,6 +5,7 @@
 #include <set>
 
 #include "services/import/duplicates.h"
+#include "services/import/posting_checks.h"
 #include "storage/repo/currency_amounts.h"
 
 namespace ov {
@@ -151,9 +152,10 @@ Result<ImportPlan> plan_import_sheet(Connection& connection, const Book& book, c
                                                         std::move(lists.new_categories),
                                                         std::move(lists.new_parties), spec.include_duplicates,
                                                         spec.include_all_duplicates));
+  OV_TRY(check_row_postings(connection, book, kept.rows, plan.preview_rows));
   plan.rows = std::move(kept.rows);
-  plan.new_categories = std::move(kept.new_categories);
-  plan.new_parties = std::move(kept.new_parties);
+  plan.new_categories = retain_used_new_categories(std::move(kept.new_categories), plan.rows);
+  plan.new_parties = retain_used_new_parties(std::move(kept.new_parties), plan.rows);
   plan.unknown_accounts = std::move(lists.unknown_accounts);
   plan.date_order = choices.date_order;
   plan.decimal_mark = choices.decimal_mark;

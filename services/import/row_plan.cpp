@@ -7,6 +7,7 @@
 #include "core/search_text.h"
 #include "core/unicode_text.h"
 #include "services/ledger/categories.h"
+#include "services/ledger/names.h"
 #include "services/ledger/rate_text.h"
 #include "services/planning/activity_list.h"
 #include "storage/repo/activities_goals.h"
@@ -18,6 +19,12 @@ namespace {
 
 // Workbooks of the 1904 system count their serial days from 1904-01-01.
 constexpr double kSerial1904Offset = 1462;
+
+// A name the run could not give a new category or person.
+std::optional<std::string_view> new_name_problem(std::string_view name) {
+  if (!checked_name(name)) return kRowNameTooLong;
+  return std::nullopt;
+}
 
 bool usable_account(const Account& a) {
   if (a.is_system || a.archived_at) return false;
@@ -196,9 +203,11 @@ CategoryChoice read_row_category(const ImportRowContext& context, const ImportLo
   const std::optional<std::string> sub = sub_text.empty() ? std::nullopt : std::optional<std::string>(sub_text);
   const auto& categories = income ? lookups.income_categories : lookups.expense_categories;
   bool planned_new = true;
+  std::int64_t parent_id = 0;  // the found category a new subcategory goes under
   if (auto it = categories.find(fold_search_text(text)); it != categories.end()) {
     choice.name = it->second.name;
     choice.subcategory = sub;
+    parent_id = it->second.id;
     planned_new = sub && !lookups.subcategories.contains(subcategory_key(it->second.id, *sub));
   } else {
     choice.name = text;
@@ -207,6 +216,22 @@ CategoryChoice read_row_category(const ImportRowContext& context, const ImportLo
   if (!planned_new) {
     choice.settled = true;
   } else if (context.create_missing) {
+    // The names the run will create must pass the checks it makes on them.
+    const bool new_top = parent_id == 0;
+    std::optional<std::string_view> problem;
+    if (new_top) problem = new_name_problem(choice.name);
+    if (!problem && choice.subcategory) problem = new_name_problem(*choice.subcategory);
+    const auto taken = [&](std::int64_t parent, std::string_view name) {
+      const auto trimmed = checked_name(name);
+      return trimmed && lookups.taken_category_names.contains(category_name_key(income, parent, *trimmed));
+    };
+    if (!problem && ((new_top && taken(0, choice.name)) ||
+                     (!new_top && choice.subcategory && taken(parent_id, *choice.subcategory))))
+      problem = kRowCategoryNameTaken;
+    if (problem) {
+      add_import_problem(problems, *problem);
+      return choice;
+    }
     choice.settled = true;
     if (!find_new_category(lists.new_categories, income, choice.name, choice.subcategory))
       lists.new_categories.push_back(NewCategory{choice.name, income, choice.subcategory});
@@ -239,6 +264,14 @@ const Account* ImportLookups::account_by_id(std::int64_t id) const {
   return nullptr;
 }
 
+std::string category_name_key(bool income, std::int64_t parent_id, std::string_view name) {
+  std::string key = income ? "+" : "-";
+  key += std::to_string(parent_id);
+  key += '\x1f';
+  key += name;
+  return key;
+}
+
 std::string subcategory_key(std::int64_t parent_id, std::string_view name) {
   std::string key = std::to_string(parent_id);
   key += '\x1f';
@@ -249,6 +282,10 @@ std::string subcategory_key(std::int64_t parent_id, std::string_view name) {
 Result<ImportLookups> build_import_lookups(Connection& connection, const Book& book) {
   ImportLookups lookups;
   for (Account& a : OV_TRY(query_accounts(connection, book.id))) {
+    const AccountType type = account_type(a.subtype);
+    const bool category_type = type == AccountType::Income || type == AccountType::Expense;
+    if (category_type && (a.is_system || a.archived_at))
+      lookups.taken_category_names.insert(category_name_key(type == AccountType::Income, a.parent_id.value_or(0), a.name));
     if (!usable_account(a)) continue;
     lookups.account_by_name.emplace(fold_search_text(a.name), lookups.accounts.size());
     lookups.accounts.push_back(std::move(a));
@@ -298,6 +335,9 @@ Result<PlannedRow> plan_import_row(Connection& connection, const ImportRowContex
       currency == context.base_currency ? context.base_digits : OV_TRY(currency_minor_digits(connection, currency));
 
   const AmountAndKind amount = read_amount_and_kind(context, cells, digits, problems, lists);
+  // The entry-kind rules take no income on a credit card.
+  if (account && amount.kind == ImportRowKind::Income && account->subtype == AccountSubtype::CreditCard)
+    add_import_problem(problems, kRowIncomeOnCard);
 
   const std::string currency_text = currency_word(field_text(context, cells, ImportField::Currency));
   if (!currency_text.empty() && account && currency_text != account->currency)
@@ -327,7 +367,11 @@ Result<PlannedRow> plan_import_row(Connection& connection, const ImportRowContex
   const std::string party_text = field_text(context, cells, ImportField::Party);
   if (!party_text.empty() && !lookups.parties.contains(fold_search_text(party_text))) {
     if (context.create_missing) {
-      if (!any_folded_name_equal(lists.new_parties, party_text)) lists.new_parties.push_back(party_text);
+      if (const auto problem = new_name_problem(party_text)) {
+        add_import_problem(problems, *problem);
+      } else if (!any_folded_name_equal(lists.new_parties, party_text)) {
+        lists.new_parties.push_back(party_text);
+      }
     } else {
       add_import_problem(problems, kRowUnknownParty);
     }
@@ -347,6 +391,8 @@ Result<PlannedRow> plan_import_row(Connection& connection, const ImportRowContex
 
   std::optional<std::int64_t> base_amount;
   if (has_kind && amount.amount) base_amount = base_amount_of(*amount.amount, rate, digits, context.base_digits);
+  // A foreign amount worth less than a minor unit of the book's currency.
+  if (base_amount && *base_amount < 1) add_import_problem(problems, kRowZeroBaseAmount);
 
   preview.date = date;
   preview.income = amount.kind;

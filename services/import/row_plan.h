@@ -39,6 +39,14 @@ inline constexpr std::string_view kRowUnknownCategory = "import_row_unknown_cate
 inline constexpr std::string_view kRowMissingCategory = "import_row_missing_category";
 inline constexpr std::string_view kRowUnknownParty = "import_row_unknown_party";
 inline constexpr std::string_view kRowUnknownActivity = "import_row_unknown_activity";
+// What the run's posting would refuse, found before it.
+inline constexpr std::string_view kRowIncomeOnCard = "import_row_income_on_card";
+inline constexpr std::string_view kRowZeroBaseAmount = "import_row_zero_base_amount";
+inline constexpr std::string_view kRowNameTooLong = "import_row_name_too_long";
+inline constexpr std::string_view kRowCategoryNameTaken = "import_row_category_name_taken";
+inline constexpr std::string_view kRowInsufficientQuantity = "import_row_insufficient_quantity";
+inline constexpr std::string_view kRowHoldingHasNoCost = "import_row_holding_has_no_cost";
+inline constexpr std::string_view kRowAmountOverflow = "import_row_amount_overflow";
 
 // What the preview shows of one non-empty data row.
 struct ImportPreviewRow {
@@ -95,6 +103,9 @@ struct ImportLookups {
   std::unordered_set<std::string> subcategories;  // subcategory_key(parent, folded name)
   std::unordered_set<std::string> parties;
   std::unordered_map<std::string, std::int64_t> activities;
+  // Names a new category may not take: those of the archived categories and
+  // of the system accounts under the same parent (category_name_key).
+  std::unordered_set<std::string> taken_category_names;
 
   const Account* find_account(std::string_view text) const;
   const Account* account_by_id(std::int64_t id) const;
@@ -102,6 +113,10 @@ struct ImportLookups {
 
 // The key of a subcategory under its parent.
 std::string subcategory_key(std::int64_t parent_id, std::string_view name);
+
+// The key of a stored name of the kind under the parent (0 for none): the
+// exact text, as the database compares names.
+std::string category_name_key(bool income, std::int64_t parent_id, std::string_view name);
 
 // What the plan settled before the rows are read.
 struct ImportRowContext {

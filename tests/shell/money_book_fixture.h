@@ -13,9 +13,8 @@
 
 namespace ov::testing {
 
-class MoneyBookTest : public ::testing::Test {
- protected:
-  MoneyBookTest() {
+struct MoneyBook {
+  MoneyBook() {
     book = make_book(h, "Ev");
     cash = make_account(h, book, R"({"kind":"CASH","name":"Kasa","openingAmount":"10.000"})");
     bank = make_account(h, book, R"({"kind":"BANK","name":"Banka","openingAmount":"5.000"})");
@@ -89,5 +88,7 @@ class MoneyBookTest : public ::testing::Test {
   std::int64_t book = 0, cash = 0, bank = 0, card = 0, usd = 0;
   std::int64_t expense_category = 0, income_category = 0;
 };
+
+class MoneyBookTest : public ::testing::Test, public MoneyBook {};
 
 }  // namespace ov::testing

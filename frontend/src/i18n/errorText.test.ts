@@ -13,7 +13,16 @@ const CATALOGUE_ORDER =
   );
 
 // Codes the back end answers beyond that catalogue, kept after it.
-const ADDED_CODES = ["revision_snapshot_corrupt"];
+const ADDED_CODES = [
+  "import_row_income_on_card",
+  "import_row_zero_base_amount",
+  "import_row_name_too_long",
+  "import_row_category_name_taken",
+  "import_row_insufficient_quantity",
+  "import_row_holding_has_no_cost",
+  "import_row_amount_overflow",
+  "revision_snapshot_corrupt",
+];
 
 const UNEXPECTED = "Beklenmeyen bir sorun oluştu. Verilerinize dokunulmadı. Programı kapatıp yeniden açın.";
 

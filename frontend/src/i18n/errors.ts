@@ -250,6 +250,14 @@ export const errorMessages = {
   promotion_unknown: "Bu tanıtım bulunamadı.",
   browser_open_failed: "İnternet tarayıcısı açılamadı. Adresi tarayıcınıza elle yazabilirsiniz.",
   // Codes the screens can meet beyond the catalogue above.
+  import_row_income_on_card: "Kredi kartına gelir yazılamaz. Satırı bir nakit ya da banka hesabına aktarın.",
+  import_row_zero_base_amount: "Bu tutar kurla çevrilince defterin para biriminde bir kuruştan az ediyor; aktarılamaz.",
+  import_row_name_too_long: "Açılacak kategori ya da kişi adı 60 karakterden uzun. Adı kısaltın.",
+  import_row_category_name_taken:
+    "Bu ad arşivdeki bir kategoride ya da bir sistem hesabında kullanılıyor; bu adla yeni kategori açılamaz. Başka bir ad yazın ya da arşivdeki kategoriyi geri alın.",
+  import_row_insufficient_quantity: "Dövizli hesapta, önceki satırlar da sayılınca, bu satırın harcadığı kadar para yok.",
+  import_row_holding_has_no_cost: "Dövizli hesaptaki paranın bu kadarının maliyeti bir kuruşu bulmuyor; satır aktarılamaz.",
+  import_row_amount_overflow: "Bu tutarla defterin toplamları programın sayabileceği sınırı aşar; satır aktarılamaz.",
   revision_snapshot_corrupt:
     'Bu kaydın eski bir hali okunamadı; veri dosyası zarar görmüş olabilir. Kayıtlarınıza dokunulmadı. "Verileri denetle" ile denetleyin; sorun sürerse son sağlam yedeğinizi geri yükleyin.',
 } as const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
+#include "services/ledger_fixture.h"
 
 namespace ov::testing {
 namespace {
@@ -194,6 +195,7 @@ TEST_F(ImportRowPlanTest, SerialDatesOfBothWorkbookSystemsMeetOnOneDay) {
 }
 
 TEST_F(ImportRowPlanTest, ForeignRowsConvertAtTheirRateWord) {
+  testing::hold_foreign(db(), fixture_, 10'000, 320'000);
   const auto p = plan(spec_of(kFull, "signed"),
                       {kFullHeader, texts({"13.05.2024", "-10,00", "Döviz Kasası", "Market", "", "", "", "", "32,5 TL"})});
   ASSERT_TRUE(p.has_value());

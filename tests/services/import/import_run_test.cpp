@@ -156,17 +156,21 @@ TEST_F(ImportRunTest, AFailedRowLeavesOnlyTheBackup) {
   EXPECT_EQ(progress_.total.load(), 6u);
 }
 
-TEST_F(ImportRunTest, ANewCategoryNameTooLongFailsTheRunNotThePreview) {
+TEST_F(ImportRunTest, ANewCategoryNameTooLongIsAnErrorRowNotAFailedRun) {
+  // The run could not create the category, so the preview does not call the row ready.
   const std::string long_name(61, 'k');
-  ImportSpec spec = spec_for(write_csv("a.csv", {"Tarih;Tutar;Hesap;Kategori", "01.02.2024;-1;Kasa;" + long_name}),
+  ImportSpec spec = spec_for(write_csv("a.csv", {"Tarih;Tutar;Hesap;Kategori", "01.02.2024;-1;Kasa;" + long_name,
+                                                 "02.02.2024;-2;Kasa;Market"}),
                              mapping_of({"date", "amount", "account", "category"}));
   spec.create_missing = true;
-  ASSERT_TRUE(plan_import(db(), book(), spec).has_value());
+  const ImportPlan plan = plan_import(db(), book(), spec).value();
+  EXPECT_EQ(plan.preview_rows[0].problems, std::vector<std::string_view>{"import_row_name_too_long"});
+  EXPECT_TRUE(plan.new_categories.empty());
   auto result = run(spec);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().code, "name_too_long");
-  EXPECT_EQ(count("entries"), 0);
-  EXPECT_EQ(backup_files(), 1u);
+  ASSERT_TRUE(result.has_value()) << result.error().code;
+  EXPECT_EQ(result->imported, 1u);
+  EXPECT_EQ(result->skipped_errors, 1u);
+  EXPECT_EQ(count("entries"), 1);
 }
 
 TEST_F(ImportRunTest, ProgressOfALongRunEndsAtItsTotal) {
