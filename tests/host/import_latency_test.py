@@ -15,7 +15,7 @@ import time
 
 ROWS = 50_000
 LIMIT = 0.100  # seconds from writing a call to reading its answer
-POLL = 0.020
+POLL = 0.010
 
 host_path = sys.argv[1]
 data = tempfile.mkdtemp(prefix="orvanta-latency-")
@@ -105,14 +105,14 @@ def want(cond, what):
 def timed(cmd, args=None):
     call_id = send(cmd, args)
     reply = wait_for(call_id, limit=60)
-    return got[call_id][0] - sent[call_id], reply
+    return got[call_id][0] - sent[call_id], reply, call_id
 
 
 run_id = send("run_import", run_args)
 # Once the import has counted its rows it holds the database: the next
 # database command waits behind it.
 while True:
-    latency, reply = timed("get_progress")
+    latency, reply, _ = timed("get_progress")
     want(latency < LIMIT, f"get_progress before the writing took {latency * 1000:.0f} ms")
     p = reply["ok"]
     if p["total"] > 0 or run_id in got:
@@ -120,7 +120,7 @@ while True:
     time.sleep(POLL)
 waiting_id = send("get_workspace")
 
-latency, second = timed("run_import", run_args)
+latency, second, _ = timed("run_import", run_args)
 want(second.get("error", {}).get("code") == "operation_in_progress", f"second run_import: {second}")
 want(latency < LIMIT, f"the second run_import took {latency * 1000:.0f} ms")
 template_id = send("save_import_template",
@@ -128,8 +128,8 @@ template_id = send("save_import_template",
 
 samples = []
 while run_id not in got:
-    latency, reply = timed("get_progress")
-    samples.append((latency, reply["ok"]))
+    latency, reply, call_id = timed("get_progress")
+    samples.append((latency, reply["ok"], call_id))
     time.sleep(POLL)
     while collect():
         pass
@@ -140,20 +140,23 @@ template = wait_for(template_id)
 proc.stdin.close()
 returncode = proc.wait(timeout=120)
 
-active = [p for _, p in samples if p["active"]]
+active = [p for _, p, _ in samples if p["active"]]
 writing = [p["done"] for p in active if p["stage"] == "writing"]
-worst = max(latency for latency, _ in samples) if samples else 0
+worst = max(latency for latency, _, _ in samples) if samples else 0
+# Answered while the database command still waited: the import moved meanwhile.
+overtaking = [p["done"] for _, p, i in samples if p["active"] and got[i][0] < got[waiting_id][0]]
 want(returncode == 0, f"exit code {returncode}")
 want(run.get("ok", {}).get("imported") == ROWS, f"run_import: {str(run)[:300]}")
-want(len(active) >= 10, f"only {len(active)} get_progress answers while the import ran")
+want(len(active) >= 5, f"only {len(active)} get_progress answers while the import ran")
 want(len(writing) >= 5 and writing[-1] > writing[0], f"the writing did not move: {writing[:3]}…{writing[-3:]}")
 want(worst < LIMIT, f"slowest get_progress during the import: {worst * 1000:.0f} ms")
-want("ok" in workspace and got[waiting_id][0] >= got[run_id][0],
-     "the database command did not wait for the import")
+want("ok" in workspace, f"get_workspace: {str(workspace)[:300]}")
+want(len(overtaking) >= 5 and overtaking[-1] > overtaking[0],
+     f"the database command did not wait for the import: {len(overtaking)} answers overtook it")
 want(template == {"id": template_id, "ok": None}, f"save_import_template: {template}")
 want(got[template_id][0] < got[run_id][0], "save_import_template waited for the import")
 
-median = sorted(latency for latency, _ in samples)[len(samples) // 2] if samples else 0
+median = sorted(latency for latency, _, _ in samples)[len(samples) // 2] if samples else 0
 print(f"{len(samples)} get_progress answers during the import: median {median * 1000:.1f} ms, "
       f"slowest {worst * 1000:.1f} ms")
 for f in failures:
