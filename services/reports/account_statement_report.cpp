@@ -28,8 +28,8 @@ constexpr std::string_view kStatementRowsSql =
     "                   ORDER BY ABS(l2.amount) DESC, l2.line_no LIMIT 1),\n"
     "                 SUM(l.amount), SUM(l.foreign_amount)\n"
     "            FROM entry_lines l JOIN entries e ON e.id = l.entry_id\n"
-    "           WHERE l.book_id = ?1 AND l.account_id = ?2 AND l.posted = 1\n"
-    "             AND (?3 IS NULL OR l.entry_date >= ?3) AND (?4 IS NULL OR l.entry_date <= ?4)\n"
+    "           WHERE l.book_id = ?1 AND l.posted = 1 AND l.account_id = ?2\n"
+    "             AND l.entry_date BETWEEN ?3 AND ?4\n"
     "           GROUP BY e.id\n"
     "           ORDER BY e.date, e.id LIMIT ?5 OFFSET ?6";
 
@@ -57,14 +57,14 @@ StatementWords statement_words(bool card) {
 Result<std::vector<AccountStatementRow>> read_movements(const ReportContext& ctx, std::int64_t account_id,
                                                         std::int64_t skip, std::int64_t count) {
   std::vector<AccountStatementRow> rows;
-  const std::optional<std::string> from = repo_detail::optional_date_text(ctx.request.from);
-  const std::optional<std::string> to = repo_detail::optional_date_text(ctx.request.to);
+  const std::string from = from_bound_text(ctx.request.from);
+  const std::string to = to_bound_text(ctx.request.to);
   OV_TRY(read_report_pages(skip, count, [&](std::int64_t limit, std::int64_t offset) -> Result<std::int64_t> {
     Statement statement = OV_TRY(ctx.connection.prepare_cached(kStatementRowsSql));
     statement.bind_int64(1, ctx.book.id)
         .bind_int64(2, account_id)
-        .bind_optional_text(3, from)
-        .bind_optional_text(4, to)
+        .bind_text(3, from)
+        .bind_text(4, to)
         .bind_int64(5, limit)
         .bind_int64(6, offset);
     std::int64_t read = 0;

@@ -1,7 +1,9 @@
 // The cash flow report: money that really came into and went out of the cash
 // and bank accounts in the book's currency, by month and by entry kind.
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/money.h"
@@ -20,35 +22,27 @@ constexpr std::string_view kOpeningCashSql =
     "       WHERE l.book_id = ?1 AND l.posted = 1 AND a.subtype IN ('CASH', 'BANK')\n"
     "         AND a.currency = ?2 AND l.entry_date < ?3";
 
-// One row per posted entry with its net on the base-currency cash and bank
-// accounts; a transfer between them nets to zero inside its entry. The lines
-// are picked by account through the ledger index, so only the money
-// accounts' lines are read, not every entry of the book; a line's posted flag
-// follows its entry's status (the schema's triggers hold it so).
-#define OV_CASH_MOVEMENTS                                                              \
-  "\n    SELECT e.id, e.date AS date, e.kind AS kind, SUM(l.amount) AS net\n"           \
-  "      FROM entry_lines l\n"                                                        \
-  "      JOIN entries e ON e.id = l.entry_id\n"                                       \
-  "     WHERE l.book_id = ?1 AND l.posted = 1\n"                                      \
-  "       AND l.account_id IN (SELECT id FROM accounts WHERE book_id = ?1\n"          \
-  "                               AND subtype IN ('CASH', 'BANK') AND currency = ?2)\n" \
-  "       AND e.book_id = ?1 AND e.status = 'POSTED'\n"                               \
-  "       AND (?3 IS NULL OR e.date >= ?3) AND (?4 IS NULL OR e.date <= ?4)\n"        \
-  "     GROUP BY e.id\n"
-
-constexpr std::string_view kMonthRowsSql =
-    "SELECT substr(date, 1, 7),\n"
+// The movements are read once: one row per month and entry kind with the
+// in and out of the base-currency cash and bank accounts, from which the
+// month rows and the kind rows are both summed. A movement is a posted
+// entry's net on those accounts; a transfer between them nets to zero inside
+// its entry. The lines are picked by account and date through the ledger
+// index (a line's posted flag and entry_date follow its entry's status and
+// date, as the schema's triggers hold them), so a period reads only itself.
+constexpr std::string_view kMovementsSql =
+    "SELECT substr(date, 1, 7), kind,\n"
     "             COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
     "             COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
-    "        FROM (" OV_CASH_MOVEMENTS ") WHERE net <> 0 GROUP BY 1 ORDER BY 1";
-
-constexpr std::string_view kKindRowsSql =
-    "SELECT kind,\n"
-    "             COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
-    "             COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
-    "        FROM (" OV_CASH_MOVEMENTS ") WHERE net <> 0 GROUP BY kind ORDER BY kind";
-
-#undef OV_CASH_MOVEMENTS
+    "        FROM (\n"
+    "    SELECT e.id, e.date AS date, e.kind AS kind, SUM(l.amount) AS net\n"
+    "      FROM entry_lines l\n"
+    "      JOIN entries e ON e.id = l.entry_id\n"
+    "     WHERE l.book_id = ?1 AND l.posted = 1\n"
+    "       AND l.account_id IN (SELECT id FROM accounts WHERE book_id = ?1\n"
+    "                               AND subtype IN ('CASH', 'BANK') AND currency = ?2)\n"
+    "       AND l.entry_date BETWEEN ?3 AND ?4\n"
+    "     GROUP BY e.id\n"
+    ") WHERE net <> 0 GROUP BY 1, 2 ORDER BY 1, 2";
 
 Result<Amount> opening_cash(const ReportContext& ctx) {
   if (!ctx.request.from) return Amount{0};
@@ -58,35 +52,47 @@ Result<Amount> opening_cash(const ReportContext& ctx) {
   return statement.column_int64(0);
 }
 
-Result<Statement> movement_statement(const ReportContext& ctx, std::string_view sql) {
-  Statement statement = OV_TRY(ctx.connection.prepare_cached(sql));
+struct CashMovements {
+  std::vector<MonthTotalsRow> months;  // by month
+  std::vector<CashFlowKindRow> kinds;  // by the stored kind text
+};
+
+Result<CashMovements> cash_movements(const ReportContext& ctx) {
+  Statement statement = OV_TRY(ctx.connection.prepare_cached(kMovementsSql));
   statement.bind_int64(1, ctx.book.id)
       .bind_text(2, ctx.book.base_currency)
-      .bind_optional_text(3, repo_detail::optional_date_text(ctx.request.from))
-      .bind_optional_text(4, repo_detail::optional_date_text(ctx.request.to));
-  return statement;
-}
-
-Result<std::vector<MonthTotalsRow>> month_rows(const ReportContext& ctx) {
-  Statement statement = OV_TRY(movement_statement(ctx, kMonthRowsSql));
-  std::vector<MonthTotalsRow> rows;
-  while (auto row = OV_TRY(read_month_totals_row(statement))) rows.push_back(std::move(*row));
-  return rows;
-}
-
-Result<std::vector<CashFlowKindRow>> kind_rows(const ReportContext& ctx) {
-  Statement statement = OV_TRY(movement_statement(ctx, kKindRowsSql));
-  std::vector<CashFlowKindRow> rows;
-  while (auto row = OV_TRY(read_cash_flow_row(statement))) rows.push_back(*row);
-  return rows;
+      .bind_text(3, from_bound_text(ctx.request.from))
+      .bind_text(4, to_bound_text(ctx.request.to));
+  CashMovements out;
+  std::map<std::string, std::pair<Amount, Amount>> by_kind;
+  while (OV_TRY(statement.step())) {
+    std::string month = OV_TRY(statement.column_text(0));
+    std::string kind = OV_TRY(statement.column_text(1));
+    const Amount in = OV_TRY(statement.column_int64(2));
+    const Amount out_amount = OV_TRY(statement.column_int64(3));
+    if (out.months.empty() || out.months.back().month != month) {
+      out.months.push_back(MonthTotalsRow{std::move(month), 0, 0});
+    }
+    MonthTotalsRow& row = out.months.back();
+    row.first = OV_TRY(checked_add(row.first, in));
+    row.second = OV_TRY(checked_add(row.second, out_amount));
+    auto& sums = by_kind[std::move(kind)];
+    sums.first = OV_TRY(checked_add(sums.first, in));
+    sums.second = OV_TRY(checked_add(sums.second, out_amount));
+  }
+  for (const auto& [kind, sums] : by_kind) {
+    out.kinds.push_back(CashFlowKindRow{OV_TRY(parse_entry_kind(kind)), sums.first, sums.second});
+  }
+  return out;
 }
 
 }  // namespace
 
 Result<ReportView> build_cash_flow_report(const ReportContext& ctx) {
   const Amount opening = OV_TRY(opening_cash(ctx));
-  const std::vector<MonthTotalsRow> months = OV_TRY(month_rows(ctx));
-  const std::vector<CashFlowKindRow> kinds = OV_TRY(kind_rows(ctx));
+  const CashMovements movements = OV_TRY(cash_movements(ctx));
+  const std::vector<MonthTotalsRow>& months = movements.months;
+  const std::vector<CashFlowKindRow>& kinds = movements.kinds;
 
   Amount total_in = 0;
   Amount total_out = 0;

@@ -38,7 +38,7 @@ constexpr std::string_view kPartyMovementsSql =
     "            JOIN accounts a ON a.id = l.account_id\n"
     "           WHERE e.book_id = ?1 AND e.party_id = ?2 AND e.status = 'POSTED'\n"
     "             AND a.subtype IN ('RECEIVABLE', 'PAYABLE')\n"
-    "             AND (?3 IS NULL OR e.date >= ?3) AND (?4 IS NULL OR e.date <= ?4)\n"
+    "             AND e.date BETWEEN ?3 AND ?4\n"
     "           GROUP BY e.date, e.id ORDER BY e.date, e.id";
 
 struct PartySides {
@@ -61,8 +61,8 @@ Result<std::vector<PartyStatementRow>> party_movements(const ReportContext& ctx,
   Statement statement = OV_TRY(ctx.connection.prepare_cached(kPartyMovementsSql));
   statement.bind_int64(1, ctx.book.id)
       .bind_int64(2, party_id)
-      .bind_optional_text(3, repo_detail::optional_date_text(ctx.request.from))
-      .bind_optional_text(4, repo_detail::optional_date_text(ctx.request.to));
+      .bind_text(3, from_bound_text(ctx.request.from))
+      .bind_text(4, to_bound_text(ctx.request.to));
   std::vector<PartyStatementRow> rows;
   while (auto row = OV_TRY(read_party_statement_row(statement))) rows.push_back(std::move(*row));
   return rows;

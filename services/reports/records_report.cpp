@@ -32,8 +32,8 @@ struct RecordTotals {
 Result<RecordTotals> record_totals(const ReportContext& ctx) {
   Statement statement = OV_TRY(ctx.connection.prepare_cached(kRecordTotalsSql));
   statement.bind_int64(1, ctx.book.id)
-      .bind_optional_text(2, repo_detail::optional_date_text(ctx.request.from))
-      .bind_optional_text(3, repo_detail::optional_date_text(ctx.request.to));
+      .bind_text(2, from_bound_text(ctx.request.from))
+      .bind_text(3, to_bound_text(ctx.request.to));
   OV_TRY(statement.step_row());
   RecordTotals totals;
   totals.count = OV_TRY(statement.column_int64(0));

@@ -19,16 +19,16 @@ constexpr std::string_view kMonthTotalsSql =
     "COALESCE(SUM(CASE WHEN a.type = 'EXPENSE' THEN l.amount END), 0)\n"
     "FROM entry_lines l\n"
     "JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
-    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
+    "AND a.type IN ('INCOME', 'EXPENSE')\n"
     "GROUP BY 1\n"
     "ORDER BY 1";
 
 Result<std::vector<MonthTotalsRow>> month_totals(const ReportContext& ctx) {
   Statement statement = OV_TRY(ctx.connection.prepare_cached(kMonthTotalsSql));
   statement.bind_int64(1, ctx.book.id)
-      .bind_optional_text(2, repo_detail::optional_date_text(ctx.request.from))
-      .bind_optional_text(3, repo_detail::optional_date_text(ctx.request.to));
+      .bind_text(2, from_bound_text(ctx.request.from))
+      .bind_text(3, to_bound_text(ctx.request.to));
   std::vector<MonthTotalsRow> months;
   while (auto row = OV_TRY(read_month_totals_row(statement))) months.push_back(std::move(*row));
   return months;

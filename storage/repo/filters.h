@@ -5,10 +5,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/date.h"
 
 namespace ov {
+
+// An open end of a date range, bound as the lowest or highest text a stored
+// date can hold: every date column is checked to be digits in the shape
+// dddd-dd-dd, so these two include every row, while a bound value (unlike
+// an "?N IS NULL OR" test) lets SQLite range over a date index.
+inline constexpr std::string_view kLowestDateText = "0000-00-00";
+inline constexpr std::string_view kHighestDateText = "9999-99-99";
+
+inline std::string from_bound_text(const std::optional<Date>& from) {
+  return from ? date_text(*from) : std::string(kLowestDateText);
+}
+inline std::string to_bound_text(const std::optional<Date>& to) {
+  return to ? date_text(*to) : std::string(kHighestDateText);
+}
 
 // Every field is optional; an absent one does not narrow the list.
 struct TransactionFilter {

@@ -1,6 +1,7 @@
-// Report aggregate statements. Each filters the lines' own mirror columns
-// (posted, entry_date, book_id) so that the line indexes answer it;
-// entries are joined only for the columns shown and the search text.
+// Report aggregate statements. Sums filter the lines' own mirror columns
+// (posted, entry_date, book_id) so that the line indexes answer them, an
+// open end of a date range bound as the lowest or highest date; the list
+// pages walk the entry order and read the lines of the entries they pass.
 #include "storage/repo/reports.h"
 
 #include <sqlite3.h>
@@ -40,8 +41,8 @@ const std::string_view kEntryEffectFrom =
     "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect,\n"
     "MIN(l.line_no) AS first_line, MIN(l.activity_id) AS activity_id\n"
     "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
-    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
+    "AND a.type IN ('INCOME', 'EXPENSE')\n"
     "GROUP BY l.entry_id, a.type HAVING SUM(l.amount) <> 0) t\n"
     "JOIN entries e ON e.id = t.entry_id\n";
 
@@ -56,8 +57,7 @@ using repo_detail::read_all_rows;
 
 #define OV_ACCOUNT_SUMS "SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(foreign_amount), 0)\nFROM entry_lines\n"
 constexpr std::string_view kBalanceAt = OV_ACCOUNT_SUMS
-    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2\n"
-    "AND (?3 IS NULL OR entry_date <= ?3)";
+    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2";
 constexpr std::string_view kBalanceBefore = OV_ACCOUNT_SUMS
     "WHERE book_id = ?1 AND account_id = ?2 AND posted = 1 AND entry_date < ?3";
 constexpr std::string_view kBalanceExcluding = OV_ACCOUNT_SUMS
@@ -70,8 +70,8 @@ constexpr std::string_view kCategoryTotals =
     "FROM entry_lines l\n"
     "JOIN accounts a ON a.id = l.account_id\n"
     "LEFT JOIN accounts p ON p.id = a.parent_id\n"
-    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
-    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
+    "AND a.type IN ('INCOME', 'EXPENSE')\n"
     "GROUP BY a.id\n"
     "HAVING SUM(l.amount) <> 0\n"
     "ORDER BY a.type, COALESCE(p.name, a.name), p.name IS NOT NULL, a.name";
@@ -84,8 +84,7 @@ constexpr std::string_view kAccountPeriodTotals =
     "COALESCE(SUM(CASE WHEN fnet < 0 THEN -fnet END), 0)\n"
     "FROM (SELECT SUM(amount) AS net, COALESCE(SUM(foreign_amount), 0) AS fnet\n"
     "FROM entry_lines\n"
-    "WHERE book_id = ?1 AND account_id = ?2 AND posted = 1\n"
-    "AND (?3 IS NULL OR entry_date >= ?3) AND (?4 IS NULL OR entry_date <= ?4)\n"
+    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2 AND entry_date BETWEEN ?3 AND ?4\n"
     "GROUP BY entry_id)";
 
 constexpr std::string_view kPartyBalances =
@@ -101,28 +100,59 @@ constexpr std::string_view kPartyBalances =
     "HAVING SUM(l.amount) <> 0\n"
     "ORDER BY p.name";
 
-constexpr std::string_view kTransactionFilterFrom =
-    "FROM entries e\n"
-    "JOIN (SELECT l.entry_id, SUM(l.amount) AS effect, MIN(l.line_no) AS first_line\n"
-    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type = ?2\n"
-    "AND (?3 IS NULL OR l.entry_date >= ?3) AND (?4 IS NULL OR l.entry_date <= ?4)\n"
-    "AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)\n"
-    "GROUP BY l.entry_id HAVING SUM(l.amount) <> 0) t ON t.entry_id = e.id\n"
-    "WHERE e.book_id = ?1\n"
-    "AND (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"
-    "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines x\n"
-    "WHERE x.entry_id = e.id AND x.account_id = ?7))\n";
-
-constexpr std::string_view kTransactionSelect =
-    "SELECT e.id, e.date, e.kind, e.description, t.effect * ?8,\n"
+// One page of the income or expense list walks the entry order (the index
+// entries_by_date) and nets each entry's own lines of the type, so a page
+// costs the entries it passes, not the book; the category and the money
+// account are named for the kept rows only. Posted entries are exactly those
+// whose lines carry posted = 1, and a line's entry_date is its entry's date.
+constexpr std::string_view kTransactionPage =
+    "SELECT pg.id, pg.date, pg.kind, pg.description, pg.effect * ?8,\n"
     "(SELECT COALESCE(p.name || ' › ', '') || a.name\n"
     "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "LEFT JOIN accounts p ON p.id = a.parent_id\n"
-    "WHERE l.entry_id = e.id AND l.line_no = t.first_line),\n"
+    "WHERE l.entry_id = pg.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)\n"
+    "ORDER BY l.line_no LIMIT 1),\n"
     "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.entry_id = e.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY (l.amount < 0) = (t.effect < 0), l.line_no LIMIT 1)\n";
+    "WHERE l.entry_id = pg.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
+    "ORDER BY (l.amount < 0) = (pg.effect < 0), l.line_no LIMIT 1)\n"
+    "FROM (SELECT e.id, e.date, e.kind, e.description,\n"
+    "(SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.entry_id = e.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)) AS effect\n"
+    "FROM entries e\n"
+    "WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?3 AND ?4\n"
+    "AND (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"
+    "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines y\n"
+    "WHERE y.entry_id = e.id AND y.account_id = ?7))\n"
+    "ORDER BY e.date DESC, e.id DESC) pg\n"
+    "WHERE pg.effect <> 0 LIMIT ?9 OFFSET ?10";
+
+// The totals line reads every matching line once, through lines_by_date, and
+// nets the lines per entry; only a text or account filter joins the entries.
+// A category filter starts from the category and its children instead.
+#define OV_COUNT_HEAD "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*)\nFROM (SELECT l.entry_id, SUM(l.amount) AS effect\n"
+#define OV_COUNT_LINES \
+  "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?3 AND ?4 AND a.type = ?2\n"
+#define OV_COUNT_GROUP "GROUP BY l.entry_id HAVING SUM(l.amount) <> 0) t\n"
+#define OV_COUNT_ENTRIES                                            \
+  "JOIN entries e ON e.id = t.entry_id\n"                          \
+  "WHERE (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"     \
+  "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines y\n"       \
+  "WHERE y.entry_id = e.id AND y.account_id = ?7))"
+constexpr std::string_view kCountTransactions =
+    OV_COUNT_HEAD "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n" OV_COUNT_LINES OV_COUNT_GROUP;
+constexpr std::string_view kCountTransactionsOfEntries =
+    OV_COUNT_HEAD "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n" OV_COUNT_LINES OV_COUNT_GROUP
+        OV_COUNT_ENTRIES;
+constexpr std::string_view kCountTransactionsOfCategory =
+    OV_COUNT_HEAD "FROM accounts a JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
+                  "AND (a.id = ?5 OR a.parent_id = ?5)\n" OV_COUNT_GROUP;
+constexpr std::string_view kCountTransactionsOfCategoryEntries =
+    OV_COUNT_HEAD "FROM accounts a JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
+                  "AND (a.id = ?5 OR a.parent_id = ?5)\n" OV_COUNT_GROUP OV_COUNT_ENTRIES;
+#undef OV_COUNT_HEAD
+#undef OV_COUNT_LINES
+#undef OV_COUNT_GROUP
+#undef OV_COUNT_ENTRIES
 
 constexpr std::string_view kIncomeExpenseSelect =
     "SELECT e.id, e.date, t.type, t.effect, cat.name, catp.name,\n"
@@ -142,10 +172,6 @@ constexpr std::string_view kIncomeExpenseTail =
     "ORDER BY e.date, e.id, t.type LIMIT ?4 OFFSET ?5";
 
 // The joined texts are fixed, so each is one entry of the statement cache.
-const std::string kQueryTransactions = std::string(kTransactionSelect) + std::string(kTransactionFilterFrom) +
-                                       "ORDER BY e.date DESC, e.id DESC LIMIT ?9 OFFSET ?10";
-const std::string kCountTransactions =
-    "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*) " + std::string(kTransactionFilterFrom);
 const std::string kIncomeExpenseEntries =
     std::string(kIncomeExpenseSelect) + std::string(kEntryEffectFrom) + std::string(kIncomeExpenseTail);
 
@@ -233,8 +259,8 @@ void bind_transaction_filter(Statement& statement, std::int64_t book_id, bool in
   if (filter.text) pattern = like_pattern(*filter.text);
   statement.bind_int64(1, book_id)
       .bind_text(2, income ? "INCOME" : "EXPENSE")
-      .bind_optional_text(3, optional_date_text(filter.from))
-      .bind_optional_text(4, optional_date_text(filter.to))
+      .bind_text(3, from_bound_text(filter.from))
+      .bind_text(4, to_bound_text(filter.to))
       .bind_optional_int64(5, filter.category_id)
       .bind_optional_text(6, pattern)
       .bind_optional_int64(7, filter.account_id)
@@ -288,7 +314,7 @@ Result<EntryKind> column_kind(const Statement& row, int column) {
 
 Result<AccountSums> account_balance_at(Connection& connection, std::int64_t book_id, std::int64_t account_id) {
   Statement statement = OV_TRY(connection.prepare_cached(kBalanceAt));
-  statement.bind_int64(1, book_id).bind_int64(2, account_id).bind_null(3);
+  statement.bind_int64(1, book_id).bind_int64(2, account_id);
   return read_account_sums(statement);
 }
 
@@ -313,8 +339,8 @@ Result<AccountPeriodTotals> account_period_totals(Connection& connection, std::i
   Statement statement = OV_TRY(connection.prepare_cached(kAccountPeriodTotals));
   statement.bind_int64(1, book_id)
       .bind_int64(2, account_id)
-      .bind_optional_text(3, optional_date_text(from))
-      .bind_optional_text(4, optional_date_text(to));
+      .bind_text(3, from_bound_text(from))
+      .bind_text(4, to_bound_text(to));
   OV_TRY(statement.step_row());
   AccountPeriodTotals totals;
   totals.entry_count = OV_TRY(statement.column_int64(0));
@@ -365,9 +391,7 @@ Result<std::vector<AccountBalance>> query_account_balances(Connection& connectio
 Result<std::vector<CategoryTotal>> category_totals(Connection& connection, std::int64_t book_id,
                                                    std::optional<Date> from, std::optional<Date> to) {
   Statement statement = OV_TRY(connection.prepare_cached(kCategoryTotals));
-  statement.bind_int64(1, book_id)
-      .bind_optional_text(2, optional_date_text(from))
-      .bind_optional_text(3, optional_date_text(to));
+  statement.bind_int64(1, book_id).bind_text(2, from_bound_text(from)).bind_text(3, to_bound_text(to));
   return read_all_rows(statement, read_category_total);
 }
 
@@ -380,7 +404,7 @@ Result<std::vector<PartyBalance>> party_balances(Connection& connection, std::in
 Result<std::vector<TransactionRow>> query_transactions(Connection& connection, std::int64_t book_id, bool income,
                                                        const TransactionFilter& filter, std::int64_t limit,
                                                        std::int64_t offset) {
-  Statement statement = OV_TRY(connection.prepare_cached(kQueryTransactions));
+  Statement statement = OV_TRY(connection.prepare_cached(kTransactionPage));
   bind_transaction_filter(statement, book_id, income, filter);
   statement.bind_int64(9, limit).bind_int64(10, offset);
   return read_all_rows(statement, [income](const Statement& row) { return read_transaction_row(row, income); });
@@ -388,7 +412,11 @@ Result<std::vector<TransactionRow>> query_transactions(Connection& connection, s
 
 Result<TransactionTotals> count_transactions(Connection& connection, std::int64_t book_id, bool income,
                                              const TransactionFilter& filter) {
-  Statement statement = OV_TRY(connection.prepare_cached(kCountTransactions));
+  const bool of_entries = filter.text || filter.account_id;
+  const std::string_view sql = filter.category_id
+                                   ? (of_entries ? kCountTransactionsOfCategoryEntries : kCountTransactionsOfCategory)
+                                   : (of_entries ? kCountTransactionsOfEntries : kCountTransactions);
+  Statement statement = OV_TRY(connection.prepare_cached(sql));
   bind_transaction_filter(statement, book_id, income, filter);
   OV_TRY(statement.step_row());
   TransactionTotals totals;
@@ -403,8 +431,8 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
                                                                     std::int64_t offset) {
   Statement statement = OV_TRY(connection.prepare_cached(kIncomeExpenseEntries));
   statement.bind_int64(1, book_id)
-      .bind_optional_text(2, optional_date_text(from))
-      .bind_optional_text(3, optional_date_text(to))
+      .bind_text(2, from_bound_text(from))
+      .bind_text(3, to_bound_text(to))
       .bind_int64(4, limit)
       .bind_int64(5, offset);
   return read_all_rows(statement, read_income_expense_entry);

@@ -77,7 +77,7 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
        [&](Connection& k) { return category_totals(k, book, date_of("2026-01-01"), std::nullopt).has_value(); }},
       {"party_balances", "SEARCH l USING COVERING INDEX lines_by_party",
        [&](Connection& k) { return party_balances(k, book).has_value(); }},
-      {"query_transactions", "SEARCH l USING INDEX lines_by_date",
+      {"query_transactions", "SEARCH e USING INDEX entries_by_date",
        [&](Connection& k) { return query_transactions(k, book, false, full, 50, 0).has_value(); }},
       {"count_transactions", "SEARCH l USING INDEX lines_by_date",
        [&](Connection& k) { return count_transactions(k, book, true, {}).has_value(); }},

@@ -1,6 +1,7 @@
 // Query plans of every statement a report runs: the book's growing tables are
 // reached only through their indexes, and the statements that read a slice of
 // the ledger go straight to that slice.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -137,13 +138,13 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
   const std::vector<Case> cases = {
       {"account statement rows", statement, "ORDER BY e.date, e.id LIMIT", "SEARCH l USING INDEX lines_ledger"},
       {"party opening", party, "e.date < ?3", "SEARCH e USING INDEX entries_by_party"},
-      {"party movements", party, "e.date <= ?4", "SEARCH e USING INDEX entries_by_party"},
+      {"party movements", party, "e.date BETWEEN ?3 AND ?4",
+       "SEARCH e USING INDEX entries_by_party (book_id=? AND party_id=? AND date>? AND date<?)"},
       {"cash flow opening", report_request("cashflow", "2025-02-01", "2025-12-31"), "l.entry_date < ?3",
        "SEARCH l USING COVERING INDEX lines_by_date (book_id=? AND posted=? AND entry_date<?)"},
-      {"cash flow months", report_request("cashflow", "2025-02-01", "2025-12-31"), "substr(date, 1, 7)",
-       "SEARCH l USING INDEX lines_ledger"},
-      {"cash flow kinds", report_request("cashflow", "2025-02-01", "2025-12-31"), "GROUP BY kind",
-       "SEARCH l USING INDEX lines_ledger"},
+      {"cash flow movements", report_request("cashflow", "2025-02-01", "2025-12-31"), "substr(date, 1, 7)",
+       "SEARCH l USING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date>? AND "
+       "entry_date<?)"},
       {"activity table", report_request("jobs", "2025-01-01", "2025-12-31"), "l.activity_id IS NOT NULL",
        "SEARCH l USING INDEX lines_by_activity"},
   };
@@ -153,6 +154,16 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
     EXPECT_TRUE(testing::some_plan_shows(db(), recorder.texts(), c.fragment, c.detail))
         << c.name << " does not show '" << c.detail << "'";
   }
+}
+
+// The cash flow's months and kinds come from one reading of the movements.
+TEST_F(ReportQueryPlanTest, CashFlowReadsItsMovementsOnce) {
+  testing::StatementRecorder recorder(db());
+  ASSERT_TRUE(build(report_request("cashflow", "2025-02-01", "2025-12-31")).has_value());
+  const auto movements = std::count_if(recorder.texts().begin(), recorder.texts().end(), [](const std::string& sql) {
+    return sql.find("SUM(l.amount) AS net") != std::string::npos;
+  });
+  EXPECT_EQ(movements, 1);
 }
 
 }  // namespace
