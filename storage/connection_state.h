@@ -27,6 +27,9 @@ struct ConnectionState {
   std::unordered_map<std::string_view, std::list<CachedStatement>::iterator> cache_index;
   // Open units of work on this connection.
   int atomic_depth = 0;
+  // While this many units or more are open, a new unit shares the innermost
+  // one's savepoint (a OneSavepointScope is open); 0 when every unit opens its own.
+  int shared_from_depth = 0;
   // Set when SQLite rolled back the whole transaction under an open unit of
   // work; every later statement and unit fails with it until the outermost ends.
   std::optional<AppError> lost_transaction;

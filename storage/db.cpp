@@ -181,6 +181,9 @@ Result<Connection> open_database(const std::filesystem::path& path) {
   sqlite3_extended_result_codes(state->db, 1);
   Connection connection(std::move(state));
   OV_TRY(connection.exec(kConnectionSettings));
+  // Statement journals (the undo record of a nested savepoint) and temporary
+  // tables stay in memory, so that posting writes nothing beside the WAL.
+  OV_TRY(connection.exec("PRAGMA temp_store = MEMORY"));
   std::int64_t foreign_keys = OV_TRY(connection.query_int64("PRAGMA foreign_keys"));
   if (foreign_keys != 1) return fail(AppError::integrity("foreign_keys_disabled"));
   return connection;

@@ -57,6 +57,7 @@ class Connection {
   friend Result<Connection> open_database(const std::filesystem::path& path);
   friend Status checkpoint_wal(Connection connection);
   friend class Savepoint;
+  friend class OneSavepointScope;
   explicit Connection(std::unique_ptr<detail::ConnectionState> state);
   std::unique_ptr<detail::ConnectionState> state_;  // kept on the heap so statements may point at it
 };

@@ -89,17 +89,29 @@ Result<Savepoint> Savepoint::begin(Connection& connection) {
   auto& state = *connection.state_;
   // Opening a savepoint now would start a fresh transaction that commits on its own.
   if (state.lost_transaction) return fail(*state.lost_transaction);
+  if (state.shared_from_depth > 0 && state.atomic_depth >= state.shared_from_depth) {
+    ++state.atomic_depth;
+    return Savepoint(&connection, true);
+  }
   if (auto opened = detail::run_batch(state, kOpen); !opened) return fail(map_sqlite_error(std::move(opened).error()));
   ++state.atomic_depth;
-  return Savepoint(&connection);
+  return Savepoint(&connection, false);
 }
 
-Savepoint::Savepoint(Savepoint&& other) noexcept : connection_(std::exchange(other.connection_, nullptr)) {}
+Savepoint::Savepoint(Savepoint&& other) noexcept
+    : connection_(std::exchange(other.connection_, nullptr)), shared_(other.shared_) {}
 
 Savepoint::~Savepoint() {
   if (connection_ == nullptr) return;
   auto& state = *connection_->state_;
-  if (!transaction_gone(state)) (void)detail::run_batch(state, kRollBack);
+  if (shared_) {
+    if (!state.lost_transaction) {
+      state.lost_transaction = map_sqlite_error(
+          {SQLITE_ABORT, "a unit of work sharing its savepoint ended without committing", false});
+    }
+  } else if (!transaction_gone(state)) {
+    (void)detail::run_batch(state, kRollBack);
+  }
   finish();
 }
 
@@ -111,6 +123,19 @@ void Savepoint::finish() {
 
 Status Savepoint::release() {
   auto& state = *connection_->state_;
+  if (shared_) {
+    std::optional<AppError> doomed = state.lost_transaction;
+    finish();
+    if (doomed) return fail(std::move(*doomed));
+    return {};
+  }
+  if (state.lost_transaction && !transaction_gone(state)) {
+    // A unit sharing this savepoint failed: what it did cannot be kept apart.
+    AppError error = *state.lost_transaction;
+    (void)detail::run_batch(state, kRollBack);
+    finish();
+    return fail(std::move(error));
+  }
   if (state.lost_transaction || transaction_gone(state)) {
     // The body went on after its transaction ended: report it, never a commit.
     if (!state.lost_transaction) {
@@ -137,6 +162,11 @@ Status Savepoint::release() {
 
 AppError Savepoint::roll_back(AppError body_error) {
   auto& state = *connection_->state_;
+  if (shared_) {
+    if (!state.lost_transaction) state.lost_transaction = body_error;
+    finish();
+    return body_error;
+  }
   if (transaction_gone(state)) {
     // "ROLLBACK TO" would only fail with "no such savepoint" and hide the true cause.
     if (!state.lost_transaction) state.lost_transaction = body_error;
@@ -151,5 +181,14 @@ AppError Savepoint::roll_back(AppError body_error) {
   finish();
   return body_error;
 }
+
+OneSavepointScope::OneSavepointScope(Connection& connection)
+    : connection_(connection), previous_(connection.state_->shared_from_depth) {
+  auto& state = *connection_.state_;
+  // Outside any unit there is no savepoint to share: units open their own.
+  if (state.shared_from_depth == 0 && state.atomic_depth > 0) state.shared_from_depth = state.atomic_depth;
+}
+
+OneSavepointScope::~OneSavepointScope() { connection_.state_->shared_from_depth = previous_; }
 
 }  // namespace ov

@@ -35,6 +35,7 @@ AppError file_error(std::string_view code, const std::error_code& io_failure);
 
 // Guard for one unit of work: opens "SAVEPOINT ov_atomic"; rolls it back on
 // destruction unless released. Guards nest; the innermost must end first.
+// Inside a OneSavepointScope a nested guard opens nothing of its own.
 class Savepoint {
  public:
   // Opens the savepoint; fails with the mapped error (or with the failure that
@@ -53,9 +54,29 @@ class Savepoint {
   AppError roll_back(AppError body_error);
 
  private:
-  explicit Savepoint(Connection* connection) : connection_(connection) {}
+  Savepoint(Connection* connection, bool shared) : connection_(connection), shared_(shared) {}
   void finish();
   Connection* connection_ = nullptr;  // null once released or rolled back
+  bool shared_ = false;               // uses the enclosing unit's savepoint
+};
+
+// For the life of the scope, the units of work opened inside the innermost
+// open unit share its one savepoint instead of nesting their own: a long
+// all-or-nothing run (an import posting thousands of rows) then journals each
+// changed page once, not once per row. A nested unit that fails cannot undo
+// its own part, so it dooms the enclosing unit: every later statement fails
+// with its error and the enclosing unit can only roll back. Only a body that
+// treats any nested failure as its own may open one.
+class OneSavepointScope {
+ public:
+  explicit OneSavepointScope(Connection& connection);
+  ~OneSavepointScope();
+  OneSavepointScope(const OneSavepointScope&) = delete;
+  OneSavepointScope& operator=(const OneSavepointScope&) = delete;
+
+ private:
+  Connection& connection_;
+  int previous_ = 0;
 };
 
 // Runs `body` (returning Result<T> or Status) inside one unit of work: its

@@ -45,7 +45,7 @@ struct RunNames {
 Status create_planned_categories(Connection& connection, std::int64_t book_id, const ImportPlan& plan,
                                  RunNames& names) {
   for (const bool income : {true, false}) {
-    for (const CategoryView& c : OV_TRY(load_categories(connection, book_id, income, false))) {
+    for (const CategoryView& c : OV_TRY(load_category_tree(connection, book_id, income, false))) {
       if (c.parent_id) {
         names.subcategories.insert_or_assign(subcategory_key(*c.parent_id, c.name), c.id);
       } else {
@@ -116,6 +116,8 @@ Result<NewTransaction> row_transaction(Connection& connection, const ImportRow& 
 Result<std::int64_t> write_import(Connection& connection, std::int64_t book_id, const ImportSpec& spec,
                                   const ImportPlan& plan, const ImportTotals& totals,
                                   const ProgressCounters& progress, const Clock& clock) {
+  // Any failure below ends the whole run, so the rows need no savepoint each.
+  OneSavepointScope one_savepoint(connection);
   RunNames names;
   OV_TRY(create_planned_categories(connection, book_id, plan, names));
   OV_TRY(create_planned_parties(connection, book_id, plan, names));

@@ -3,8 +3,10 @@
 #include "storage/error.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
+#include <string_view>
 
 #include "storage/db.h"
 #include "support/capture_log.h"
@@ -203,6 +205,83 @@ TEST_F(UnitOfWork, FullDiskMidUnitIsDiskFullAndNothingIsKept) {
   EXPECT_EQ(s.error(), AppError::environment("disk_full"));
   EXPECT_EQ(count(), 0);
   EXPECT_FALSE(conn().in_transaction());
+}
+
+// Counts the savepoints SQLite is asked to open while it lives.
+class SavepointCounter {
+ public:
+  explicit SavepointCounter(Connection& c) : handle_(c.handle()) {
+    sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &SavepointCounter::on_statement, this);
+  }
+  ~SavepointCounter() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+  int opened() const { return opened_; }
+
+ private:
+  static int on_statement(unsigned, void* self, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql != nullptr && std::string_view(sql).starts_with("SAVEPOINT")) ++static_cast<SavepointCounter*>(self)->opened_;
+    return 0;
+  }
+  sqlite3* handle_;
+  int opened_ = 0;
+};
+
+TEST_F(UnitOfWork, UnitsInsideOneSavepointScopeShareTheEnclosingSavepoint) {
+  SavepointCounter counter(conn());
+  Status s = unit_of_work(conn(), [&]() -> Status {
+    OneSavepointScope one(conn());
+    for (int i = 1; i <= 3; ++i) {
+      OV_TRY(unit_of_work(conn(), [&]() -> Status {
+        return unit_of_work(conn(), [&]() -> Status { return insert(i); });
+      }));
+    }
+    return {};
+  });
+  ASSERT_TRUE(s.has_value()) << s.error().one_line();
+  EXPECT_EQ(sum(), 6);
+  EXPECT_EQ(counter.opened(), 1);
+  EXPECT_FALSE(conn().in_transaction());
+}
+
+// A nested unit sharing the savepoint cannot undo its own part, so even a
+// caller that handles its failure cannot commit the rest: nothing is kept.
+TEST_F(UnitOfWork, FailureInsideOneSavepointScopeLeavesNothingEvenWhenHandled) {
+  for (const bool handled : {false, true}) {
+    Status s = unit_of_work(conn(), [&]() -> Status {
+      OneSavepointScope one(conn());
+      OV_TRY(unit_of_work(conn(), [&]() -> Status { return insert(1); }));
+      Status inner = unit_of_work(conn(), [&]() -> Status {
+        OV_TRY(insert(10));
+        return fail(AppError::business_rule("period_locked"));
+      });
+      if (!handled) return inner;
+      EXPECT_FALSE(insert(100).has_value()) << "the doomed unit takes no more statements";
+      return {};
+    });
+    ASSERT_FALSE(s.has_value()) << handled;
+    EXPECT_EQ(s.error(), AppError::business_rule("period_locked")) << handled;
+    EXPECT_EQ(count(), 0) << handled;
+    EXPECT_FALSE(conn().in_transaction()) << handled;
+  }
+  // After the doomed unit the connection takes work as before.
+  EXPECT_TRUE(unit_of_work(conn(), [&]() -> Status { return insert(5); }).has_value());
+  EXPECT_EQ(sum(), 5);
+}
+
+// Outside any unit there is no savepoint to share: units nest as usual.
+TEST_F(UnitOfWork, OneSavepointScopeOutsideAnyUnitChangesNothing) {
+  OneSavepointScope one(conn());
+  Status s = unit_of_work(conn(), [&]() -> Status {
+    OV_TRY(insert(1));
+    Status inner = unit_of_work(conn(), [&]() -> Status {
+      OV_TRY(insert(10));
+      return fail(AppError::business_rule("period_locked"));
+    });
+    EXPECT_FALSE(inner.has_value());
+    return insert(2);
+  });
+  ASSERT_TRUE(s.has_value()) << s.error().one_line();
+  EXPECT_EQ(sum(), 3);
 }
 
 }  // namespace
