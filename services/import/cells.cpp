@@ -392,7 +392,7 @@ Result<std::optional<ImportCategoryRef>> resolve_default_category(Connection& co
                                                                   bool income,
                                                                   std::optional<std::int64_t> category_id) {
   if (!category_id) return std::optional<ImportCategoryRef>();
-  const auto categories = OV_TRY(load_categories(connection, book_id, income, false));
+  const auto categories = OV_TRY(load_category_tree(connection, book_id, income, false));
   for (const auto& c : categories)
     if (c.id == *category_id && !c.archived) return std::optional<ImportCategoryRef>(ImportCategoryRef{c.id, c.name});
   return fail(AppError::validation("category_mismatch"));

@@ -292,7 +292,7 @@ Result<ImportLookups> build_import_lookups(Connection& connection, const Book& b
   }
   for (const bool income : {true, false}) {
     auto& top = income ? lookups.income_categories : lookups.expense_categories;
-    for (const CategoryView& c : OV_TRY(load_categories(connection, book.id, income, false))) {
+    for (const CategoryView& c : OV_TRY(load_category_tree(connection, book.id, income, false))) {
       if (c.parent_id) {
         lookups.subcategories.insert(subcategory_key(*c.parent_id, c.name));
       } else {

@@ -26,16 +26,24 @@ CategoryView view_of(const Account& account, std::int64_t entry_count) {
   return CategoryView{account.id, account.name, account.parent_id, account.archived_at.has_value(), entry_count};
 }
 
-}  // namespace
-
-Result<std::vector<CategoryView>> load_categories(Connection& connection, std::int64_t book_id, bool income,
-                                                  bool include_archived) {
+// The posted entries of each listed category only, each read from the
+// category's own slice of the ledger index.
+Result<std::map<std::int64_t, std::int64_t>> category_entry_counts(Connection& connection, std::int64_t book_id,
+                                                                   bool income) {
   Statement counts = OV_TRY(connection.prepare(
-      "SELECT account_id, COUNT(DISTINCT entry_id) FROM entry_lines WHERE book_id = ?1 AND posted = 1 "
-      "GROUP BY account_id"));
-  counts.bind_int64(1, book_id);
+      "SELECT a.id, (SELECT COUNT(DISTINCT l.entry_id) FROM entry_lines l\n"
+      "WHERE l.book_id = ?1 AND l.posted = 1 AND l.account_id = a.id)\n"
+      "FROM accounts a WHERE a.book_id = ?1 AND a.subtype = ?2"));
+  counts.bind_int64(1, book_id).bind_text(2, as_str(category_subtype(income)));
   std::map<std::int64_t, std::int64_t> entry_counts;
   while (OV_TRY(counts.step())) entry_counts[OV_TRY(counts.column_int64(0))] = OV_TRY(counts.column_int64(1));
+  return entry_counts;
+}
+
+Result<std::vector<CategoryView>> list_categories(Connection& connection, std::int64_t book_id, bool income,
+                                                  bool include_archived, bool count_entries) {
+  std::map<std::int64_t, std::int64_t> entry_counts;
+  if (count_entries) entry_counts = OV_TRY(category_entry_counts(connection, book_id, income));
 
   std::map<std::int64_t, Account> kept;  // ordered by id
   for (Account& account : OV_TRY(query_accounts(connection, book_id))) {
@@ -57,6 +65,18 @@ Result<std::vector<CategoryView>> load_categories(Connection& connection, std::i
   for (const auto& [id, account] : kept)
     if (account.parent_id && !kept.contains(*account.parent_id)) out.push_back(view_of(account, count_of(id)));
   return out;
+}
+
+}  // namespace
+
+Result<std::vector<CategoryView>> load_categories(Connection& connection, std::int64_t book_id, bool income,
+                                                  bool include_archived) {
+  return list_categories(connection, book_id, income, include_archived, true);
+}
+
+Result<std::vector<CategoryView>> load_category_tree(Connection& connection, std::int64_t book_id, bool income,
+                                                     bool include_archived) {
+  return list_categories(connection, book_id, income, include_archived, false);
 }
 
 Result<Account> load_category(Connection& connection, std::int64_t book_id, std::int64_t category_id) {

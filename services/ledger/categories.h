@@ -31,6 +31,10 @@ struct CategoryView {
 // whose parent is not listed; an unknown book gives an empty list.
 Result<std::vector<CategoryView>> load_categories(Connection& connection, std::int64_t book_id, bool income,
                                                   bool include_archived);
+// The same list without reading the ledger: every entry_count is 0. For
+// callers that need the names and the tree only (the import's lookups).
+Result<std::vector<CategoryView>> load_category_tree(Connection& connection, std::int64_t book_id, bool income,
+                                                     bool include_archived);
 Result<CategoryView> create_category(Connection& connection, std::int64_t book_id, bool income,
                                      std::string_view name, std::optional<std::int64_t> parent_id,
                                      const Clock& clock = system_clock());

@@ -16,7 +16,14 @@
 #include <sstream>
 #include <variant>
 
+#include <xlsxwriter.h>
+
+#include "core/amount_text.h"
 #include "core/search_text.h"
+#include "services/ledger/accounts.h"
+#include "services/ledger/books.h"
+#include "shell/app/identity.h"
+#include "storage/backup/backup_settings.h"
 #include "services/planning/budgets.h"
 #include "services/planning/calendar.h"
 #include "shell/dispatch/dispatcher.h"
@@ -222,6 +229,8 @@ struct BenchRun::State {
   void category_and_account_cases();
   void report_cases();
   void posting_case();
+  void import_cases();
+  void journal_tool_cases();
 
   std::filesystem::path data_dir;
   Date today;
@@ -487,6 +496,244 @@ void BenchRun::State::posting_case() {
   measure("add_transaction vs INSERT+COMMIT", command, bare, 1.5, std::nullopt);
 }
 
+namespace {
+
+struct FileRow {
+  std::string date;  // dd.mm.yyyy
+  std::string description;
+  Amount amount = 0;
+  std::string category;
+  std::string account;
+};
+
+std::string dotted(std::string_view iso) {
+  return std::string(iso.substr(8, 2)) + "." + std::string(iso.substr(5, 2)) + "." + std::string(iso.substr(0, 4));
+}
+
+void write_csv(const std::filesystem::path& path, const std::vector<FileRow>& rows) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "Tarih;Açıklama;Tutar;Kategori;Hesap\r\n";
+  for (const FileRow& r : rows)
+    out << r.date << ";" << r.description << ";" << format_amount(r.amount, 2) << ";" << r.category << ";" << r.account
+        << "\r\n";
+}
+
+void write_xlsx(const std::filesystem::path& path, const std::vector<FileRow>& rows) {
+  lxw_workbook* book = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Hareketler");
+  const char* heads[] = {"Tarih", "Açıklama", "Tutar", "Kategori", "Hesap"};
+  for (int k = 0; k < 5; ++k) worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(k), heads[k], nullptr);
+  lxw_row_t at = 1;
+  for (const FileRow& r : rows) {
+    worksheet_write_string(sheet, at, 0, r.date.c_str(), nullptr);
+    worksheet_write_string(sheet, at, 1, r.description.c_str(), nullptr);
+    worksheet_write_string(sheet, at, 2, format_amount(r.amount, 2).c_str(), nullptr);
+    worksheet_write_string(sheet, at, 3, r.category.c_str(), nullptr);
+    worksheet_write_string(sheet, at, 4, r.account.c_str(), nullptr);
+    ++at;
+  }
+  if (workbook_close(book) != LXW_NO_ERROR) die("cannot write " + path.string());
+}
+
+std::int64_t peak_rss_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::atoll(line.c_str() + 6);
+  return 0;
+}
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+}  // namespace
+
+// The import: preview throughput of CSV and XLSX files, a preview where
+// every row is already in the book against one over an empty book, and the
+// run against the bare insert of the same rows with the schema's triggers.
+void BenchRun::State::import_cases() {
+  Connection& c = db();
+  const std::int64_t rows_wanted =
+      std::min<std::int64_t>(100'000, must(c.query_int64("SELECT COUNT(*) FROM entries WHERE book_id = " +
+                                                         std::to_string(book) + " AND kind = 'EXPENSE'"),
+                                           "count"));
+  // Rows as the book holds them: plain expenses from the cash account.
+  std::vector<FileRow> existing;
+  {
+    Statement st = must(c.prepare("SELECT e.date, COALESCE(e.description, ''), l.amount, a.name\n"
+                                  "FROM entries e JOIN entry_lines l ON l.entry_id = e.id AND l.line_no = 1\n"
+                                  "JOIN accounts a ON a.id = l.account_id\n"
+                                  "WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.kind = 'EXPENSE' AND a.parent_id IS NULL\n"
+                                  " AND a.subtype = 'EXPENSE_CATEGORY' AND (SELECT COUNT(*) FROM entry_lines x WHERE x.entry_id = e.id) = 2\n"
+                                  " AND EXISTS (SELECT 1 FROM entry_lines m JOIN accounts ma ON ma.id = m.account_id\n"
+                                  "  WHERE m.entry_id = e.id AND ma.name = 'Kasa')\n"
+                                  "ORDER BY e.id LIMIT ?2"),
+                        "rows");
+    st.bind_int64(1, book).bind_int64(2, rows_wanted);
+    while (must(st.step(), "rows")) {
+      existing.push_back(FileRow{dotted(must(st.column_text(0), "date")), must(st.column_text(1), "text"),
+                                 must(st.column_int64(2), "amount"), must(st.column_text(3), "category"), "Kasa"});
+    }
+  }
+  if (existing.empty()) return;
+  const std::int64_t n = static_cast<std::int64_t>(existing.size());
+  // The same rows a year after the book ends: nothing in the book matches them.
+  std::vector<FileRow> fresh = existing;
+  for (FileRow& r : fresh) r.date = r.date.substr(0, 6) + "2027";
+  const std::filesystem::path dir = data_dir / "bench-import";
+  std::filesystem::create_directories(dir);
+  const auto csv_fresh = dir / "fresh.csv", xlsx_fresh = dir / "fresh.xlsx", csv_dupes = dir / "dupes.csv";
+  write_csv(csv_fresh, fresh);
+  write_xlsx(xlsx_fresh, fresh);
+  write_csv(csv_dupes, existing);
+  for (const auto& p : {csv_fresh, xlsx_fresh, csv_dupes}) app.picked_files.add(p.string());
+
+  // An empty book with the same account and category names.
+  Book empty_book;
+  {
+    const std::string name = "Boş defter " + std::to_string(::getpid());
+    const std::int64_t current = book;
+    const Workspace ws = must(create_and_activate_book(c, {"personal", "tradesman"}, name, "TRY"), "empty book");
+    empty_book = *ws.active_book;
+    NewAccount cash;
+    cash.kind = "CASH";
+    cash.name = "Kasa";
+    must(create_account(c, empty_book.id, cash, today), "cash");
+    must(activate_book(c, current), "activate");
+  }
+  auto spec = [](const std::filesystem::path& file) {
+    return std::string(R"({"path":)") + "\"" + file.string() + "\"" +
+           R"(,"mapping":["date","description","expense","category","account"],"dateOrder":"DMY","decimal":","})";
+  };
+  auto preview = [&](std::int64_t into, const std::filesystem::path& file) {
+    const std::string reply = call("preview_import", "{\"bookId\":" + std::to_string(into) + ",\"spec\":" + spec(file) + "}");
+    if (reply.find("\"canImport\":") == std::string::npos) die("preview gave no reply");
+    return reply;
+  };
+  // Every row must plan as it should, or the figures mean nothing.
+  {
+    const std::string fresh_reply = preview(book, csv_fresh);
+    if (fresh_reply.find("\"readyRows\":" + std::to_string(n) + ",") == std::string::npos)
+      die("the fresh file does not plan every row ready: " + fresh_reply.substr(0, 300));
+    const std::string dup_reply = preview(book, csv_dupes);
+    if (dup_reply.find("\"duplicateRows\":" + std::to_string(n) + ",") == std::string::npos)
+      die("the duplicate file does not plan every row as a duplicate: " + dup_reply.substr(0, 300));
+  }
+  auto per_row = [&](double seconds) { return seconds / static_cast<double>(n); };
+  Measured csv;
+  csv.name = "preview_import CSV, per row";
+  csv.command = per_row(time_per_call([&] { preview(book, csv_fresh); }));
+  print(csv);
+  std::printf("    %.0f rows/s (goal >= 100000)\n", 1.0 / csv.command);
+  Measured xlsx;
+  xlsx.name = "preview_import XLSX, per row";
+  xlsx.command = per_row(time_per_call([&] { preview(book, xlsx_fresh); }));
+  print(xlsx);
+  std::printf("    %.0f rows/s (goal >= 60000)\n", 1.0 / xlsx.command);
+  measure(
+      "preview all duplicates vs empty book", [&] { preview(book, csv_dupes); },
+      [&] { preview(empty_book.id, csv_dupes); }, 1.2, std::nullopt);
+
+  // The run, once, into the empty book; then the same rows bare, into it too.
+  const std::string run_args = "{\"bookId\":" + std::to_string(empty_book.id) + ",\"spec\":" + spec(csv_fresh) +
+                               ",\"today\":\"" + date_text(today) + "\"}";
+  reset_peak_rss();
+  const std::int64_t rss_before = peak_rss_kib();
+  const auto t0 = Clock::now();
+  call("run_import", run_args);
+  const double run_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const std::int64_t rss_peak = peak_rss_kib();
+  // The backup the run takes first, alone.
+  Connection& k = db();
+  const auto b0 = Clock::now();
+  must(run_backup(k, data_dir, std::string(kAppVersionText), today, "import"), "backup");
+  const double backup_seconds = std::chrono::duration<double>(Clock::now() - b0).count();
+
+  const std::int64_t category = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
+                                                   std::to_string(empty_book.id) +
+                                                   " AND subtype = 'EXPENSE_CATEGORY' ORDER BY id LIMIT 1"),
+                                     "category");
+  const std::int64_t cash = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
+                                               std::to_string(empty_book.id) + " AND subtype = 'CASH' LIMIT 1"),
+                                 "cash");
+  const auto i0 = Clock::now();
+  must(k.exec("BEGIN"), "begin");
+  {
+    Statement entry = must(k.prepare("INSERT INTO entries (book_id, date, kind, status, description, search_text, "
+                                     "created_at, updated_at) VALUES (?1, ?2, 'EXPENSE', 'DRAFT', ?3, ?4, "
+                                     "'2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')"),
+                           "entry");
+    Statement line = must(k.prepare("INSERT INTO entry_lines (entry_id, book_id, line_no, account_id, amount, currency, "
+                                    "entry_date) VALUES (?1, ?2, ?3, ?4, ?5, 'TRY', ?6)"),
+                          "line");
+    Statement post = must(k.prepare("UPDATE entries SET status = 'POSTED' WHERE id = ?1"), "post");
+    for (const FileRow& r : fresh) {
+      const std::string date = r.date.substr(6, 4) + "-" + r.date.substr(3, 2) + "-" + r.date.substr(0, 2);
+      entry.reset();
+      entry.bind_int64(1, empty_book.id).bind_text(2, date).bind_text(3, r.description)
+          .bind_text(4, fold_search_text(r.description));
+      must(entry.run(), "insert entry");
+      const std::int64_t id = k.last_insert_rowid();
+      for (int j = 0; j < 2; ++j) {
+        line.reset();
+        line.bind_int64(1, id).bind_int64(2, empty_book.id).bind_int64(3, j + 1).bind_int64(4, j == 0 ? category : cash)
+            .bind_int64(5, j == 0 ? r.amount : -r.amount).bind_text(6, date);
+        must(line.run(), "insert line");
+      }
+      post.reset();
+      post.bind_int64(1, id);
+      must(post.run(), "post");
+    }
+  }
+  must(k.exec("COMMIT"), "commit");
+  const double bare_seconds = std::chrono::duration<double>(Clock::now() - i0).count();
+  std::printf("%-44s %10.0f rows/s, the bare insert %.0f rows/s: %.2f of it (goal >= 0.8)\n", "run_import CSV",
+              static_cast<double>(n) / run_seconds, static_cast<double>(n) / bare_seconds, bare_seconds / run_seconds);
+  std::printf("%-44s %10.0f rows/s without its backup (%.2f s): %.2f of the bare insert\n", "", 
+              static_cast<double>(n) / (run_seconds - backup_seconds), backup_seconds,
+              bare_seconds / (run_seconds - backup_seconds));
+  std::printf("%-44s %10.1f MB peak resident during the run of %lld rows (before it %.1f MB; goal < 200)\n", "",
+              static_cast<double>(rss_peak) / 1024.0, static_cast<long long>(n),
+              static_cast<double>(rss_before) / 1024.0);
+  Measured m;
+  m.name = "run_import CSV, per row";
+  m.command = run_seconds / static_cast<double>(n);
+  m.baseline = bare_seconds / static_cast<double>(n);
+  results.push_back(m);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// The same transactions as a journal for the ledger and hledger programs:
+// their whole-book balance against the reports over the whole book.
+void BenchRun::State::journal_tool_cases() {
+  const std::filesystem::path journal = data_dir / "book.journal";
+  must(write_journal(db(), book, journal), "journal");
+  auto seconds_of = [](const std::string& command) -> std::optional<double> {
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+      const auto t0 = Clock::now();
+      if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return std::nullopt;
+      runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+  };
+  const std::optional<double> ledger = seconds_of("ledger -f '" + journal.string() + "' bal");
+  const std::optional<double> hledger = seconds_of("hledger -f '" + journal.string() + "' bal -M");
+  if (!ledger || !hledger) {
+    std::printf("ledger / hledger: not installed or failed (scripts/bench installs them)\n");
+    return;
+  }
+  std::printf("%-44s %12s\n%-44s %12s\n", "ledger bal (same transactions)", ms(*ledger).c_str(),
+              "hledger bal -M (same transactions)", ms(*hledger).c_str());
+  for (const Measured& m : results) {
+    if (!m.name.starts_with("report ") || !m.name.ends_with("whole book")) continue;
+    const double vs_ledger = *ledger / m.command, vs_hledger = *hledger / m.command;
+    std::printf("    %-40s %7.1fx faster than ledger bal (goal >= 10: %s), %7.1fx than hledger bal -M (goal >= 50: %s)\n",
+                m.name.c_str(), vs_ledger, vs_ledger >= 10 ? "met" : "MISSED", vs_hledger,
+                vs_hledger >= 50 ? "met" : "MISSED");
+  }
+}
+
 BenchRun::BenchRun(const std::filesystem::path& data_folder, Date today, BenchSettings settings)
     : s_(std::make_unique<State>(data_folder, today, settings)) {
   g_quick = settings.quick;
@@ -504,7 +751,9 @@ std::vector<Measured> BenchRun::measure_all() {
   s_->dashboard_cases();
   s_->category_and_account_cases();
   s_->report_cases();
+  if (s_->settings.journal_tools) s_->journal_tool_cases();
   s_->posting_case();
+  s_->import_cases();
   return s_->results;
 }
 

@@ -138,7 +138,11 @@ Folder folder_for(const Options& o, std::int64_t entries) {
       fs::remove_all(dir, ec);
       generate_into(dir, entries);
     }
-    return {dir, false};
+    // The cases write (postings, an import): they work on a copy.
+    const fs::path copy = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()) + "-" +
+                                                      std::to_string(entries));
+    fs::copy(dir, copy, fs::copy_options::recursive);
+    return {copy, true};
   }
   const fs::path dir = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()) + "-" +
                                                     std::to_string(entries));

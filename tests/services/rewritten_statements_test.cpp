@@ -1,0 +1,409 @@
+// The list, total and report statements were rewritten for speed; here each
+// one's result is compared with the plain statement it replaced on a
+// generated book (several books, foreign-currency accounts, subcategories,
+// refunds, voided entries, transfers), over open and closed periods, filters,
+// a search text and pages beyond the first.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/search_text.h"
+#include "services/reports/engine.h"
+#include "services/statement_plans.h"
+#include "storage/db.h"
+#include "storage/migrations.h"
+#include "storage/repo/reports.h"
+#include "support/temp_dir.h"
+#include "tools/bench/book_generator.h"
+
+namespace ov {
+namespace {
+
+using Value = std::variant<std::monostate, std::int64_t, std::string>;
+using Rows = std::vector<std::vector<Value>>;
+
+// The statements as they stood before the rewrite.
+constexpr std::string_view kOldFilterFrom =
+    "FROM entries e\n"
+    "JOIN (SELECT l.entry_id, SUM(l.amount) AS effect, MIN(l.line_no) AS first_line\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type = ?2\n"
+    "AND (?3 IS NULL OR l.entry_date >= ?3) AND (?4 IS NULL OR l.entry_date <= ?4)\n"
+    "AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)\n"
+    "GROUP BY l.entry_id HAVING SUM(l.amount) <> 0) t ON t.entry_id = e.id\n"
+    "WHERE e.book_id = ?1\n"
+    "AND (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"
+    "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines x\n"
+    "WHERE x.entry_id = e.id AND x.account_id = ?7))\n";
+constexpr std::string_view kOldSelect =
+    "SELECT e.id, e.date, e.kind, e.description, t.effect * ?8,\n"
+    "(SELECT COALESCE(p.name || ' › ', '') || a.name\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "LEFT JOIN accounts p ON p.id = a.parent_id\n"
+    "WHERE l.entry_id = e.id AND l.line_no = t.first_line),\n"
+    "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.entry_id = e.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
+    "ORDER BY (l.amount < 0) = (t.effect < 0), l.line_no LIMIT 1)\n";
+constexpr std::string_view kOldCategoryTotals =
+    "SELECT a.id, a.name, p.name, a.type, SUM(l.amount), COUNT(DISTINCT l.entry_id)\n"
+    "FROM entry_lines l\n"
+    "JOIN accounts a ON a.id = l.account_id\n"
+    "LEFT JOIN accounts p ON p.id = a.parent_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
+    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "GROUP BY a.id\n"
+    "HAVING SUM(l.amount) <> 0\n"
+    "ORDER BY a.type, COALESCE(p.name, a.name), p.name IS NOT NULL, a.name";
+constexpr std::string_view kOldPeriodTotals =
+    "SELECT COUNT(*),\n"
+    "COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
+    "COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0),\n"
+    "COALESCE(SUM(CASE WHEN fnet > 0 THEN fnet END), 0),\n"
+    "COALESCE(SUM(CASE WHEN fnet < 0 THEN -fnet END), 0)\n"
+    "FROM (SELECT SUM(amount) AS net, COALESCE(SUM(foreign_amount), 0) AS fnet\n"
+    "FROM entry_lines\n"
+    "WHERE book_id = ?1 AND account_id = ?2 AND posted = 1\n"
+    "AND (?3 IS NULL OR entry_date >= ?3) AND (?4 IS NULL OR entry_date <= ?4)\n"
+    "GROUP BY entry_id)";
+constexpr std::string_view kOldIncomeExpenseEntries =
+    "SELECT e.id, e.date, t.type, t.effect, cat.name, catp.name,\n"
+    "ca.name, ca.currency, c.foreign_amount, c.rate_micro,\n"
+    "p.name, act.name, e.description\n"
+    "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect,\n"
+    "MIN(l.line_no) AS first_line, MIN(l.activity_id) AS activity_id\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
+    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "GROUP BY l.entry_id, a.type HAVING SUM(l.amount) <> 0) t\n"
+    "JOIN entries e ON e.id = t.entry_id\n"
+    "LEFT JOIN entry_lines cl ON cl.entry_id = e.id AND cl.line_no = t.first_line\n"
+    "LEFT JOIN accounts cat ON cat.id = cl.account_id\n"
+    "LEFT JOIN accounts catp ON catp.id = cat.parent_id\n"
+    "LEFT JOIN entry_lines c ON c.id = (\n"
+    "SELECT x.id FROM entry_lines x JOIN accounts ax ON ax.id = x.account_id\n"
+    "WHERE x.entry_id = e.id AND ax.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
+    "ORDER BY (x.amount < 0) = (t.effect < 0), x.line_no LIMIT 1)\n"
+    "LEFT JOIN accounts ca ON ca.id = c.account_id\n"
+    "LEFT JOIN parties p ON p.id = e.party_id\n"
+    "LEFT JOIN activities act ON act.id = t.activity_id\n"
+    "ORDER BY e.date, e.id, t.type LIMIT ?4 OFFSET ?5";
+constexpr std::string_view kOldMonthTotals =
+    "SELECT substr(l.entry_date, 1, 7),\n"
+    "COALESCE(SUM(CASE WHEN a.type = 'INCOME' THEN -l.amount END), 0),\n"
+    "COALESCE(SUM(CASE WHEN a.type = 'EXPENSE' THEN l.amount END), 0)\n"
+    "FROM entry_lines l\n"
+    "JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type IN ('INCOME', 'EXPENSE')\n"
+    "AND (?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)\n"
+    "GROUP BY 1\n"
+    "ORDER BY 1";
+#define OV_OLD_MOVEMENTS                                                       \
+  "\n    SELECT e.id, e.date AS date, e.kind AS kind, SUM(l.amount) AS net\n"   \
+  "      FROM entries e\n"                                                    \
+  "      JOIN entry_lines l ON l.entry_id = e.id\n"                           \
+  "      JOIN accounts a ON a.id = l.account_id\n"                            \
+  "     WHERE e.book_id = ?1 AND e.status = 'POSTED'\n"                       \
+  "       AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2\n"            \
+  "       AND (?3 IS NULL OR e.date >= ?3) AND (?4 IS NULL OR e.date <= ?4)\n" \
+  "     GROUP BY e.id\n"
+constexpr std::string_view kOldCashMonths =
+    "SELECT substr(date, 1, 7), COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
+    " COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
+    " FROM (" OV_OLD_MOVEMENTS ") WHERE net <> 0 GROUP BY 1 ORDER BY 1";
+constexpr std::string_view kOldCashKinds =
+    "SELECT kind, COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
+    " COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
+    " FROM (" OV_OLD_MOVEMENTS ") WHERE net <> 0 GROUP BY kind ORDER BY kind";
+#undef OV_OLD_MOVEMENTS
+
+Rows run(Connection& c, std::string_view sql, const std::vector<Value>& params) {
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(c.handle(), sql.data(), static_cast<int>(sql.size()), &st, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(c.handle()) << "\n" << sql;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;
+    if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
+      sqlite3_bind_int64(st, at, *n);
+    } else if (const auto* t = std::get_if<std::string>(&params[i])) {
+      sqlite3_bind_text(st, at, t->c_str(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+    }
+  }
+  Rows rows;
+  int rc = 0;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    std::vector<Value> row;
+    for (int k = 0; k < sqlite3_column_count(st); ++k) {
+      switch (sqlite3_column_type(st, k)) {
+        case SQLITE_NULL: row.emplace_back(); break;
+        case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, k))); break;
+        default: row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, k))));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(c.handle());
+  sqlite3_finalize(st);
+  return rows;
+}
+
+std::optional<std::string> opt_text(const Value& v) {
+  if (const auto* t = std::get_if<std::string>(&v)) return *t;
+  return std::nullopt;
+}
+std::int64_t int_of(const Value& v) { return std::get<std::int64_t>(v); }
+Value text_or_null(const std::optional<std::string>& t) { return t ? Value(*t) : Value(); }
+Value date_or_null(const std::optional<Date>& d) { return d ? Value(date_text(*d)) : Value(); }
+Value id_or_null(const std::optional<std::int64_t>& id) { return id ? Value(*id) : Value(); }
+
+class RewrittenStatements : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testing::TempDir();
+    auto opened = open_database(dir_->path() / "b.db");
+    ASSERT_TRUE(opened.has_value());
+    conn_ = new Connection(std::move(*opened));
+    ASSERT_TRUE(run_migrations(*conn_).has_value());
+    bench::GeneratorOptions options;
+    options.entries = 1500;
+    options.years = 2;
+    options.last_day = *parse_date("2025-12-31");
+    auto ledger = bench::generate_ledger(*conn_, options);
+    ASSERT_TRUE(ledger.has_value()) << ledger.error().one_line();
+    ledger_ = new bench::GeneratedLedger(std::move(*ledger));
+  }
+  static void TearDownTestSuite() {
+    delete ledger_;
+    delete conn_;
+    delete dir_;
+  }
+  Connection& c() { return *conn_; }
+  const bench::GeneratedBook& main_book() { return ledger_->books.front(); }
+
+  // Periods: open, closed on both ends, open on one end, a single month, none at all.
+  static std::vector<std::pair<std::optional<Date>, std::optional<Date>>> periods() {
+    return {{std::nullopt, std::nullopt},
+            {*parse_date("2024-03-01"), *parse_date("2024-03-31")},
+            {*parse_date("2025-06-15"), std::nullopt},
+            {std::nullopt, *parse_date("2024-07-31")},
+            {*parse_date("2025-02-10"), *parse_date("2025-11-20")},
+            {*parse_date("2031-01-01"), *parse_date("2031-12-31")}};
+  }
+
+  static testing::TempDir* dir_;
+  static Connection* conn_;
+  static bench::GeneratedLedger* ledger_;
+};
+testing::TempDir* RewrittenStatements::dir_ = nullptr;
+Connection* RewrittenStatements::conn_ = nullptr;
+bench::GeneratedLedger* RewrittenStatements::ledger_ = nullptr;
+
+TEST_F(RewrittenStatements, TheGeneratedBookHoldsWhatTheComparisonNeeds) {
+  const auto& b = main_book();
+  EXPECT_GT(b.refunds, 0);
+  EXPECT_GT(b.voided, 0);
+  EXPECT_GT(b.transfers, 0);
+  EXPECT_NE(b.usd, 0);
+  EXPECT_GE(ledger_->books.size(), 3u);
+}
+
+TEST_F(RewrittenStatements, TransactionPagesAndTotalsMatchThePlainStatement) {
+  const auto& b = main_book();
+  std::vector<TransactionFilter> filters;
+  for (const auto& [from, to] : periods()) filters.push_back({.from = from, .to = to});
+  const std::int64_t parent = c().query_int64("SELECT parent_id FROM accounts WHERE book_id = " +
+                                              std::to_string(b.id) + " AND parent_id IS NOT NULL LIMIT 1")
+                                  .value();
+  filters.push_back({.category_id = parent});
+  filters.push_back({.category_id = b.income.front()});
+  filters.push_back({.text = "market"});
+  filters.push_back({.text = "i̇ade"});
+  filters.push_back({.text = "%_\\"});
+  filters.push_back({.account_id = b.usd});
+  filters.push_back({.account_id = b.card});
+  filters.push_back({.from = *parse_date("2024-01-01"), .category_id = parent, .text = "e"});
+  filters.push_back({.to = *parse_date("2025-09-30"), .account_id = b.cash, .text = "a"});
+  for (const auto& book : ledger_->books) {
+    for (const TransactionFilter& f : filters) {
+      for (const bool income : {false, true}) {
+        const std::string type = income ? "INCOME" : "EXPENSE";
+        const std::int64_t sign = income ? -1 : 1;
+        const Value pattern = f.text ? Value(like_pattern(*f.text)) : Value();
+        const std::vector<Value> common = {book.id,         type,    date_or_null(f.from), date_or_null(f.to),
+                                           id_or_null(f.category_id), pattern, id_or_null(f.account_id), sign};
+        for (const auto& [limit, offset] : {std::pair<std::int64_t, std::int64_t>{100, 0}, {100, 100}, {6, 0},
+                                           {7, 3}, {100, 100000}}) {
+          std::vector<Value> params = common;
+          params.push_back(limit);
+          params.push_back(offset);
+          const Rows old = run(c(), std::string(kOldSelect) + std::string(kOldFilterFrom) +
+                                        "ORDER BY e.date DESC, e.id DESC LIMIT ?9 OFFSET ?10",
+                               params);
+          auto now = query_transactions(c(), book.id, income, f, limit, offset);
+          ASSERT_TRUE(now.has_value()) << now.error().one_line();
+          ASSERT_EQ(now->size(), old.size()) << type << " offset " << offset;
+          for (std::size_t i = 0; i < old.size(); ++i) {
+            const TransactionRow& r = (*now)[i];
+            const auto& o = old[i];
+            EXPECT_EQ(r.id, int_of(o[0]));
+            EXPECT_EQ(date_text(r.date), std::get<std::string>(o[1]));
+            EXPECT_EQ(std::string(as_str(r.kind)), std::get<std::string>(o[2]));
+            EXPECT_EQ(r.description, opt_text(o[3]));
+            EXPECT_EQ(r.amount, int_of(o[4]));
+            EXPECT_EQ(r.category, opt_text(o[5])) << r.id;
+            EXPECT_EQ(r.account, opt_text(o[6])) << r.id;
+          }
+        }
+        const Rows old_totals = run(c(), "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*) " + std::string(kOldFilterFrom),
+                                    common);
+        auto totals = count_transactions(c(), book.id, income, f);
+        ASSERT_TRUE(totals.has_value());
+        EXPECT_EQ(totals->total, int_of(old_totals[0][0])) << type;
+        EXPECT_EQ(totals->count, int_of(old_totals[0][1])) << type;
+      }
+    }
+  }
+}
+
+TEST_F(RewrittenStatements, PeriodSumsMatchThePlainStatement) {
+  for (const auto& book : ledger_->books) {
+    const Rows accounts = run(c(), "SELECT id FROM accounts WHERE book_id = ?1", {book.id});
+    for (const auto& [from, to] : periods()) {
+      const Rows old = run(c(), kOldCategoryTotals, {book.id, date_or_null(from), date_or_null(to)});
+      auto now = category_totals(c(), book.id, from, to);
+      ASSERT_TRUE(now.has_value());
+      ASSERT_EQ(now->size(), old.size());
+      for (std::size_t i = 0; i < old.size(); ++i) {
+        EXPECT_EQ((*now)[i].account_id, int_of(old[i][0]));
+        EXPECT_EQ((*now)[i].parent_name, opt_text(old[i][2]));
+        const bool income = std::get<std::string>(old[i][3]) == "INCOME";
+        EXPECT_EQ((*now)[i].amount, income ? -int_of(old[i][4]) : int_of(old[i][4]));
+        EXPECT_EQ((*now)[i].entry_count, int_of(old[i][5]));
+      }
+      for (const auto& account : accounts) {
+        const std::int64_t id = int_of(account[0]);
+        const Rows o = run(c(), kOldPeriodTotals, {book.id, id, date_or_null(from), date_or_null(to)});
+        auto t = account_period_totals(c(), book.id, id, from, to);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(std::vector<std::int64_t>({t->entry_count, t->debit, t->credit, t->foreign_debit, t->foreign_credit}),
+                  std::vector<std::int64_t>({int_of(o[0][0]), int_of(o[0][1]), int_of(o[0][2]), int_of(o[0][3]),
+                                             int_of(o[0][4])}))
+            << id;
+      }
+      for (const auto& [limit, offset] : {std::pair<std::int64_t, std::int64_t>{INT64_MAX, 0}, {50, 25}}) {
+        const Rows o = run(c(), kOldIncomeExpenseEntries, {book.id, date_or_null(from), date_or_null(to), limit, offset});
+        auto n = list_income_expense_entries(c(), book.id, from, to, limit, offset);
+        ASSERT_TRUE(n.has_value());
+        ASSERT_EQ(n->size(), o.size());
+        for (std::size_t i = 0; i < o.size(); ++i) {
+          const IncomeExpenseEntry& e = (*n)[i];
+          EXPECT_EQ(e.entry_id, int_of(o[i][0]));
+          EXPECT_EQ(e.income, std::get<std::string>(o[i][2]) == "INCOME");
+          EXPECT_EQ(e.amount, e.income ? -int_of(o[i][3]) : int_of(o[i][3]));
+          EXPECT_EQ(e.category, opt_text(o[i][4]));
+          EXPECT_EQ(e.money_account, opt_text(o[i][6]));
+          EXPECT_EQ(e.money_foreign_amount, std::get_if<std::int64_t>(&o[i][8]) ? std::optional(int_of(o[i][8]))
+                                                                                   : std::nullopt);
+          EXPECT_EQ(e.description, opt_text(o[i][12]));
+        }
+      }
+    }
+  }
+}
+
+// The summary's month rows and the cash flow's month and kind rows, as the
+// reports show them, against the plain statements they came from.
+TEST_F(RewrittenStatements, ReportRowsMatchThePlainStatements) {
+  for (const auto& book : ledger_->books) {
+    for (const auto& [from, to] : periods()) {
+      ReportRequest request{.kind = "summary", .from = from, .to = to, .today = *parse_date("2025-12-31")};
+      auto summary = build_report(c(), book.id, request, false);
+      ASSERT_TRUE(summary.has_value()) << summary.error().one_line();
+      const Rows months = run(c(), kOldMonthTotals, {book.id, date_or_null(from), date_or_null(to)});
+      const auto& table = summary->tables.front();
+      ASSERT_EQ(table.rows.size(), months.size());
+      for (std::size_t i = 0; i < months.size(); ++i) {
+        EXPECT_EQ(table.rows[i][0].text, month_label(std::get<std::string>(months[i][0])));
+        EXPECT_EQ(table.rows[i][1].value, int_of(months[i][1]));
+        EXPECT_EQ(table.rows[i][2].value, int_of(months[i][2]));
+      }
+
+      request.kind = "cashflow";
+      auto cash = build_report(c(), book.id, request, false);
+      ASSERT_TRUE(cash.has_value()) << cash.error().one_line();
+      const std::vector<Value> params = {book.id, book.currency, date_or_null(from), date_or_null(to)};
+      const Rows cash_months = run(c(), kOldCashMonths, params);
+      const Rows cash_kinds = run(c(), kOldCashKinds, params);
+      ASSERT_EQ(cash->tables.size(), 2u);
+      ASSERT_EQ(cash->tables[0].rows.size(), cash_months.size());
+      for (std::size_t i = 0; i < cash_months.size(); ++i) {
+        EXPECT_EQ(cash->tables[0].rows[i][0].text, month_label(std::get<std::string>(cash_months[i][0])));
+        EXPECT_EQ(cash->tables[0].rows[i][1].value, int_of(cash_months[i][1]));
+        EXPECT_EQ(cash->tables[0].rows[i][2].value, int_of(cash_months[i][2]));
+      }
+      ASSERT_EQ(cash->tables[1].rows.size(), cash_kinds.size());
+      for (std::size_t i = 0; i < cash_kinds.size(); ++i) {
+        const EntryKind kind = *parse_entry_kind(std::get<std::string>(cash_kinds[i][0]));
+        EXPECT_EQ(cash->tables[1].rows[i][0].text, entry_kind_label(kind));
+        EXPECT_EQ(cash->tables[1].rows[i][1].value, int_of(cash_kinds[i][1]));
+        EXPECT_EQ(cash->tables[1].rows[i][2].value, int_of(cash_kinds[i][2]));
+      }
+    }
+  }
+}
+
+// Statements whose only change is the form of their date bounds: the text
+// each report ran, against the same text with the former IS NULL tests.
+TEST_F(RewrittenStatements, StatementsWithBoundDatesMatchTheirOpenForm) {
+  struct Case {
+    std::string kind;
+    std::string fragment;      // picks the statement out of those the report ran
+    std::string bound;         // its date condition now
+    std::string open;          // the condition before
+    std::vector<Value> (*params)(const bench::GeneratedBook&, Value from, Value to);
+  };
+  const std::vector<Case> cases = {
+      {"accounts", "ORDER BY e.date, e.id LIMIT", "l.entry_date BETWEEN ?3 AND ?4",
+       "(?3 IS NULL OR l.entry_date >= ?3) AND (?4 IS NULL OR l.entry_date <= ?4)",
+       [](const bench::GeneratedBook& b, Value from, Value to) -> std::vector<Value> {
+         return {b.id, b.cash, std::move(from), std::move(to), std::int64_t{1000000}, std::int64_t{0}};
+       }},
+      {"records", "SELECT COUNT(*)", "l.entry_date BETWEEN ?2 AND ?3",
+       "(?2 IS NULL OR l.entry_date >= ?2) AND (?3 IS NULL OR l.entry_date <= ?3)",
+       [](const bench::GeneratedBook& b, Value from, Value to) -> std::vector<Value> {
+         return {b.id, std::move(from), std::move(to)};
+       }},
+  };
+  const auto& b = main_book();
+  for (const Case& k : cases) {
+    ReportRequest request{.kind = k.kind, .today = *parse_date("2025-12-31")};
+    if (k.kind == "accounts") request.account_id = b.cash;
+    std::string bound_form;
+    {
+      testing::StatementRecorder recorder(c());
+      ASSERT_TRUE(build_report(c(), b.id, request, false).has_value());
+      auto found = std::find_if(recorder.texts().begin(), recorder.texts().end(),
+                                [&](const std::string& t) { return t.find(k.fragment) != std::string::npos; });
+      ASSERT_NE(found, recorder.texts().end()) << k.kind;
+      bound_form = *found;
+    }
+    std::string open_form = bound_form;
+    const auto at = open_form.find(k.bound);
+    ASSERT_NE(at, std::string::npos) << k.kind;
+    open_form.replace(at, k.bound.size(), k.open);
+    for (const auto& [from, to] : periods()) {
+      const Rows now = run(c(), bound_form,
+                           k.params(b, std::string(from_bound_text(from)), std::string(to_bound_text(to))));
+      const Rows before = run(c(), open_form, k.params(b, date_or_null(from), date_or_null(to)));
+      EXPECT_EQ(now, before) << k.kind;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ov
