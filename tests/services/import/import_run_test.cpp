@@ -1,8 +1,10 @@
 // The import run: what one run writes, the refusals before the backup, the
 // all-or-nothing unit of work after it, and the progress it leaves behind.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "import_fixture.h"
 #include "services/import/run.h"
@@ -154,6 +156,25 @@ TEST_F(ImportRunTest, AFailedRowLeavesOnlyTheBackup) {
   EXPECT_EQ(backup_files(), 1u);
   EXPECT_EQ(progress_.stage.load(), 3);
   EXPECT_EQ(progress_.total.load(), 6u);
+}
+
+// The rows share the run's one savepoint: no nested savepoint per row, whose
+// journal would grow with every row while the run's transaction is open.
+TEST_F(ImportRunTest, RowsArePostedUnderTheRunsOneSavepoint) {
+  struct Counter {
+    static int on_statement(unsigned, void* self, void* statement, void*) {
+      const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+      if (sql != nullptr && std::string_view(sql).starts_with("SAVEPOINT")) ++*static_cast<int*>(self);
+      return 0;
+    }
+  };
+  int savepoints = 0;
+  sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, &Counter::on_statement, &savepoints);
+  auto result = run(spec_for(rows_of(40), basic_));
+  sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+  ASSERT_TRUE(result.has_value()) << result.error().code;
+  EXPECT_EQ(result->imported, 40u);
+  EXPECT_EQ(savepoints, 1);
 }
 
 TEST_F(ImportRunTest, ANewCategoryNameTooLongIsAnErrorRowNotAFailedRun) {
