@@ -2,7 +2,6 @@
 #include "services/import/duplicates.h"
 
 #include <algorithm>
-#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,9 +35,7 @@ Result<DuplicateOutcome> mark_import_duplicates(Connection& connection, std::int
   std::unordered_set<std::string> posted;
   if (!ready.empty()) {
     auto [from, to] = std::ranges::minmax(ready, {}, &ImportRow::date);
-    for (const IncomeExpenseEntry& e :
-         OV_TRY(list_income_expense_entries(connection, book_id, from.date, to.date,
-                                            std::numeric_limits<std::int64_t>::max(), 0))) {
+    for (const IncomeExpenseEntry& e : OV_TRY(income_expense_effects(connection, book_id, from.date, to.date))) {
       posted.insert(entry_key(e.date, e.income, e.amount, e.description));
     }
   }

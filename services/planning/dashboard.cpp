@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "services/planning/checked_sums.h"
+#include "storage/db.h"
 #include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
+#include "storage/statement.h"
 
 namespace ov {
 namespace {
@@ -71,6 +73,32 @@ Result<std::vector<TransactionRow>> recent_entries(Connection& connection, std::
   return rows;
 }
 
+// The three figures of a book's row on the all-books page, the same sums the
+// dashboard makes of them: the month's income and expense, and the cash of
+// the CASH and BANK accounts kept in the base currency, added in the book's
+// account order, each account's sum read from its own slice of the ledger
+// index rather than from every line of the book.
+Result<BookOverview> book_overview(Connection& connection, const Book& book, Date today) {
+  Dashboard figures;
+  figures.month_start = OV_TRY(add_months(today, 0, 1));
+  figures.month_end = OV_TRY(add_months(today, 0, kLastDay));
+  OV_TRY(add_month_totals(connection, book, figures));
+  Statement cash = OV_TRY(connection.prepare_cached(
+      "SELECT (SELECT COALESCE(SUM(l.amount), 0) FROM entry_lines l\n"
+      " WHERE l.book_id = ?1 AND l.posted = 1 AND l.account_id = a.id)\n"
+      "FROM accounts a WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2\n"
+      "ORDER BY a.type, a.sort_order, a.name"));
+  cash.bind_int64(1, book.id).bind_text(2, book.base_currency);
+  Amount cash_total = 0;
+  while (OV_TRY(cash.step())) cash_total = OV_TRY(plus(cash_total, OV_TRY(cash.column_int64(0))));
+  return BookOverview{.id = book.id,
+                      .name = book.name,
+                      .currency = book.base_currency,
+                      .cash_total = cash_total,
+                      .month_income = figures.month_income,
+                      .month_expense = figures.month_expense};
+}
+
 Status add_to_totals(std::vector<BookOverview>& totals, const BookOverview& book) {
   for (BookOverview& total : totals) {
     if (total.currency != book.currency) continue;
@@ -116,13 +144,7 @@ Result<AllBooksSummary> build_all_books_summary(Connection& connection, Date tod
   AllBooksSummary summary;
   for (const Book& book : OV_TRY(list_books(connection))) {
     if (book.is_sample || book.archived) continue;
-    const Dashboard dashboard = OV_TRY(build_dashboard(connection, book.id, today));
-    BookOverview row{.id = book.id,
-                     .name = book.name,
-                     .currency = dashboard.currency,
-                     .cash_total = dashboard.cash_total,
-                     .month_income = dashboard.month_income,
-                     .month_expense = dashboard.month_expense};
+    BookOverview row = OV_TRY(book_overview(connection, book, today));
     OV_TRY(add_to_totals(summary.totals, row));
     summary.books.push_back(std::move(row));
   }

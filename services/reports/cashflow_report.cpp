@@ -16,11 +16,14 @@
 namespace ov {
 namespace {
 
+// From the cash and bank accounts (CROSS JOIN keeps them the outer loop) to
+// their lines before the day, each account's slice of the ledger index, not
+// every line of the book.
 constexpr std::string_view kOpeningCashSql =
     "SELECT COALESCE(SUM(l.amount), 0)\n"
-    "        FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "       WHERE l.book_id = ?1 AND l.posted = 1 AND a.subtype IN ('CASH', 'BANK')\n"
-    "         AND a.currency = ?2 AND l.entry_date < ?3";
+    "        FROM accounts a CROSS JOIN entry_lines l ON l.account_id = a.id\n"
+    "       WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2\n"
+    "         AND l.book_id = ?1 AND l.posted = 1 AND l.entry_date < ?3";
 
 // The movements are read once: one row per month and entry kind with the
 // in and out of the base-currency cash and bank accounts, from which the

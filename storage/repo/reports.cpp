@@ -127,8 +127,10 @@ constexpr std::string_view kTransactionPage =
     "WHERE pg.effect <> 0 LIMIT ?9 OFFSET ?10";
 
 // The totals line reads every matching line once, through lines_by_date, and
-// nets the lines per entry; only a text or account filter joins the entries.
-// A category filter starts from the category and its children instead.
+// nets the lines per entry; an account filter joins the entries afterwards.
+// A category filter starts from the category and its children instead (CROSS
+// JOIN keeps the accounts the outer loop), and a search text from the entries
+// whose text matches, netting only their lines.
 #define OV_COUNT_HEAD "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*)\nFROM (SELECT l.entry_id, SUM(l.amount) AS effect\n"
 #define OV_COUNT_LINES \
   "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?3 AND ?4 AND a.type = ?2\n"
@@ -144,11 +146,21 @@ constexpr std::string_view kCountTransactionsOfEntries =
     OV_COUNT_HEAD "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n" OV_COUNT_LINES OV_COUNT_GROUP
         OV_COUNT_ENTRIES;
 constexpr std::string_view kCountTransactionsOfCategory =
-    OV_COUNT_HEAD "FROM accounts a JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
+    OV_COUNT_HEAD "FROM accounts a CROSS JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
                   "AND (a.id = ?5 OR a.parent_id = ?5)\n" OV_COUNT_GROUP;
 constexpr std::string_view kCountTransactionsOfCategoryEntries =
-    OV_COUNT_HEAD "FROM accounts a JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
+    OV_COUNT_HEAD "FROM accounts a CROSS JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
                   "AND (a.id = ?5 OR a.parent_id = ?5)\n" OV_COUNT_GROUP OV_COUNT_ENTRIES;
+constexpr std::string_view kCountTransactionsOfText =
+    "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*)\n"
+    "FROM (SELECT (SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.entry_id = e.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)) AS effect\n"
+    "FROM entries e\n"
+    "WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?3 AND ?4\n"
+    "AND e.search_text LIKE ?6 ESCAPE '\\'\n"
+    "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines y\n"
+    "WHERE y.entry_id = e.id AND y.account_id = ?7))) t\n"
+    "WHERE t.effect <> 0";
 #undef OV_COUNT_HEAD
 #undef OV_COUNT_LINES
 #undef OV_COUNT_GROUP
@@ -412,10 +424,11 @@ Result<std::vector<TransactionRow>> query_transactions(Connection& connection, s
 
 Result<TransactionTotals> count_transactions(Connection& connection, std::int64_t book_id, bool income,
                                              const TransactionFilter& filter) {
-  const bool of_entries = filter.text || filter.account_id;
-  const std::string_view sql = filter.category_id
-                                   ? (of_entries ? kCountTransactionsOfCategoryEntries : kCountTransactionsOfCategory)
-                                   : (of_entries ? kCountTransactionsOfEntries : kCountTransactions);
+  const bool of_entries = filter.account_id.has_value();
+  const std::string_view sql =
+      filter.text          ? kCountTransactionsOfText
+      : filter.category_id ? (of_entries ? kCountTransactionsOfCategoryEntries : kCountTransactionsOfCategory)
+                           : (of_entries ? kCountTransactionsOfEntries : kCountTransactions);
   Statement statement = OV_TRY(connection.prepare_cached(sql));
   bind_transaction_filter(statement, book_id, income, filter);
   OV_TRY(statement.step_row());
@@ -436,6 +449,32 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
       .bind_int64(4, limit)
       .bind_int64(5, offset);
   return read_all_rows(statement, read_income_expense_entry);
+}
+
+Result<std::vector<IncomeExpenseEntry>> income_expense_effects(Connection& connection, std::int64_t book_id, Date from,
+                                                               Date to) {
+  Statement statement = OV_TRY(connection.prepare_cached(
+      "SELECT e.id, e.date, t.type, t.effect, e.description\n"
+      "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect\n"
+      "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+      "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
+      "AND a.type IN ('INCOME', 'EXPENSE')\n"
+      "GROUP BY l.entry_id, a.type HAVING SUM(l.amount) <> 0) t\n"
+      "JOIN entries e ON e.id = t.entry_id"));
+  statement.bind_int64(1, book_id).bind_text(2, date_text(from)).bind_text(3, date_text(to));
+  return read_all_rows(statement, [](const Statement& row) -> Result<IncomeExpenseEntry> {
+    IncomeExpenseEntry entry;
+    entry.income = OV_TRY(row.column_text(2)) == "INCOME";
+    const std::int64_t effect = OV_TRY(row.column_int64(3));
+    entry.amount = entry.income ? OV_TRY(checked_negate(effect)) : effect;
+    // As in the full list: a date that does not parse is a damaged row.
+    auto parsed = parse_date(OV_TRY(row.column_text(1)));
+    if (!parsed) return fail(bad_column(1, "stored date does not parse"));
+    entry.date = *parsed;
+    entry.entry_id = OV_TRY(row.column_int64(0));
+    entry.description = OV_TRY(row.column_optional_text(4));
+    return entry;
+  });
 }
 
 Result<std::optional<PartyStatementRow>> read_party_statement_row(Statement& statement) {

@@ -222,6 +222,12 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
                                                                     std::optional<Date> from,
                                                                     std::optional<Date> to, std::int64_t limit,
                                                                     std::int64_t offset);
+// The same effects over a whole period with only the entry, date, income
+// flag, amount and description filled in (the import's duplicate keys), in
+// no particular order: the names of the category, accounts, party and
+// activity are not looked up.
+Result<std::vector<IncomeExpenseEntry>> income_expense_effects(Connection& connection, std::int64_t book_id, Date from,
+                                                               Date to);
 
 // --- readers of the report services' statements -------------------------------
 // Each steps to the next row and converts it; nothing after the last row.

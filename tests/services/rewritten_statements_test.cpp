@@ -10,10 +10,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "core/search_text.h"
+#include "services/planning/dashboard.h"
 #include "services/reports/engine.h"
 #include "services/statement_plans.h"
 #include "storage/db.h"
@@ -316,6 +318,26 @@ TEST_F(RewrittenStatements, PeriodSumsMatchThePlainStatement) {
   }
 }
 
+// The import's duplicate keys are the keys of the full income and expense list.
+TEST_F(RewrittenStatements, DuplicateKeysAreThoseOfTheFullList) {
+  using Key = std::tuple<std::int64_t, std::string, bool, std::int64_t, std::optional<std::string>>;
+  auto keys = [](const std::vector<IncomeExpenseEntry>& list) {
+    std::vector<Key> out;
+    for (const IncomeExpenseEntry& e : list) out.emplace_back(e.entry_id, date_text(e.date), e.income, e.amount, e.description);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const auto& book : ledger_->books) {
+    for (const auto& [from, to] : {std::pair{"2024-01-01", "2025-12-31"}, {"2025-05-05", "2025-05-05"},
+                                    {"2023-01-01", "2024-06-30"}}) {
+      auto effects = income_expense_effects(c(), book.id, *parse_date(from), *parse_date(to));
+      auto full = list_income_expense_entries(c(), book.id, *parse_date(from), *parse_date(to), INT64_MAX, 0);
+      ASSERT_TRUE(effects.has_value() && full.has_value());
+      EXPECT_EQ(keys(*effects), keys(*full)) << from;
+    }
+  }
+}
+
 // The summary's month rows and the cash flow's month and kind rows, as the
 // reports show them, against the plain statements they came from.
 TEST_F(RewrittenStatements, ReportRowsMatchThePlainStatements) {
@@ -401,6 +423,24 @@ TEST_F(RewrittenStatements, StatementsWithBoundDatesMatchTheirOpenForm) {
                            k.params(b, std::string(from_bound_text(from)), std::string(to_bound_text(to))));
       const Rows before = run(c(), open_form, k.params(b, date_or_null(from), date_or_null(to)));
       EXPECT_EQ(now, before) << k.kind;
+    }
+  }
+}
+
+// The all-books rows are the figures each book's dashboard shows.
+TEST_F(RewrittenStatements, AllBooksRowsAreTheDashboardsFigures) {
+  for (const char* day : {"2025-12-31", "2024-03-15", "2031-01-01"}) {
+    const Date today = *parse_date(day);
+    auto summary = build_all_books_summary(c(), today);
+    ASSERT_TRUE(summary.has_value()) << summary.error().one_line();
+    ASSERT_EQ(summary->books.size(), ledger_->books.size());
+    for (const BookOverview& row : summary->books) {
+      auto dashboard = build_dashboard(c(), row.id, today);
+      ASSERT_TRUE(dashboard.has_value());
+      EXPECT_EQ(row.currency, dashboard->currency);
+      EXPECT_EQ(row.cash_total, dashboard->cash_total) << row.name;
+      EXPECT_EQ(row.month_income, dashboard->month_income) << row.name;
+      EXPECT_EQ(row.month_expense, dashboard->month_expense) << row.name;
     }
   }
 }

@@ -577,7 +577,7 @@ void BenchRun::State::import_cases() {
   const std::int64_t n = static_cast<std::int64_t>(existing.size());
   // The same rows a year after the book ends: nothing in the book matches them.
   std::vector<FileRow> fresh = existing;
-  for (FileRow& r : fresh) r.date = r.date.substr(0, 6) + "2027";
+  for (FileRow& r : fresh) r.date = r.date.substr(0, 6) + "2028";  // a leap year, as 2024 was
   const std::filesystem::path dir = data_dir / "bench-import";
   std::filesystem::create_directories(dir);
   const auto csv_fresh = dir / "fresh.csv", xlsx_fresh = dir / "fresh.xlsx", csv_dupes = dir / "dupes.csv";

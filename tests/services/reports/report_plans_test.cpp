@@ -141,7 +141,7 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
       {"party movements", party, "e.date BETWEEN ?3 AND ?4",
        "SEARCH e USING INDEX entries_by_party (book_id=? AND party_id=? AND date>? AND date<?)"},
       {"cash flow opening", report_request("cashflow", "2025-02-01", "2025-12-31"), "l.entry_date < ?3",
-       "SEARCH l USING COVERING INDEX lines_by_date (book_id=? AND posted=? AND entry_date<?)"},
+       "SEARCH l USING COVERING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date<?)"},
       {"cash flow movements", report_request("cashflow", "2025-02-01", "2025-12-31"), "substr(date, 1, 7)",
        "SEARCH l USING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date>? AND "
        "entry_date<?)"},
