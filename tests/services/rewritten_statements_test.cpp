@@ -159,7 +159,6 @@ std::optional<std::string> opt_text(const Value& v) {
   return std::nullopt;
 }
 std::int64_t int_of(const Value& v) { return std::get<std::int64_t>(v); }
-Value text_or_null(const std::optional<std::string>& t) { return t ? Value(*t) : Value(); }
 Value date_or_null(const std::optional<Date>& d) { return d ? Value(date_text(*d)) : Value(); }
 Value id_or_null(const std::optional<std::int64_t>& id) { return id ? Value(*id) : Value(); }
 
@@ -343,7 +342,11 @@ TEST_F(RewrittenStatements, DuplicateKeysAreThoseOfTheFullList) {
 TEST_F(RewrittenStatements, ReportRowsMatchThePlainStatements) {
   for (const auto& book : ledger_->books) {
     for (const auto& [from, to] : periods()) {
-      ReportRequest request{.kind = "summary", .from = from, .to = to, .today = *parse_date("2025-12-31")};
+      ReportRequest request;
+      request.kind = "summary";
+      request.from = from;
+      request.to = to;
+      request.today = *parse_date("2025-12-31");
       auto summary = build_report(c(), book.id, request, false);
       ASSERT_TRUE(summary.has_value()) << summary.error().one_line();
       const Rows months = run(c(), kOldMonthTotals, {book.id, date_or_null(from), date_or_null(to)});
@@ -403,7 +406,9 @@ TEST_F(RewrittenStatements, StatementsWithBoundDatesMatchTheirOpenForm) {
   };
   const auto& b = main_book();
   for (const Case& k : cases) {
-    ReportRequest request{.kind = k.kind, .today = *parse_date("2025-12-31")};
+    ReportRequest request;
+    request.kind = k.kind;
+    request.today = *parse_date("2025-12-31");
     if (k.kind == "accounts") request.account_id = b.cash;
     std::string bound_form;
     {
