@@ -14,8 +14,8 @@
 namespace ov::testing {
 
 struct MoneyBook {
-  MoneyBook() {
-    book = make_book(h, "Ev");
+  explicit MoneyBook(std::string_view profiles = R"(["personal"])") {
+    book = make_book(h, "Ev", profiles);
     cash = make_account(h, book, R"({"kind":"CASH","name":"Kasa","openingAmount":"10.000"})");
     bank = make_account(h, book, R"({"kind":"BANK","name":"Banka","openingAmount":"5.000"})");
     card = make_account(h, book, R"({"kind":"CREDIT_CARD","name":"Kart"})");
