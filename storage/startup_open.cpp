@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "storage/data_dir.h"
+#include "storage/file_prefetch.h"
 #include "storage/integrity.h"
 #include "storage/migrations.h"
 
@@ -13,6 +14,11 @@ namespace ov {
 Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folder, std::string_view app_version,
                                          const PreMigrationBackup& backup) {
   OV_TRY(prepare_data_folder(data_folder));
+  // The checks below read every page of the file in tree order; from a cold
+  // disk that is mostly small random reads (11 s for a 700 MB book, against
+  // 1 s to read it through). Reading it ahead in order meanwhile gives them
+  // the pages from the cache. Stopped when the opening ends.
+  const FilePrefetch prefetch(database_file_path(data_folder));
   // From here on every early return drops `connection`, which closes it.
   Connection connection = OV_TRY(open_database(database_file_path(data_folder)));
   const std::int64_t found = OV_TRY(read_user_version(connection));
