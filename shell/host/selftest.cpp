@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "storage/json/writer.h"
@@ -48,6 +50,7 @@ return JSON.stringify(out);
 )js";
 
 constexpr guint kTimeoutSeconds = 45;
+constexpr guint kScriptTimeoutSeconds = 300;
 
 std::string failure(std::string_view what, std::string_view detail) {
   std::string out = "{\"error\":";
@@ -84,18 +87,34 @@ Selftest selftest_from_environment() {
   if (!mode || !*mode) return t;
   t.active = true;
   t.hold = std::string(mode) == "hold";
+  if (const char* path = std::getenv("ORVANTA_SELFTEST_SCRIPT"); path && *path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    t.script = text.str();
+    if (t.script.empty()) t.script = "throw new Error('empty or unreadable self-test script');";
+  }
   return t;
 }
 
 void start_selftest(Selftest& test, MainWindow& window, std::function<void()> quit) {
   if (!test.active) return;
   auto* run = new Run{&test, std::move(quit)};  // lives until the process ends
-  g_timeout_add_seconds(kTimeoutSeconds, [](gpointer data) -> gboolean {
+  g_timeout_add_seconds(test.script.empty() ? kTimeoutSeconds : kScriptTimeoutSeconds, [](gpointer data) -> gboolean {
     finish(static_cast<Run*>(data), "{\"error\":\"timeout\"}", 3);
     return G_SOURCE_REMOVE;
   }, run);
   WebKitWebView* view = window.web_view();
   MainWindow* shown = &window;
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler(content, "orvantaSelftest");
+  g_signal_connect(content, "script-message-received::orvantaSelftest",
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+                     char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+                     print_line(text ? text : "");
+                     g_free(text);
+                   }),
+                   nullptr);
   window.on_loaded([run, view, shown](bool ok, const std::string& error) {
     if (!ok) {
       finish(run, failure("load failed", error), 3);
@@ -107,7 +126,8 @@ void start_selftest(Selftest& test, MainWindow& window, std::function<void()> qu
     g_variant_dict_insert(&args, "mark", "s", mark ? mark : "");
     g_variant_dict_insert(&args, "filter", "s", shown->filter_installed() ? "in force" : "missing");
     webkit_web_view_call_async_javascript_function(
-        view, kScript, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+        view, run->test->script.empty() ? kScript : run->test->script.c_str(), -1, g_variant_dict_end(&args), nullptr,
+        nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* r = static_cast<Run*>(data);
           GError* failed = nullptr;

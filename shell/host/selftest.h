@@ -3,9 +3,14 @@
 // through the real bridge, the answers go to standard output as one line
 // "SELFTEST {...}", and the application quits (mode "hold" keeps it running
 // and reports each request of a second start as "SELFTEST focus").
+// ORVANTA_SELFTEST_SCRIPT names a file whose text runs instead, as the body of
+// an async function; it may report along the way with
+// window.webkit.messageHandlers.orvantaSelftest.postMessage(text), each
+// message a line "SELFTEST <text>", and its result is the last line.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "shell/host/window.h"
 
@@ -15,6 +20,7 @@ struct Selftest {
   bool active = false;
   bool hold = false;
   int exit_code = 0;  // non-zero when the page did not load or did not answer in time
+  std::string script;  // the script of ORVANTA_SELFTEST_SCRIPT, or empty for the built-in one
 };
 
 // Reads ORVANTA_SELFTEST (and ORVANTA_SELFTEST_MARK, the text the script

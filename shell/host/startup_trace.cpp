@@ -93,7 +93,7 @@ void install_shown_probe(WebKitUserContentManager* manager) {
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler(manager, kShownChannel);
   const std::string signal = std::string("script-message-received::") + kShownChannel;
-  g_signal_connect(manager, signal.c_str(), G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, gpointer) {
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
                      print_now("shown", "-");
                    }),
                    nullptr);

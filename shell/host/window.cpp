@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "shell/host/page_scripts.h"
+#include "shell/host/rendering.h"
 #include "shell/host/startup_trace.h"
 
 namespace ov::host {
@@ -32,6 +33,7 @@ WebKitSettings* locked_down_settings() {
                                       "allow-file-access-from-file-urls", FALSE,
                                       "allow-universal-access-from-file-urls", FALSE,
                                       "enable-back-forward-navigation-gestures", FALSE,
+                                      "hardware-acceleration-policy", acceleration_policy(),
                                       nullptr));
 }
 

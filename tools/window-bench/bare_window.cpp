@@ -2,7 +2,8 @@
 // plain GTK window with a WebKitGTK web view that loads the same embedded
 // front end through the same custom scheme and bridge script as the
 // application, and answers every call from a file of fixed replies instead
-// of a back end: no database, no start-up, no lockdown.
+// of a back end: no database, no start-up, no lockdown. It composites as the
+// application does (shell/host/rendering.h).
 //   ORVANTA_BENCH_REPLIES  a JSON object: command name -> the reply envelope
 //                          text the application's bridge would settle with
 //   ORVANTA_BENCH_TRACE    as for the application (see shell/host/startup_trace.h)
@@ -24,6 +25,7 @@
 #include "shell/app_context.h"
 #include "shell/assets.h"
 #include "shell/host/page_scripts.h"
+#include "shell/host/rendering.h"
 #include "shell/host/startup_trace.h"
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
@@ -116,7 +118,12 @@ int main(int argc, char** argv) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, channel.c_str(), nullptr);
   g_signal_connect(content, ("script-message-with-reply-received::" + channel).c_str(), G_CALLBACK(on_message), &bare);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
+  // The same compositing as the application's, so that the floor is like for like.
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, ov::host::acceleration_policy());
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content,
+                                            "settings", settings, nullptr));
+  g_object_unref(settings);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   gtk_container_add(GTK_CONTAINER(window), view);
