@@ -2,7 +2,7 @@
 // run in order on one data folder: each checks what the screen shows and what the back end stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { openSession, closeSession, expectErrors, ok as okOn, shot as shotOf } from "./helpers.mjs";
+import { openSession, closeSession, expectErrors, localToday, ok as okOn, shot as shotOf } from "./helpers.mjs";
 
 let session, backend, page, bookId;
 
@@ -69,6 +69,27 @@ test("a transfer with a fee is stored as one transfer and listed under the recen
   assert.equal(stored.fee, "500");
   await page.getByRole("list", { name: "Son transferler" }).getByText("Masraf 5,00").waitFor();
   assert.equal((await accountNamed("Ziraat")).balance, "25000");
+});
+
+test("the accounts screen after a gold purchase lists accounts and recent transfers", async () => {
+  const kasa = await accountNamed("Kasa");
+  const gold = { unit: "XAU-GRAM", quantity: "2", total: "100", accountId: kasa.id, date: localToday() };
+  const bought = await ok("buy_gold", { bookId, input: gold });
+  await go("/accounts");
+  await page.reload();
+  const accounts = page.getByRole("list", { name: "Hesaplar" });
+  await accounts.getByRole("listitem").filter({ hasText: "Kasa" }).waitFor();
+  await accounts.getByRole("listitem").filter({ hasText: "Ziraat" }).waitFor();
+  // The purchase is a trade of the gold screen, not a transfer between money accounts.
+  const transfers = page.getByRole("list", { name: "Son transferler" });
+  await transfers.getByText("Masraf 5,00").waitFor();
+  assert.equal(await transfers.getByRole("listitem").count(), 1);
+  assert.equal(await page.getByText("Bilgiler yüklenemedi").count(), 0);
+  await shot("accounts-after-gold");
+  assert.equal((await ok("list_transfers", { bookId })).length, 1);
+  // Taken back, the purchase leaves the later tests the balances they expect.
+  await ok("cancel_gold_move", { bookId, entryId: bought.entryId });
+  assert.equal((await ok("list_transfers", { bookId })).length, 1);
 });
 
 test("renaming an account keeps its opening money; clearing the opening field removes it", async () => {
