@@ -30,6 +30,9 @@ struct ConnectionState {
   // While this many units or more are open, a new unit shares the innermost
   // one's savepoint (a OneSavepointScope is open); 0 when every unit opens its own.
   int shared_from_depth = 0;
+  // The depth of the unit whose savepoint a failed sharing unit doomed (its
+  // error is in lost_transaction until that unit rolls back); 0 when none.
+  int doomed_depth = 0;
   // Set when SQLite rolled back the whole transaction under an open unit of
   // work; every later statement and unit fails with it until the outermost ends.
   std::optional<AppError> lost_transaction;

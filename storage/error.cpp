@@ -49,6 +49,15 @@ bool has(std::string_view text, std::string_view part) { return text.find(part) 
 
 // SQLite itself rolled the whole transaction back (a full disk, an I/O error,
 // RAISE(ROLLBACK)): the savepoint is gone and nothing of the unit survives.
+// Once the unit whose savepoint was doomed has rolled back, the doom is over:
+// the units around it go on as before.
+void clear_doom(detail::ConnectionState& state) {
+  if (state.doomed_depth != 0 && state.doomed_depth == state.atomic_depth) {
+    state.lost_transaction.reset();
+    state.doomed_depth = 0;
+  }
+}
+
 bool transaction_gone(const detail::ConnectionState& state) {
   return state.atomic_depth > 0 && sqlite3_get_autocommit(state.db) != 0;
 }
@@ -108,16 +117,21 @@ Savepoint::~Savepoint() {
     if (!state.lost_transaction) {
       state.lost_transaction = map_sqlite_error(
           {SQLITE_ABORT, "a unit of work sharing its savepoint ended without committing", false});
+      state.doomed_depth = state.shared_from_depth;
     }
   } else if (!transaction_gone(state)) {
     (void)detail::run_batch(state, kRollBack);
+    clear_doom(state);
   }
   finish();
 }
 
 void Savepoint::finish() {
   auto& state = *connection_->state_;
-  if (--state.atomic_depth == 0) state.lost_transaction.reset();
+  if (--state.atomic_depth == 0) {
+    state.lost_transaction.reset();
+    state.doomed_depth = 0;
+  }
   connection_ = nullptr;
 }
 
@@ -133,6 +147,7 @@ Status Savepoint::release() {
     // A unit sharing this savepoint failed: what it did cannot be kept apart.
     AppError error = *state.lost_transaction;
     (void)detail::run_batch(state, kRollBack);
+    clear_doom(state);
     finish();
     return fail(std::move(error));
   }
@@ -163,7 +178,10 @@ Status Savepoint::release() {
 AppError Savepoint::roll_back(AppError body_error) {
   auto& state = *connection_->state_;
   if (shared_) {
-    if (!state.lost_transaction) state.lost_transaction = body_error;
+    if (!state.lost_transaction) {
+      state.lost_transaction = body_error;
+      state.doomed_depth = state.shared_from_depth;
+    }
     finish();
     return body_error;
   }
@@ -178,6 +196,7 @@ AppError Savepoint::roll_back(AppError body_error) {
     finish();
     return error;
   }
+  clear_doom(state);
   finish();
   return body_error;
 }

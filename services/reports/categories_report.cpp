@@ -26,7 +26,7 @@ ReportRow category_row(ReportCell first, ReportCell second, Amount amount, Amoun
 
 Result<ReportView> build_categories_report(const ReportContext& ctx) {
   std::vector<CategoryTotal> rows =
-      OV_TRY(category_totals(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to));
+      OV_TRY(category_sums(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to));
   std::erase_if(rows, [](const CategoryTotal& row) { return row.income; });
 
   Amount total = 0;

@@ -48,7 +48,7 @@ Result<std::vector<CategoryGroup>> group_category_totals(const std::vector<Categ
 
 Result<std::vector<CategoryGroup>> income_expense_groups(const ReportContext& ctx, IncomeExpenseDirection direction) {
   const std::vector<CategoryTotal> rows =
-      OV_TRY(category_totals(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to));
+      OV_TRY(category_sums(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to));
   return group_category_totals(rows, direction == IncomeExpenseDirection::Income);
 }
 

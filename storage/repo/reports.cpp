@@ -65,6 +65,19 @@ constexpr std::string_view kBalanceExcluding = OV_ACCOUNT_SUMS
     "AND (?3 IS NULL OR entry_id <> ?3)";
 #undef OV_ACCOUNT_SUMS
 
+#define OV_CATEGORY_TOTALS_FROM                                              \
+  "FROM entry_lines l\n"                                                     \
+  "JOIN accounts a ON a.id = l.account_id\n"                                 \
+  "LEFT JOIN accounts p ON p.id = a.parent_id\n"                             \
+  "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n" \
+  "AND a.type IN ('INCOME', 'EXPENSE')\n"                                    \
+  "GROUP BY a.id\n"                                                          \
+  "HAVING SUM(l.amount) <> 0\n"                                              \
+  "ORDER BY a.type, COALESCE(p.name, a.name), p.name IS NOT NULL, a.name"
+// Without the entry counts the sums come from lines_by_date alone.
+constexpr std::string_view kCategorySums = "SELECT a.id, a.name, p.name, a.type, SUM(l.amount), 0\n" OV_CATEGORY_TOTALS_FROM;
+#undef OV_CATEGORY_TOTALS_FROM
+
 constexpr std::string_view kCategoryTotals =
     "SELECT a.id, a.name, p.name, a.type, SUM(l.amount), COUNT(DISTINCT l.entry_id)\n"
     "FROM entry_lines l\n"
@@ -403,6 +416,13 @@ Result<std::vector<AccountBalance>> query_account_balances(Connection& connectio
 Result<std::vector<CategoryTotal>> category_totals(Connection& connection, std::int64_t book_id,
                                                    std::optional<Date> from, std::optional<Date> to) {
   Statement statement = OV_TRY(connection.prepare_cached(kCategoryTotals));
+  statement.bind_int64(1, book_id).bind_text(2, from_bound_text(from)).bind_text(3, to_bound_text(to));
+  return read_all_rows(statement, read_category_total);
+}
+
+Result<std::vector<CategoryTotal>> category_sums(Connection& connection, std::int64_t book_id,
+                                                 std::optional<Date> from, std::optional<Date> to) {
+  Statement statement = OV_TRY(connection.prepare_cached(kCategorySums));
   statement.bind_int64(1, book_id).bind_text(2, from_bound_text(from)).bind_text(3, to_bound_text(to));
   return read_all_rows(statement, read_category_total);
 }

@@ -286,6 +286,14 @@ TEST_F(RewrittenStatements, PeriodSumsMatchThePlainStatement) {
         EXPECT_EQ((*now)[i].amount, income ? -int_of(old[i][4]) : int_of(old[i][4]));
         EXPECT_EQ((*now)[i].entry_count, int_of(old[i][5]));
       }
+      auto sums = category_sums(c(), book.id, from, to);
+      ASSERT_TRUE(sums.has_value());
+      ASSERT_EQ(sums->size(), now->size());
+      for (std::size_t i = 0; i < now->size(); ++i) {
+        CategoryTotal expected = (*now)[i];
+        expected.entry_count = 0;
+        EXPECT_EQ((*sums)[i], expected);
+      }
       for (const auto& account : accounts) {
         const std::int64_t id = int_of(account[0]);
         const Rows o = run(c(), kOldPeriodTotals, {book.id, id, date_or_null(from), date_or_null(to)});

@@ -268,6 +268,23 @@ TEST_F(UnitOfWork, FailureInsideOneSavepointScopeLeavesNothingEvenWhenHandled) {
   EXPECT_EQ(sum(), 5);
 }
 
+// A scope opened in a nested unit: its doom ends with that unit, and the
+// enclosing unit that handles the failure keeps its own work.
+TEST_F(UnitOfWork, DoomOfANestedScopeEndsWithItsUnit) {
+  Status s = unit_of_work(conn(), [&]() -> Status {
+    OV_TRY(insert(1));
+    Status doomed = unit_of_work(conn(), [&]() -> Status {
+      OneSavepointScope one(conn());
+      OV_TRY(insert(10));
+      return unit_of_work(conn(), [&]() -> Status { return fail(AppError::business_rule("period_locked")); });
+    });
+    EXPECT_EQ(doomed.error(), AppError::business_rule("period_locked"));
+    return insert(2);
+  });
+  ASSERT_TRUE(s.has_value()) << s.error().one_line();
+  EXPECT_EQ(sum(), 3);
+}
+
 // Outside any unit there is no savepoint to share: units nest as usual.
 TEST_F(UnitOfWork, OneSavepointScopeOutsideAnyUnitChangesNothing) {
   OneSavepointScope one(conn());

@@ -33,6 +33,7 @@
 #include "storage/db_slot.h"
 #include "storage/json/value.h"
 #include "storage/repo/books.h"
+#include "storage/repo/reports.h"
 #include "storage/statement.h"
 #include "tools/bench/book_generator.h"
 
@@ -224,7 +225,9 @@ struct BenchRun::State {
     print(m);
   }
 
+  std::pair<std::string, std::string> fixed_period();
   void list_cases();
+  void page_cases();
   void dashboard_cases();
   void category_and_account_cases();
   void report_cases();
@@ -244,16 +247,31 @@ struct BenchRun::State {
   std::vector<Measured> results;
 };
 
+// The last days of the book that hold about 2,000 posted entries: a period
+// whose contents do not grow with the book, so that its cost should not.
+std::pair<std::string, std::string> BenchRun::State::fixed_period() {
+  Connection& c = db();
+  const std::string from = must(
+      [&]() -> Result<std::string> {
+        Statement st = OV_TRY(c.prepare("SELECT date FROM entries WHERE book_id = ?1 AND status = 'POSTED'\n"
+                                        "ORDER BY date DESC, id DESC LIMIT 1 OFFSET 2000"));
+        st.bind_int64(1, book);
+        if (!OV_TRY(st.step())) return std::string("1900-01-01");  // a small book: all of it
+        return st.column_text(0);
+      }(),
+      "period");
+  return {from, date_text(today)};
+}
+
 void BenchRun::State::list_cases() {
-  const std::string month_from = date_text(must(add_months(today, 0, 1), "month"));
-  const std::string month_to = date_text(today);
+  const auto [month_from, month_to] = fixed_period();
   std::vector<ListCase> cases(6);
   cases[0].name = "list_transactions expense, first page";
   cases[1].name = "list_transactions income, first page";
   cases[1].income = true;
   cases[2].name = "list_transactions expense, page 2";
   cases[2].offset = 100;
-  cases[3].name = "list_transactions expense, one month";
+  cases[3].name = "list_transactions expense, ~2000 entries' days";
   cases[3].from = month_from;
   cases[3].to = month_to;
   cases[4].name = "list_transactions expense, a category";
@@ -299,7 +317,39 @@ void BenchRun::State::list_cases() {
           drain(c, page, page_params);
           drain(c, totals, total_params);
         },
-        2.0, lc.text || lc.offset > 0 || lc.category ? std::optional<double>() : std::optional<double>(0.2));
+        2.0, lc.from ? std::optional<double>(0.2) : std::nullopt);
+  }
+}
+
+// A page's own cost, without the totals line that reads every match: the
+// repository's page statement against the direct one.
+void BenchRun::State::page_cases() {
+  const std::string page = page_sql("", "");
+  const std::string text_page = page_sql(" AND e.search_text LIKE ?8 ESCAPE '\\'", "");
+  const std::string lo = "0000-00-00", hi = "9999-99-99";
+  struct PageCase {
+    const char* name;
+    bool income;
+    std::int64_t limit, offset;
+    std::optional<std::string> text;
+  };
+  const PageCase cases[] = {{"page alone: expense, first", false, 100, 0, std::nullopt},
+                            {"page alone: income, first", true, 100, 0, std::nullopt},
+                            {"page alone: expense, page 2", false, 100, 100, std::nullopt},
+                            {"page alone: dashboard's recent rows", false, 6, 0, std::nullopt},
+                            {"page alone: text \"market\"", false, 100, 0, std::string("market")}};
+  for (const PageCase& pc : cases) {
+    TransactionFilter filter;
+    filter.text = pc.text;
+    const std::string type = pc.income ? "INCOME" : "EXPENSE";
+    measure(
+        pc.name, [&] { must(query_transactions(db(), book, pc.income, filter, pc.limit, pc.offset), "page"); },
+        [&] {
+          std::vector<Param> params = {book, type, std::int64_t{pc.income ? -1 : 1}, lo, hi, pc.limit, pc.offset};
+          if (pc.text) params.push_back(like_pattern(*pc.text));
+          drain(db(), pc.text ? text_page : page, params);
+        },
+        2.0, 0.2);
   }
 }
 
@@ -389,8 +439,7 @@ void BenchRun::State::category_and_account_cases() {
 }
 
 void BenchRun::State::report_cases() {
-  const std::string month_from = date_text(must(add_months(today, 0, 1), "month"));
-  const std::string month_to = date_text(today);
+  const auto [month_from, month_to] = fixed_period();
   auto report = [&](const std::string& kind, bool month) {
     std::string args = "{\"bookId\":" + std::to_string(book) + ",\"request\":{\"kind\":\"" + kind + "\"";
     if (month) args += ",\"from\":\"" + month_from + "\",\"to\":\"" + month_to + "\"";
@@ -400,7 +449,7 @@ void BenchRun::State::report_cases() {
   const std::string lo_all = "0000-00-00", hi_all = "9999-99-99";
   for (const bool month : {true, false}) {
     const std::string lo = month ? month_from : lo_all, hi = month ? month_to : hi_all;
-    const std::string span = month ? ", one month" : ", whole book";
+    const std::string span = month ? ", ~2000 entries' days" : ", whole book";
     measure(
         "report summary" + span, [&] { call("get_report", report("summary", month)); },
         [&] {
@@ -574,10 +623,17 @@ void BenchRun::State::import_cases() {
     }
   }
   if (existing.empty()) return;
-  const std::int64_t n = static_cast<std::int64_t>(existing.size());
-  // The same rows a year after the book ends: nothing in the book matches them.
-  std::vector<FileRow> fresh = existing;
-  for (FileRow& r : fresh) r.date = r.date.substr(0, 6) + "2028";  // a leap year, as 2024 was
+  // Rows of the same shape after the book ends, as many as the book has
+  // expenses (at most 100k): nothing in the book matches them.
+  std::vector<FileRow> fresh;
+  for (std::int64_t i = 0; i < rows_wanted; ++i) {
+    FileRow r = existing[static_cast<std::size_t>(i) % existing.size()];
+    r.date = r.date.substr(0, 6) + "2028";  // a leap year, as 2024 was
+    r.description += " " + std::to_string(i);
+    fresh.push_back(std::move(r));
+  }
+  const std::int64_t n = static_cast<std::int64_t>(fresh.size());
+  const std::int64_t dupes = static_cast<std::int64_t>(existing.size());
   const std::filesystem::path dir = data_dir / "bench-import";
   std::filesystem::create_directories(dir);
   const auto csv_fresh = dir / "fresh.csv", xlsx_fresh = dir / "fresh.xlsx", csv_dupes = dir / "dupes.csv";
@@ -586,19 +642,20 @@ void BenchRun::State::import_cases() {
   write_csv(csv_dupes, existing);
   for (const auto& p : {csv_fresh, xlsx_fresh, csv_dupes}) app.picked_files.add(p.string());
 
-  // An empty book with the same account and category names.
-  Book empty_book;
-  {
-    const std::string name = "Boş defter " + std::to_string(::getpid());
+  // Empty books with the same account and category names: one takes the
+  // run, the other stays empty.
+  auto new_empty_book = [&](const std::string& name) {
     const std::int64_t current = book;
     const Workspace ws = must(create_and_activate_book(c, {"personal", "tradesman"}, name, "TRY"), "empty book");
-    empty_book = *ws.active_book;
     NewAccount cash;
     cash.kind = "CASH";
     cash.name = "Kasa";
-    must(create_account(c, empty_book.id, cash, today), "cash");
+    must(create_account(c, ws.active_book->id, cash, today), "cash");
     must(activate_book(c, current), "activate");
-  }
+    return *ws.active_book;
+  };
+  const Book empty_book = new_empty_book("Boş defter " + std::to_string(::getpid()));
+  const Book still_empty = new_empty_book("Hep boş defter " + std::to_string(::getpid()));
   auto spec = [](const std::filesystem::path& file) {
     return std::string(R"({"path":)") + "\"" + file.string() + "\"" +
            R"(,"mapping":["date","description","expense","category","account"],"dateOrder":"DMY","decimal":","})";
@@ -614,7 +671,7 @@ void BenchRun::State::import_cases() {
     if (fresh_reply.find("\"readyRows\":" + std::to_string(n) + ",") == std::string::npos)
       die("the fresh file does not plan every row ready: " + fresh_reply.substr(0, 300));
     const std::string dup_reply = preview(book, csv_dupes);
-    if (dup_reply.find("\"duplicateRows\":" + std::to_string(n) + ",") == std::string::npos)
+    if (dup_reply.find("\"duplicateRows\":" + std::to_string(dupes) + ",") == std::string::npos)
       die("the duplicate file does not plan every row as a duplicate: " + dup_reply.substr(0, 300));
   }
   auto per_row = [&](double seconds) { return seconds / static_cast<double>(n); };
@@ -628,9 +685,6 @@ void BenchRun::State::import_cases() {
   xlsx.command = per_row(time_per_call([&] { preview(book, xlsx_fresh); }));
   print(xlsx);
   std::printf("    %.0f rows/s (goal >= 60000)\n", 1.0 / xlsx.command);
-  measure(
-      "preview all duplicates vs empty book", [&] { preview(book, csv_dupes); },
-      [&] { preview(empty_book.id, csv_dupes); }, 1.2, std::nullopt);
 
   // The run, once, into the empty book; then the same rows bare, into it too.
   const std::string run_args = "{\"bookId\":" + std::to_string(empty_book.id) + ",\"spec\":" + spec(csv_fresh) +
@@ -646,6 +700,11 @@ void BenchRun::State::import_cases() {
   const auto b0 = Clock::now();
   must(run_backup(k, data_dir, std::string(kAppVersionText), today, "import"), "backup");
   const double backup_seconds = std::chrono::duration<double>(Clock::now() - b0).count();
+  // The same file again over the book that now holds its rows, against an
+  // empty book: every row a duplicate.
+  measure(
+      "preview all duplicates vs empty book", [&] { preview(empty_book.id, csv_fresh); },
+      [&] { preview(still_empty.id, csv_fresh); }, 1.2, std::nullopt);
 
   const std::int64_t category = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
                                                    std::to_string(empty_book.id) +
@@ -748,6 +807,7 @@ std::vector<Measured> BenchRun::measure_all() {
                             "category");
   std::printf("%-44s %12s %12s\n", "case", "command", "baseline");
   s_->list_cases();
+  s_->page_cases();
   s_->dashboard_cases();
   s_->category_and_account_cases();
   s_->report_cases();
