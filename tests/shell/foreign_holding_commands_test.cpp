@@ -269,8 +269,10 @@ TEST(ForeignHolding, EveryOperationThatTakesForeignMoneyOutBooksItAtAverageCost)
     if (c.run) {
       Book b;
       const std::int64_t entry = c.run(b);
-      if (!c.booked.empty()) EXPECT_EQ(b.booked(entry), c.booked);
-      // Whatever the operation booked, the account's cost stays that of what it holds.
+      if (!c.booked.empty()) {
+        EXPECT_EQ(b.booked(entry), c.booked);
+      }
+      // Every line on the dollar account carries its amount in dollars.
       EXPECT_EQ(query_int(b.h.db(), "SELECT COUNT(*) FROM entry_lines WHERE posted = 1 AND account_id = " +
                                         num(b.usd) + " AND foreign_amount IS NULL"),
                 0);
