@@ -17,9 +17,9 @@ constexpr std::string_view kRead = "SELECT value FROM settings WHERE key = 'ledg
 constexpr std::string_view kWrite =
     "INSERT INTO settings (key, value) VALUES ('ledger.volume', ?1)\n"
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-// Book by book, so that the covering line index answers it.
-constexpr std::string_view kAllLines =
-    "SELECT l.amount, l.foreign_amount FROM books b JOIN entry_lines l ON l.book_id = b.id AND l.posted = 1";
+// Read once for a database written before the stored volume existed; it
+// reads every line, from the covering line index.
+constexpr std::string_view kAllLines = "SELECT amount, foreign_amount FROM entry_lines WHERE posted = 1";
 constexpr std::string_view kEntryLines = "SELECT amount, foreign_amount FROM entry_lines WHERE entry_id = ?1";
 constexpr std::string_view kBookLines =
     "SELECT amount, foreign_amount FROM entry_lines WHERE book_id = ?1 AND posted = 1";

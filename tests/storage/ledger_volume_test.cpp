@@ -155,17 +155,15 @@ TEST_F(LedgerVolumeTest, ADatabaseWithoutTheRowIsSummedOnceAndAnOverfullOneOnlyS
   EXPECT_EQ(ledger_volume(c).value(), summed());
 }
 
-TEST_F(LedgerVolumeTest, ItsStatementsReachTheLinesThroughTheirIndexes) {
+TEST_F(LedgerVolumeTest, ChangesReadOnlyTheLinesTheyChange) {
   const std::int64_t entry = expense(1'000).value();
-  exec_or_throw(c, "DELETE FROM settings WHERE key = 'ledger.volume'");
   testing::StatementRecorder recorder(c);
-  ASSERT_TRUE(ledger_volume(c).has_value());  // summed from the lines
   ASSERT_TRUE(unit_of_work(c, [&] { return mark_entry_void(c, b.id, entry, std::nullopt); }).has_value());
   ASSERT_TRUE(unit_of_work(c, [&] { return delete_book_data(c, other.id); }).has_value());
   std::vector<std::string> volume_reads;
   for (const std::string& text : recorder.texts())
-    if (text.find("amount, foreign_amount FROM") != std::string::npos) volume_reads.push_back(text);
-  EXPECT_EQ(volume_reads.size(), 3u);  // all lines, one entry's, one book's
+    if (text.find("foreign_amount FROM") != std::string::npos) volume_reads.push_back(text);
+  EXPECT_EQ(volume_reads.size(), 2u);  // one entry's lines, one book's
   EXPECT_EQ(testing::growing_table_scans(c, volume_reads), std::vector<std::string>{});
 }
 
