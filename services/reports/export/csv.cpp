@@ -11,6 +11,11 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Every text lands guarded: titles, labels and the subject carry names the
+// user typed (an account called =HYPERLINK(...) included), and no fixed text
+// of a report starts with a guarded character.
+std::string csv_text(std::string_view text) { return csv_quote(formula_guard(text)); }
+
 void write_row(std::string& out, const ReportRow& row, MinorDigits minor_digits) {
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i > 0) out += ';';
@@ -55,7 +60,7 @@ std::string csv_cell_text(const ReportCell& cell, MinorDigits minor_digits) {
       return {};
     case CellKind::Text:
     case CellKind::Number:
-      return csv_quote(formula_guard(cell.text));
+      return csv_text(cell.text);
     case CellKind::Money: {
       std::string text = format_amount(cell.value, minor_digits);
       std::erase(text, '.');
@@ -72,7 +77,7 @@ std::string csv_cell_text(const ReportCell& cell, MinorDigits minor_digits) {
 void write_csv_table(std::string& out, const ReportTable& table, MinorDigits minor_digits) {
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     if (i > 0) out += ';';
-    out += csv_quote(table.columns[i].label);
+    out += csv_text(table.columns[i].label);
   }
   out += kLineEnd;
   for (const ReportRow& row : table.rows) write_row(out, row, minor_digits);
@@ -86,16 +91,16 @@ std::string render_csv(const ReportView& document, MinorDigits minor_digits) {
     write_csv_table(out, document.tables.front(), minor_digits);
     return out;
   }
-  out += csv_quote(document.title);
+  out += csv_text(document.title);
   out += kLineEnd;
   for (const InfoPair& pair : report_info_pairs(document)) {
-    out += csv_quote(pair.label);
+    out += csv_text(pair.label);
     out += ';';
-    out += csv_quote(pair.value);
+    out += csv_text(pair.value);
     out += kLineEnd;
   }
   for (const ReportStat& stat : document.stats) {
-    out += csv_quote(stat.label);
+    out += csv_text(stat.label);
     out += ';';
     out += csv_cell_text(stat.value, minor_digits);
     out += kLineEnd;
@@ -103,7 +108,7 @@ std::string render_csv(const ReportView& document, MinorDigits minor_digits) {
   for (const ReportTable& table : document.tables) {
     out += kLineEnd;
     if (table.title) {
-      out += csv_quote(*table.title);
+      out += csv_text(*table.title);
       out += kLineEnd;
     }
     write_csv_table(out, table, minor_digits);

@@ -141,7 +141,7 @@ TEST_F(CsvExport, WritesTheWholeLayoutByteForByte) {
                                  "Hazırlanma tarihi;05.03.2025\r\n"
                                  "Gelir;1250,50\r\n"
                                  "Oran;%-0,5\r\n"
-                                 "=Etiket;'-12,5\r\n"
+                                 "'=Etiket;'-12,5\r\n"
                                  "\r\n"
                                  "\"Hareketler; mart\"\r\n"
                                  "Tarih;Açıklama;Tutar;Pay\r\n"
@@ -153,6 +153,36 @@ TEST_F(CsvExport, WritesTheWholeLayoutByteForByte) {
                                  "Ad\r\n"
                                  "\r\n"
                                  "\r\n");
+}
+
+// Names the user typed reach titles, the subject line, labels and table
+// titles; a spreadsheet must read each of them as text, wherever it stands.
+TEST_F(CsvExport, EveryTextAUserControlsIsGuardedWhereverItStands) {
+  const std::string hostile[] = {"=HYPERLINK(\"http://x\")", "@SUM(1+1)", "+90 555", "-Kasa", "\tSekme", "\rSatır"};
+  const auto guarded = [](const std::string& text) { return csv_quote("'" + text); };
+  for (const std::string& text : hostile) {
+    SCOPED_TRACE(text);
+    ReportView view = export_view("debts", text);
+    view.subject = text;
+    view.stats.push_back({text, ReportCell::money(5), std::nullopt, std::nullopt});
+    ReportTable table;
+    table.title = text;
+    table.columns = {column(text)};
+    table.rows.push_back({text_cell("a")});
+    view.tables = {table};
+    EXPECT_EQ(as_text(*render(view, ExportFormat::Csv)), std::string(kBom) + guarded(text) + "\r\n" +
+                                                             "Dönem;01.03.2025 – 31.03.2025\r\n" +
+                                                             "Seçim;" + guarded(text) + "\r\n" +
+                                                             "Para birimi;TRY\r\n" +
+                                                             "Hazırlanma tarihi;05.03.2025\r\n" +
+                                                             guarded(text) + ";0,05\r\n" +
+                                                             "\r\n" + guarded(text) + "\r\n" +
+                                                             guarded(text) + "\r\n" +
+                                                             "a\r\n");
+    // The bare record list has only its column labels to guard.
+    view.kind = "records";
+    EXPECT_EQ(as_text(*render(view, ExportFormat::Csv)), std::string(kBom) + guarded(text) + "\r\na\r\n");
+  }
 }
 
 TEST_F(CsvExport, AReportWithoutTablesEndsWithItsLastInfoOrStatLine) {
