@@ -360,6 +360,45 @@ TEST_F(PdfExport, WritesAPdfWithOnePagePerLaidOutPageAndEmbeddedFonts) {
   EXPECT_EQ(count_pages(pdf), laid_out);
 }
 
+// The font dictionaries of a PDF as cairo writes them, uncompressed: the
+// /FontName of every descriptor and whether it carries the face's data.
+std::vector<std::pair<std::string, bool>> embedded_fonts(const std::string& pdf) {
+  std::vector<std::pair<std::string, bool>> fonts;
+  for (std::size_t at = pdf.find("/FontDescriptor"); at != std::string::npos; at = pdf.find("/FontDescriptor", at + 1)) {
+    const std::size_t end = pdf.find(">>", at);
+    const std::string dictionary = pdf.substr(at, end - at);
+    const std::size_t name = dictionary.find("/FontName /");
+    if (name == std::string::npos) continue;  // a reference to the descriptor, not the descriptor
+    const std::size_t from = name + 11;
+    const std::string font = dictionary.substr(from, dictionary.find_first_of(" \r\n/", from) - from);
+    fonts.emplace_back(font, dictionary.find("/FontFile2") != std::string::npos);
+  }
+  return fonts;
+}
+
+TEST_F(PdfExport, EmbedsNotoSansRegularAndBoldAsSubsets) {
+  ReportView view = export_view();
+  view.stats.push_back({"Net", ReportCell::money(-125050), std::nullopt, std::nullopt});
+  view.tables = {table_of(2, 3)};
+  const auto bytes = render(view, ExportFormat::Pdf);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().one_line();
+  auto fonts = embedded_fonts(testing::as_text(*bytes));
+  // cairo may split one face into several subsets; every one is embedded.
+  ASSERT_GE(fonts.size(), 2u);
+  std::vector<std::string> names;
+  for (const auto& [font, embedded] : fonts) {
+    EXPECT_TRUE(embedded) << font;
+    // A subset is named by six capital letters, a plus and the face's PostScript name.
+    ASSERT_GT(font.size(), 7u);
+    EXPECT_EQ(font[6], '+') << font;
+    EXPECT_TRUE(std::all_of(font.begin(), font.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) << font;
+    names.push_back(font.substr(7));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NotoSans-Bold", "NotoSans-Regular"}));
+}
+
 TEST_F(PdfExport, ALandscapeDocumentHasLandscapePages) {
   ReportView view = export_view();
   view.tables = {table_of(9, 3)};

@@ -77,6 +77,20 @@ TEST(EmbeddedFaces, AreReadableTrueTypeWithUnicodeMaps) {
   }
   const auto regular = read_font_metrics(embedded::pdf_font_regular());
   const auto bold = read_font_metrics(embedded::pdf_font_bold());
+  // Noto Sans 2.015: 1000 units per em, and these advances in its tables.
+  struct Advance {
+    char32_t c;
+    std::uint32_t regular, bold;
+  };
+  const Advance advances[] = {{U'A', 639, 692}, {U' ', 260, 260}, {U'ş', 479, 502}, {U'0', 572, 572},
+                              {U'₺', 572, 572}, {U'…', 791, 855}, {U'W', 930, 967}, {U'i', 258, 299}};
+  EXPECT_EQ(regular->units_per_em, 1000u);
+  EXPECT_EQ(bold->units_per_em, 1000u);
+  for (const Advance& a : advances) {
+    EXPECT_EQ(regular->advance_of(a.c), a.regular) << static_cast<std::uint32_t>(a.c);
+    EXPECT_EQ(bold->advance_of(a.c), a.bold) << static_cast<std::uint32_t>(a.c);
+  }
+  EXPECT_FLOAT_EQ(text_width(*regular, "Ai", 10), 8.97f);
   EXPECT_GT(text_width(*bold, "Toplam gelir", 10), text_width(*regular, "Toplam gelir", 10));
 
   for (const std::string_view junk : {std::string_view(), std::string_view("not a font at all")}) {

@@ -1,0 +1,65 @@
+# Files the build takes from a pinned npm package, kept in a cache folder
+# outside version control and used only when every one matches its pinned
+# SHA-256.
+#
+#   ov_npm_files(<package@version> <cache folder> <path in package> <sha256> [<path> <sha256> ...])
+#
+# puts each file into the cache folder under its base name. A cached file that
+# does not match stops the configuration; missing ones are fetched with
+# `npm pack` (the npm registry is the only place the build downloads from).
+
+function(ov_npm_files_verified out cache)
+  set(ok TRUE)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs path want)
+    get_filename_component(name "${path}" NAME)
+    if(NOT EXISTS "${cache}/${name}")
+      set(ok FALSE)
+    else()
+      file(SHA256 "${cache}/${name}" got)
+      if(NOT got STREQUAL want)
+        message(FATAL_ERROR "${name} checksum mismatch: ${got}, expected ${want}. Delete ${cache} to fetch it again.")
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${ok} PARENT_SCOPE)
+endfunction()
+
+function(ov_npm_files package cache)
+  ov_npm_files_verified(have "${cache}" ${ARGN})
+  if(have)
+    return()
+  endif()
+  find_program(OV_NPM npm REQUIRED)
+  get_filename_component(cache_name "${cache}" NAME)
+  set(tmp "${PROJECT_SOURCE_DIR}/.cache/${cache_name}-download")
+  file(REMOVE_RECURSE "${tmp}")
+  file(MAKE_DIRECTORY "${tmp}")
+  message(STATUS "Fetching ${cache_name} from ${package}")
+  execute_process(COMMAND "${OV_NPM}" pack "${package}" --silent
+                  WORKING_DIRECTORY "${tmp}" RESULT_VARIABLE rc OUTPUT_VARIABLE tarball
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "npm pack ${package} failed (${rc})")
+  endif()
+  set(paths "")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs path want)
+    list(APPEND paths "package/${path}")
+  endwhile()
+  file(ARCHIVE_EXTRACT INPUT "${tmp}/${tarball}" DESTINATION "${tmp}" PATTERNS ${paths})
+  file(MAKE_DIRECTORY "${cache}")
+  foreach(path IN LISTS paths)
+    if(NOT EXISTS "${tmp}/${path}")
+      message(FATAL_ERROR "${package} holds no ${path}")
+    endif()
+    file(COPY "${tmp}/${path}" DESTINATION "${cache}")
+  endforeach()
+  file(REMOVE_RECURSE "${tmp}")
+  ov_npm_files_verified(have "${cache}" ${ARGN})
+  if(NOT have)
+    message(FATAL_ERROR "${cache_name} missing after download")
+  endif()
+endfunction()
