@@ -29,6 +29,9 @@ target_compile_definitions(sqlite3
     # No memory statistics are read, and tracking them costs a global mutex.
     SQLITE_DEFAULT_MEMSTATUS=0
     SQLITE_LIKE_DOESNT_MATCH_BLOBS
+    # New database files are the user's alone; the write-ahead log and the
+    # shared-memory file take the mode of their database.
+    SQLITE_DEFAULT_FILE_PERMISSIONS=0600
     SQLITE_USE_ALLOCA)
 find_package(Threads REQUIRED)
 target_link_libraries(sqlite3 PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -1,16 +1,26 @@
 // Creating the data folder layout and recognising cloud-synced paths.
 #include "storage/data_dir.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "storage/private_files.h"
 
 namespace ov {
 namespace {
 
 constexpr std::array<std::string_view, 6> kLayout = {
     "data", "attachments", "backups/auto", "backups/pre-migration", "backups/pre-restore", "logs",
+};
+
+// What the application keeps under the data folder: the layout and the web
+// view's storage. Nothing else there is touched when the folder is tightened.
+constexpr std::array<std::string_view, 5> kOwnedTrees = {
+    "data", "attachments", "backups", "logs", "webview",
 };
 
 constexpr std::array<std::string_view, 6> kCloudWords = {
@@ -43,13 +53,16 @@ std::string fold_for_match(std::string_view text) {
 }  // namespace
 
 Status prepare_data_folder(const std::filesystem::path& data_folder) {
+  // A folder made by an earlier version (or under a lax umask) is readable by
+  // every local user; once the folder itself is private, all written since was too.
+  struct stat st{};
+  if (::stat(data_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0) {
+    for (std::string_view tree : kOwnedTrees) make_private(data_folder / std::filesystem::path(tree));
+    (void)::chmod(data_folder.c_str(), st.st_mode & 07700);
+  }
   for (std::string_view relative : kLayout) {
     const std::filesystem::path folder = data_folder / std::filesystem::path(relative);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    // create_directories reports success for an existing folder but not every
-    // library checks that the path is a folder; ask directly.
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
+    if (create_private_folders(folder)) {
       return fail(with_param(AppError::environment("data_dir_not_writable"), "path", folder.string()));
     }
   }

@@ -9,7 +9,9 @@
 namespace ov {
 
 // Creates data, attachments, backups/auto, backups/pre-migration,
-// backups/pre-restore and logs, in that order; `data_dir_not_writable` {path}.
+// backups/pre-restore and logs, in that order, each private to the user;
+// `data_dir_not_writable` {path}. A data folder that others may read is
+// first made private with everything the application keeps in it.
 Status prepare_data_folder(const std::filesystem::path& data_folder);
 
 // data/orvanta.db under the data folder.

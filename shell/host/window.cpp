@@ -9,6 +9,7 @@
 #include "shell/host/page_scripts.h"
 #include "shell/host/rendering.h"
 #include "shell/host/startup_trace.h"
+#include "storage/private_files.h"
 
 namespace ov::host {
 namespace {
@@ -54,6 +55,9 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
   const std::filesystem::path web_data = data_dir / "webview";
   const std::string data_path = (web_data / "data").string();
   const std::string cache_path = (web_data / "cache").string();
+  // WebKit would create them readable by every local user.
+  (void)create_private_folders(data_path);
+  (void)create_private_folders(cache_path);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_path.c_str(), "base-cache-directory", cache_path.c_str(), nullptr);
   WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(ctx.blackhole_proxy.c_str(), nullptr);

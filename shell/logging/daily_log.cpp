@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "storage/private_files.h"
 #include "storage/utf8.h"
 
 namespace ov {
@@ -155,12 +156,11 @@ struct LogQueueState {
   std::int64_t next_midnight = 0;  // unix seconds
 
   bool open_for(std::int64_t unix_seconds, std::string* error) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    (void)create_private_folders(folder);  // a failure shows when the file cannot be opened
     apply_log_retention(folder, kMaxLogFiles);
     Date day = day_of(unix_seconds);
     auto path = folder / log_file_name(day);
-    int nfd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int nfd = open_private(path, O_WRONLY | O_APPEND | O_CLOEXEC);
     if (nfd < 0) {
       if (error) *error = path.string() + ": " + std::strerror(errno);
       return false;

@@ -14,10 +14,12 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "storage/backup/no_replace.h"
 #include "storage/backup/zip_reader.h"
 #include "storage/backup/zip_writer.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/private_files.h"
 #include "storage/utf8.h"
 
 namespace fs = std::filesystem;
@@ -141,7 +143,7 @@ class OutputFile {
     if (fd_ >= 0) ::close(fd_);
   }
   bool open(const fs::path& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = open_private(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
     return fd_ >= 0;
   }
   bool write(std::span<const std::byte> data) {
@@ -166,12 +168,16 @@ class OutputFile {
 
 }  // namespace
 
-std::string backup_file_name(std::string_view file_timestamp, std::string_view reason) {
+std::string backup_file_name(std::string_view file_timestamp, std::string_view reason, unsigned copy) {
   std::string name = "Orvanta_";
   name += file_timestamp;
   if (reason != "manual") {
     name += "_";
     name += reason;
+  }
+  if (copy > 1) {
+    name += "_";
+    name += std::to_string(copy);
   }
   name += ".ovyedek";
   return name;
@@ -271,13 +277,16 @@ Result<BackupManifest> read_backup_into_file(const fs::path& path, const fs::pat
 
 Result<CreatedBackup> create_backup(Connection& connection, const fs::path& folder, std::string_view reason,
                                     std::string_view app_version, const Clock& clock) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  std::error_code ec = create_private_folders(folder);
   if (ec) return fail(file_error("backup_failed", ec));
   sweep_leftovers(folder);
   std::string stamp = OV_TRY(file_timestamp(clock));
 
-  const fs::path final_path = folder / backup_file_name(stamp, reason);
+  // A second backup of the same second and reason takes the next free name:
+  // each one may be the only copy of a deleted book or of the data before an import.
+  unsigned copy = 1;
+  while (path_taken(folder / backup_file_name(stamp, reason, copy))) ++copy;
+  fs::path final_path = folder / backup_file_name(stamp, reason, copy);
   const fs::path snapshot = folder / (".yedek-" + stamp + "-" + std::to_string(::getpid()) + ".db");
   Cleanup cleanup;
   cleanup.snapshot = snapshot;
@@ -314,7 +323,11 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   }));
   if (!same || offset != bytes.size() || read_back != manifest) return fail(corrupt());
 
-  fs::rename(archive, final_path, ec);
+  for (;;) {
+    ec = move_without_replacing(archive, final_path);
+    if (ec != std::errc::file_exists) break;
+    final_path = folder / backup_file_name(stamp, reason, ++copy);
+  }
   if (ec) return fail(file_error("backup_failed", ec));
   OV_TRY(sync_folder(folder, "backup_failed"));
   return CreatedBackup{final_path, std::move(manifest)};

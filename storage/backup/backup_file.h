@@ -35,12 +35,17 @@ struct CreatedBackup {
   BackupManifest manifest;
 };
 
-// "Orvanta_" + timestamp + ("" for "manual", else "_" + reason) + ".ovyedek".
-std::string backup_file_name(std::string_view file_timestamp, std::string_view reason);
+// "Orvanta_" + timestamp + ("" for "manual", else "_" + reason) + ".ovyedek";
+// the second and later backups of one second and reason add "_2", "_3", ...
+// before the extension. The date stays in front and the extension last, so
+// listing and pruning read them like any other; "_2" to "_9" sort before
+// the first one, as the newer ones.
+std::string backup_file_name(std::string_view file_timestamp, std::string_view reason, unsigned copy = 1);
 
 // Writes a verified backup of the open connection's database into `folder`
 // (created when missing) and returns its path and manifest. Nothing appears
-// under the final name until the archive was read back whole and matched.
+// under the final name until the archive was read back whole and matched,
+// and no backup ever replaces another.
 Result<CreatedBackup> create_backup(Connection& connection, const std::filesystem::path& folder,
                                     std::string_view reason, std::string_view app_version,
                                     const Clock& clock = system_clock());

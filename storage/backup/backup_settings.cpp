@@ -1,15 +1,18 @@
 // Backup settings in the settings store, runs on their terms, and the status.
 #include "storage/backup/backup_settings.h"
 
-#include "storage/error.h"
+#include <sys/stat.h>
 
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "core/unicode_text.h"
 #include "storage/backup/backup_folder.h"
 #include "storage/data_dir.h"
+#include "storage/private_files.h"
 #include "storage/db.h"
+#include "storage/error.h"
 #include "storage/settings.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +49,17 @@ std::string display_text(const std::string& raw) {
   return out;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+// The device that holds the folder, or that will hold it: a folder still to
+// be created lands on the device of its nearest existing parent.
+std::optional<dev_t> device_of(fs::path folder) {
+  for (;;) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) == 0) return st.st_dev;
+    fs::path parent = folder.parent_path();
+    if (parent.empty() || parent == folder) return std::nullopt;
+    folder = std::move(parent);
+  }
+}
 
 bool same_folder(const fs::path& a, const fs::path& b) {
   // Component by component, so separators and a trailing one do not matter.
@@ -62,27 +75,6 @@ bool same_folder(const fs::path& a, const fs::path& b) {
 }
 
 }  // namespace
-
-std::string path_prefix(std::string_view path) {
-  auto upper = [](std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-  };
-  if (path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
-    return upper(path.substr(0, 2));
-  if (path.size() < 3 || !is_separator(path[0]) || !is_separator(path[1])) return {};
-  // \\server\share, or a device path \\?\X or \\.\X with its first component.
-  auto component_end = [&](std::size_t from) {
-    std::size_t i = from;
-    while (i < path.size() && !is_separator(path[i])) ++i;
-    return i;
-  };
-  std::size_t first = component_end(2);
-  std::size_t second = first < path.size() ? component_end(first + 1) : first;
-  return upper(path.substr(0, second));
-}
 
 Result<std::uint32_t> read_number_setting(Connection& connection, std::string_view key, std::uint32_t fallback) {
   auto value = OV_TRY(get_setting(connection, key));
@@ -110,10 +102,8 @@ Result<BackupSettings> save_backup_settings(Connection& connection, const Backup
   std::string_view trimmed = settings.location ? trim_white_space(*settings.location) : std::string_view();
   if (!trimmed.empty()) {
     const fs::path folder{std::string(trimmed)};
-    std::error_code ec;
-    if (!folder.is_absolute()) return fail(AppError::environment("backup_location_not_writable"));
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) return fail(AppError::environment("backup_location_not_writable"));
+    if (!folder.is_absolute() || create_private_folders(folder))
+      return fail(AppError::environment("backup_location_not_writable"));
   }
   // All five settings change together or not at all.
   OV_TRY(unit_of_work(connection, [&]() -> Status {
@@ -179,9 +169,10 @@ Result<BackupStatus> backup_status(Connection& connection, const fs::path& data_
       status.total_bytes = std::numeric_limits<std::uint64_t>::max();
   }
 
-  std::string folder_prefix = path_prefix(folder.string());
-  std::string data_prefix = path_prefix(data_folder.string());
-  status.same_disk_as_data = folder_prefix.empty() || data_prefix.empty() || folder_prefix == data_prefix;
+  // What cannot be told counts as the same disk, so the warning errs on the side of showing.
+  const auto folder_device = device_of(folder);
+  const auto data_device = device_of(data_folder);
+  status.same_disk_as_data = !folder_device || !data_device || *folder_device == *data_device;
   status.location_looks_synced = looks_cloud_synced(folder);
   status.last_failure_at = OV_TRY(get_setting(connection, kLastFailureAt));
   status.last_failure_code = OV_TRY(get_setting(connection, kLastFailureCode));

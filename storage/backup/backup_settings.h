@@ -35,7 +35,7 @@ struct BackupStatus {
   std::optional<std::string> last_backup_file;
   std::uint64_t backup_count = 0;
   std::uint64_t total_bytes = 0;
-  bool same_disk_as_data = true;
+  bool same_disk_as_data = true;  // the backup folder lies on the data folder's device
   bool location_looks_synced = false;
   std::optional<std::string> last_failure_at;
   std::optional<std::string> last_failure_code;
@@ -69,9 +69,5 @@ Result<BackupStatus> backup_status(Connection& connection, const std::filesystem
 
 // Whether two paths name the same folder, compared component by component.
 bool same_backup_folder(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// The drive, UNC or device prefix of a path text, in upper case; empty when
-// the path has none.
-std::string path_prefix(std::string_view path);
 
 }  // namespace ov

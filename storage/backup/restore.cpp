@@ -15,6 +15,7 @@
 #include "storage/error.h"
 #include "storage/integrity.h"
 #include "storage/migrations.h"
+#include "storage/private_files.h"
 
 namespace fs = std::filesystem;
 
@@ -23,50 +24,43 @@ namespace {
 
 AppError corrupt() { return AppError::integrity("backup_corrupt"); }
 
-std::string errno_message() { return std::system_category().message(errno); }
-
-// Byte-for-byte copy, synced before it counts as written.
-bool copy_file_synced(const fs::path& from, const fs::path& to, std::string& why) {
+// Byte-for-byte copy, synced before it counts as written. An exclusive copy
+// never opens a file that exists: file_exists then, and nothing is written.
+std::error_code copy_file_synced(const fs::path& from, const fs::path& to, bool exclusive) {
+  const auto last_error = [] { return std::error_code(errno, std::generic_category()); };
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    why = errno_message();
-    return false;
-  }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0) return last_error();
+  int out = open_private(to, O_WRONLY | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC));
   if (out < 0) {
-    why = errno_message();
+    auto error = last_error();
     ::close(in);
-    return false;
+    return error;
   }
   std::array<char, 64 * 1024> buf{};
-  bool ok = true;
+  std::error_code error;
   for (;;) {
     ssize_t n = ::read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ok = false;
+      error = last_error();
       break;
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
+    for (ssize_t done = 0; done < n && !error;) {
       ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
-        ok = false;
+        error = w < 0 ? last_error() : std::make_error_code(std::errc::no_space_on_device);
         break;
       }
       done += w;
     }
-    if (!ok) break;
+    if (error) break;
   }
-  if (ok && ::fsync(out) != 0) ok = false;
-  if (!ok) why = errno_message();
+  if (!error && ::fsync(out) != 0) error = last_error();
   ::close(in);
-  if (::close(out) != 0 && ok) {
-    why = errno_message();
-    ok = false;
-  }
-  return ok;
+  if (::close(out) != 0 && !error) error = last_error();
+  return error;
 }
 
 bool file_exists(const fs::path& path) {
@@ -91,18 +85,22 @@ Result<fs::path> back_up_current(const fs::path& database, const fs::path& folde
 // kept when the database cannot be backed up: the log may hold committed
 // changes, and the swap deletes it beside the live file.
 Result<fs::path> copy_current_raw(const fs::path& database, const fs::path& folder, const Clock& clock) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  std::error_code ec = create_private_folders(folder);
   if (ec) return fail(file_error("backup_failed", ec));
   std::string stamp = OV_TRY(file_timestamp(clock));
-  fs::path copy = folder / ("Orvanta_" + stamp + "_bozuk.db");
-  std::string why;
-  if (!copy_file_synced(database, copy, why)) return fail(file_error("backup_failed", why));
+  // A raw copy kept by an earlier restore of the same second is never overwritten.
+  fs::path copy;
+  for (unsigned n = 1;; ++n) {
+    copy = folder / ("Orvanta_" + stamp + "_bozuk" + (n > 1 ? "_" + std::to_string(n) : std::string()) + ".db");
+    ec = copy_file_synced(database, copy, true);
+    if (ec != std::errc::file_exists) break;
+  }
+  if (ec) return fail(file_error("backup_failed", ec));
   for (std::string_view suffix : {"-wal", "-shm"}) {
     fs::path companion = database_companion(database, suffix);
     if (!file_exists(companion)) continue;
-    if (!copy_file_synced(companion, database_companion(copy, suffix), why))
-      return fail(file_error("backup_failed", why));
+    ec = copy_file_synced(companion, database_companion(copy, suffix), false);
+    if (ec) return fail(file_error("backup_failed", ec));
   }
   return copy;
 }
@@ -119,11 +117,11 @@ Status prepare_incoming(const fs::path& incoming) {
 
 // Keeps the live file reachable under the replaced name without moving it:
 // until the one rename below, orvanta.db is the old database.
-bool keep_replaced(const fs::path& database, const fs::path& replaced, std::string& why) {
+std::error_code keep_replaced(const fs::path& database, const fs::path& replaced) {
   std::error_code ec;
   fs::create_hard_link(database, replaced, ec);
-  if (!ec) return true;
-  return copy_file_synced(database, replaced, why);
+  if (!ec) return ec;
+  return copy_file_synced(database, replaced, false);
 }
 
 }  // namespace
@@ -141,9 +139,7 @@ Result<BackupManifest> verify_backup_file(const fs::path& data_folder, const fs:
   }
   std::string stamp = OV_TRY(file_timestamp(clock));
   const fs::path folder = database_file_path(data_folder).parent_path();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail(file_error("backup_not_readable", ec));
+  if (auto ec = create_private_folders(folder)) return fail(file_error("backup_not_readable", ec));
   const fs::path copy = folder / (".dogrula-" + std::to_string(::getpid()) + "-" + stamp + ".db");
 
   auto checked = [&]() -> Status {
@@ -196,11 +192,12 @@ Result<RestoreOutcome> restore_database(const fs::path& data_folder, const fs::p
   std::error_code ec;
   fs::remove(replaced, ec);
   const bool had_database = file_exists(database);
-  std::string why;
-  if (had_database && !keep_replaced(database, replaced, why)) {
-    fs::remove(incoming, ec);
-    fs::remove(replaced, ec);
-    return fail(file_error("restore_failed", why));
+  if (had_database) {
+    if (auto kept = keep_replaced(database, replaced)) {
+      fs::remove(incoming, ec);
+      fs::remove(replaced, ec);
+      return fail(file_error("restore_failed", kept));
+    }
   }
   // A stale log beside the new file would be replayed into it.
   fs::remove(database_companion(database, "-wal"), ec);

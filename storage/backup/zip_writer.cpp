@@ -15,6 +15,8 @@
 #include <limits>
 #include <system_error>
 
+#include "storage/private_files.h"
+
 namespace ov {
 namespace {
 
@@ -65,7 +67,7 @@ class OutFile {
     if (fd_ >= 0) ::close(fd_);
   }
   bool open(const std::filesystem::path& path, std::string& error) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = open_private(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) error = errno_text("arşiv dosyası oluşturulamadı");
     return fd_ >= 0;
   }

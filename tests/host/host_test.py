@@ -2,18 +2,21 @@
 """The test host's protocol: one JSON call per line in, one answer per line
 out, matched by id; exact replies for the workspace, an unknown name, a line
 that is no JSON, an argument of the wrong type and a locked application; the
-shut-down at end of input. Usage: host_test.py path/to/orvanta-host"""
+shut-down at end of input; a data folder it creates, with everything in it,
+private to the user whatever the umask. Usage: host_test.py path/to/orvanta-host"""
 import json
 import os
+import stat
 import subprocess
 import sys
 import tempfile
 
 host = sys.argv[1]
-data = tempfile.mkdtemp(prefix="orvanta-host-")
+data = os.path.join(tempfile.mkdtemp(prefix="orvanta-host-"), "Orvanta")  # made by the host
 calls = [
     {"id": 1, "cmd": "get_workspace", "args": {}},
     {"id": 2, "cmd": "complete_setup", "args": {"profiles": ["personal"], "name": "Ev"}},
+    {"id": 3, "cmd": "backup_now", "args": {"today": "2026-03-01"}},
     {"id": "x", "cmd": "Get_workspace"},
     "this is not json",
     {"id": 4, "cmd": "rename_book", "args": {"bookId": "1", "name": "Yeni"}},
@@ -23,7 +26,7 @@ calls = [
     {"id": 8, "cmd": "rename_book", "args": {"name": "Yeni"}},
 ]
 proc = subprocess.Popen([host], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
-                        env=dict(os.environ, DIZERUR_EDER_ARIVOZE=data))
+                        env=dict(os.environ, DIZERUR_EDER_ARIVOZE=data), preexec_fn=lambda: os.umask(0o022))
 answers = []
 # Each call waits for its answer: asynchronous commands answer from a worker
 # thread, so the next call must not overtake them.
@@ -66,6 +69,18 @@ want('komut başarısız command="rename_book" code=app_locked' in log, "no fail
 want(log.count("komut başarısız") == 1, "refused arguments must not log")
 wal = os.path.join(data, "data", "orvanta.db-wal")
 want(not os.path.exists(wal) or os.path.getsize(wal) == 0, "the write-ahead log was not checkpointed")
+want(by_id.get("3", {}).get("ok", {}).get("backupCount", 0) >= 1, f"backup_now: {by_id.get('3')}")
+
+# The application lock means nothing if another local user can read the files.
+modes = {}
+for root, dirs, files in os.walk(data):
+    for name in [root] + [os.path.join(root, f) for f in files]:
+        modes[os.path.relpath(name, data)] = stat.S_IMODE(os.lstat(name).st_mode)
+private = {path: (0o700 if os.path.isdir(os.path.join(data, path)) else 0o600) for path in modes}
+want(modes == private, "not private: " + ", ".join(f"{p} {m:o}" for p, m in sorted(modes.items()) if m != private[p]))
+want(any(p.endswith(".ovyedek") for p in modes) and "data/orvanta.db" in modes and
+     any(p.startswith("logs/") for p in modes), f"files checked: {sorted(modes)}")
+print("data folder modes:", " ".join(f"{p}={m:o}" for p, m in sorted(modes.items())))
 
 for f in failures:
     print("FAIL:", f)

@@ -13,6 +13,7 @@
 #include "services/ledger/books.h"
 #include "services/ledger/profiles.h"
 #include "services/ledger/workspace.h"
+#include "storage/backup/backup_file.h"
 #include "storage/data_dir.h"
 #include "storage/db.h"
 #include "storage/settings.h"
@@ -428,6 +429,33 @@ TEST_F(RemoveBookTest, DeletesAfterAPreDeleteBackupAndSampleBooksAlwaysGo) {
   const FixedClock later(testing::file_time_of("2030-01-01T00:00:00Z"));  // a backup name of its own
   ASSERT_TRUE(remove_book(c, data.path(), "1.0.0", sample, "Örnek", later).has_value());
   EXPECT_EQ(backups().size(), 2u);
+}
+
+// Each deleted book survives only in the backup taken just before its
+// deletion, so deletions within one second must each keep their own.
+TEST_F(RemoveBookTest, DeletionsWithinOneSecondKeepEveryPreDeleteBackup) {
+  const std::vector<std::string> names = {"Ev", "İş", "Çiftlik", "Dükkan"};
+  std::vector<std::int64_t> ids;
+  for (const std::string& name : names) ids.push_back(create({"personal"}, name));
+  const FixedClock one_second(testing::file_time_of("2026-03-01T08:45:10Z"));
+  for (std::size_t i = 0; i < 3; ++i)
+    ASSERT_TRUE(remove_book(c, data.path(), "1.0.0", ids[i], names[i], one_second).has_value()) << names[i];
+
+  const auto folder = data / "backups" / "pre-restore";
+  const std::string stem = "Orvanta_2026-03-01_084510_pre-delete";
+  const std::string files[] = {stem + ".ovyedek", stem + "_2.ovyedek", stem + "_3.ovyedek"};
+  auto listed = backups();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{files[0], files[1], files[2]}));
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto manifest = read_backup_manifest(folder / files[i]);
+    ASSERT_TRUE(manifest.has_value()) << files[i];
+    std::vector<std::string> held = manifest->book_names;
+    std::sort(held.begin(), held.end());
+    std::vector<std::string> expected(names.begin() + static_cast<std::ptrdiff_t>(i), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(held, expected) << files[i];
+  }
 }
 
 TEST_F(RemoveBookTest, FailedDeletionKeepsTheBookAndTheBackup) {

@@ -8,10 +8,13 @@
 #include <cstring>
 
 #include "backup_fixture.h"
+#include "storage/backup/backup_folder.h"
+#include "storage/backup/no_replace.h"
 #include "storage/backup/restore.h"
 #include "storage/backup/zip_reader.h"
 #include "storage/backup/zip_writer.h"
 #include "support/capture_log.h"
+#include "support/lax_umask.h"
 
 namespace ov {
 namespace {
@@ -191,13 +194,96 @@ TEST_F(CreateBackupTest, ArchiveHoldsManifestThenDatabaseWithTheFixedHeaders) {
   }
 }
 
-TEST_F(CreateBackupTest, TwoBackupsInTheSameSecondShareOneName) {
-  auto first = backup("auto");
-  post_test_expense(fx.connection(), fx.home, "2026-02-10", 77);
-  auto second = backup("auto");
-  EXPECT_EQ(first.path, second.path);
-  EXPECT_EQ(names_in(folder).size(), 1u);
-  EXPECT_EQ(read_backup_manifest(second.path)->entry_count, 4);
+// Three deletions or two imports within one second each leave the only copy
+// of what they are about to change: none of their backups may replace another.
+TEST_F(CreateBackupTest, BackupsOfOneSecondNeverReplaceEachOther) {
+  struct Case {
+    std::string_view reason;
+    std::string_view stem;  // the name without the extension
+  };
+  const Case cases[] = {
+      {"pre-delete", "Orvanta_2026-03-01_084510_pre-delete"},
+      {"import", "Orvanta_2026-03-01_084510_import"},
+      {"manual", "Orvanta_2026-03-01_084510"},
+  };
+  std::int64_t posted = 3;  // the fixture's posted entries
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::int64_t> counts;
+    std::vector<fs::path> paths;
+    for (int i = 0; i < 3; ++i) {
+      paths.push_back(backup(c.reason).path);
+      counts.push_back(posted);
+      post_test_expense(fx.connection(), fx.home, "2026-02-10", 77);
+      ++posted;
+    }
+    const std::string stem(c.stem);
+    EXPECT_EQ(paths, (std::vector<fs::path>{folder / (stem + ".ovyedek"), folder / (stem + "_2.ovyedek"),
+                                            folder / (stem + "_3.ovyedek")}));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      auto verified = verify_backup_file(fx.data, paths[i], fx.clock);
+      ASSERT_TRUE(verified.has_value()) << paths[i] << ": " << verified.error().code;
+      EXPECT_EQ(verified->entry_count, counts[i]);
+      EXPECT_EQ(backup_file_date(paths[i]), date_of("2026-03-01"));
+    }
+  }
+  // Newest first within the second too, and before the reasons that sort lower.
+  auto listed = list_backup_files(folder);
+  ASSERT_TRUE(listed.has_value());
+  std::vector<std::string> names;
+  for (const auto& path : *listed) names.push_back(path.filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Orvanta_2026-03-01_084510_pre-delete_3.ovyedek", "Orvanta_2026-03-01_084510_pre-delete_2.ovyedek",
+                       "Orvanta_2026-03-01_084510_pre-delete.ovyedek", "Orvanta_2026-03-01_084510_import_3.ovyedek",
+                       "Orvanta_2026-03-01_084510_import_2.ovyedek", "Orvanta_2026-03-01_084510_import.ovyedek",
+                       "Orvanta_2026-03-01_084510_3.ovyedek", "Orvanta_2026-03-01_084510_2.ovyedek",
+                       "Orvanta_2026-03-01_084510.ovyedek"}));
+  // Pruning reads their dates: none is older than a day, and the five newest stay.
+  EXPECT_EQ(prune_backups(folder, 0, 1, date_of("2026-03-02")), 0u);
+  EXPECT_EQ(trim_backup_folder(folder), 4u);
+  EXPECT_EQ(names_in(folder).size(), 5u);
+}
+
+TEST_F(CreateBackupTest, ANameTakenByAnythingIsPassedOver) {
+  fs::create_directories(folder / "Orvanta_2026-03-01_084510_auto.ovyedek");
+  fs::create_symlink(folder / "nowhere", folder / "Orvanta_2026-03-01_084510_auto_2.ovyedek");
+  EXPECT_EQ(backup("auto").path, folder / "Orvanta_2026-03-01_084510_auto_3.ovyedek");
+  EXPECT_TRUE(fs::is_directory(folder / "Orvanta_2026-03-01_084510_auto.ovyedek"));
+  EXPECT_TRUE(fs::is_symlink(folder / "Orvanta_2026-03-01_084510_auto_2.ovyedek"));
+}
+
+TEST(PrivateFiles, DatabasesTheirLogsAndBackupsAreTheUsersAloneWhateverTheUmask) {
+  LaxUmask lax;
+  {
+    BackupFixture fx;
+    const fs::path db = database_file_path(fx.data);
+    EXPECT_EQ(mode_of(db), 0600u);
+    EXPECT_EQ(mode_of(database_companion(db, "-wal")), 0600u);
+    EXPECT_EQ(mode_of(database_companion(db, "-shm")), 0600u);
+    const fs::path folder = fx.dir / "yeni" / "yedekler";
+    auto created = create_backup(fx.connection(), folder, "manual", "0.1.0", fx.clock);
+    ASSERT_TRUE(created.has_value());
+    EXPECT_EQ(mode_of(fx.dir / "yeni"), 0700u);
+    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(mode_of(created->path), 0600u);
+    // A file left under a name that gets written again loses its shared bits.
+    write_bytes(fx.dir / "kopya.db", as_span("eski"));
+    fs::permissions(fx.dir / "kopya.db", fs::perms(0644));
+    ASSERT_TRUE(read_backup_into_file(created->path, fx.dir / "kopya.db", "backup_not_readable", false));
+    EXPECT_EQ(mode_of(fx.dir / "kopya.db"), 0600u);
+  }
+}
+
+TEST(MoveWithoutReplacing, RefusesATakenNameAndMovesNothing) {
+  TempDir dir;
+  write_bytes(dir / "yeni", as_span("yeni"));
+  write_bytes(dir / "eski", as_span("eski"));
+  EXPECT_EQ(move_without_replacing(dir / "yeni", dir / "eski"), std::errc::file_exists);
+  EXPECT_EQ(read_bytes(dir / "eski"), read_bytes_of("eski"));
+  EXPECT_EQ(read_bytes(dir / "yeni"), read_bytes_of("yeni"));
+  EXPECT_FALSE(move_without_replacing(dir / "yeni", dir / "bos"));
+  EXPECT_FALSE(fs::exists(dir / "yeni"));
+  EXPECT_EQ(read_bytes(dir / "bos"), read_bytes_of("yeni"));
 }
 
 TEST_F(CreateBackupTest, SweepsOnlyLeftoversOfInterruptedBackups) {

@@ -104,6 +104,12 @@ inline void write_bytes(const fs::path& path, std::span<const std::byte> bytes) 
 
 inline std::span<const std::byte> as_span(std::string_view s) { return std::as_bytes(std::span(s.data(), s.size())); }
 
+// The bytes of a text, to compare with read_bytes.
+inline std::vector<std::byte> read_bytes_of(std::string_view text) {
+  auto s = as_span(text);
+  return {s.begin(), s.end()};
+}
+
 // The names in a folder (files and folders), sorted; empty when it is missing.
 inline std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;

@@ -51,10 +51,6 @@ class RestoreTest : public ::testing::Test {
     EXPECT_TRUE(write_zip_archive(path, entries, why).has_value());
     return path;
   }
-  static std::vector<std::byte> read_bytes_of(std::string_view text) {
-    auto s = as_span(text);
-    return {s.begin(), s.end()};
-  }
   std::vector<std::string> data_files() { return names_in(database_file_path(fx.data).parent_path()); }
 };
 
@@ -125,6 +121,24 @@ TEST_F(RestoreTest, ADamagedDatabaseIsCopiedRawWithItsLogFilesAndStillReplaced) 
   EXPECT_EQ(data_files(), std::vector<std::string>{"orvanta.db"});  // the stale log is gone too
   Connection reopened = open_migrated(db);
   EXPECT_EQ(table_digests(reopened), digests_at_backup);
+}
+
+// Raw copies are the only trace of a damaged database: a restore within the
+// same second, damaged or sound, never overwrites or removes an earlier one.
+TEST_F(RestoreTest, RawCopiesOfOneSecondAllSurvive) {
+  close_live();
+  const fs::path db = database_file_path(fx.data);
+  const fs::path folder = pre_restore_backup_folder(fx.data);
+  for (std::string_view damage : {"ilk bozuk dosya", "ikinci bozuk dosya"}) {
+    write_bytes(db, as_span(damage));
+    ASSERT_TRUE(restore_database(fx.data, backup.path, "0.1.0", fx.clock).has_value());
+  }
+  auto sound = restore_database(fx.data, backup.path, "0.1.0", fx.clock);
+  ASSERT_TRUE(sound.has_value()) << sound.error().code;
+  EXPECT_EQ(sound->pre_restore_backup, folder / "Orvanta_2026-03-01_084510_pre-restore.ovyedek");
+  EXPECT_EQ(read_bytes(folder / "Orvanta_2026-03-01_084510_bozuk.db"), read_bytes_of("ilk bozuk dosya"));
+  EXPECT_EQ(read_bytes(folder / "Orvanta_2026-03-01_084510_bozuk_2.db"), read_bytes_of("ikinci bozuk dosya"));
+  EXPECT_EQ(names_in(folder).size(), 3u);
 }
 
 TEST_F(RestoreTest, AFailedRestoreLeavesTheCurrentDatabaseInPlace) {

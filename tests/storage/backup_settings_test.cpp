@@ -3,6 +3,7 @@
 #include "storage/backup/backup_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "backup_fixture.h"
 #include "storage/settings.h"
@@ -153,21 +154,29 @@ TEST_F(BackupSettingsTest, StatusReportsTheNewestFileCountsAndSizes) {
   EXPECT_FALSE(status->location_looks_synced);
 }
 
-TEST_F(BackupSettingsTest, SameDiskComparesDriveAndSharePrefixes) {
+// The warning is about losing both copies with one disk: it compares the
+// devices that hold (or will hold) the two folders, never their names.
+TEST_F(BackupSettingsTest, SameDiskComparesTheDevicesOfBothFolders) {
+  struct stat temp{}, proc{};
+  ASSERT_EQ(::stat(fx.dir.path().c_str(), &temp), 0);
+  ASSERT_EQ(::stat("/proc", &proc), 0);
+  ASSERT_NE(temp.st_dev, proc.st_dev) << "the test needs /proc on a device of its own";
+  fs::create_directories(fx.dir / "yedek");
   struct Case {
-    std::string_view folder, data;
+    std::string folder;
+    fs::path data;
     bool same;
   };
   const Case cases[] = {
-      {"D:\\Yedekler", "C:\\Veri", false},
-      {"c:\\", "C:\\", true},
-      {"\\\\sunucu\\pay\\Yedek", "C:\\Veri", false},
-      {"\\\\sunucu\\pay\\Yedek", "\\\\SUNUCU\\PAY\\Veri", true},
-      {"/home/kullanici/yedek", "C:\\Veri", true},
+      {(fx.dir / "yedek").string(), fx.data, true},
+      {(fx.dir / "henüz" / "yok").string(), fx.data, true},  // lands on its nearest parent's device
+      {"/proc/yedek", fx.data, false},
+      {(fx.dir / "yedek").string(), "/proc/veri", false},
+      {"D:\\Yedekler", "C:\\Veri", true},  // drive letters mean nothing here; unknown counts as same
   };
   for (const auto& c : cases) {
     set("backup.location", c.folder);
-    auto status = backup_status(conn(), fs::path(c.data));
+    auto status = backup_status(conn(), c.data);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->same_disk_as_data, c.same) << c.folder << " / " << c.data;
   }

@@ -5,12 +5,15 @@
 
 #include <fstream>
 
+#include "support/lax_umask.h"
 #include "support/temp_dir.h"
 
 namespace ov {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LaxUmask;
+using testing::mode_of;
 using testing::TempDir;
 
 const char* const kLayout[] = {"data", "attachments", "backups/auto", "backups/pre-migration",
@@ -27,6 +30,47 @@ TEST(PrepareDataFolder, CreatesTheLayoutAndIsRepeatable) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(root)) ++entries;
   EXPECT_EQ(entries, 8u);  // six folders, backups itself, and the kept file
+}
+
+TEST(PrepareDataFolder, CreatesEveryFolderPrivateWhateverTheUmask) {
+  LaxUmask lax;
+  TempDir dir;
+  const fs::path root = dir / "yeni" / "Orvanta";
+  ASSERT_TRUE(prepare_data_folder(root).has_value());
+  EXPECT_EQ(mode_of(dir / "yeni"), 0700u);
+  EXPECT_EQ(mode_of(root), 0700u);
+  EXPECT_EQ(mode_of(root / "backups"), 0700u);
+  for (const char* sub : kLayout) EXPECT_EQ(mode_of(root / sub), 0700u) << sub;
+}
+
+// A folder left by an earlier version under umask 022: everything the
+// application keeps there becomes the user's alone; what a link points to
+// outside stays as it was.
+TEST(PrepareDataFolder, TightensAnExistingDataFolderWithoutFollowingLinks) {
+  LaxUmask lax;
+  TempDir dir;
+  const fs::path root = dir / "Orvanta";
+  const fs::path outside = dir / "baska.txt";
+  const char* const files[] = {"data/orvanta.db", "data/orvanta.db-wal", "backups/auto/Orvanta_2026-03-01_084510.ovyedek",
+                               "logs/orvanta-2026-03-01.log", "webview/data/localstorage/x.sqlite3"};
+  for (const char* file : files) {
+    fs::create_directories((root / file).parent_path());
+    std::ofstream(root / file) << "x";
+    fs::permissions(root / file, fs::perms(0644));
+  }
+  std::ofstream(outside) << "x";
+  fs::permissions(outside, fs::perms(0644));
+  fs::create_symlink(outside, root / "data" / "dis-baglanti");
+  fs::permissions(root, fs::perms(0755));
+
+  ASSERT_TRUE(prepare_data_folder(root).has_value());
+  EXPECT_EQ(mode_of(root), 0700u);
+  for (const char* file : files) {
+    EXPECT_EQ(mode_of(root / file), 0600u) << file;
+    for (fs::path folder = fs::path(file).parent_path(); !folder.empty(); folder = folder.parent_path())
+      EXPECT_EQ(mode_of(root / folder), 0700u) << folder;
+  }
+  EXPECT_EQ(mode_of(outside), 0644u);
 }
 
 TEST(PrepareDataFolder, StopsAtTheFirstFolderThatCannotBeMade) {

@@ -9,6 +9,7 @@
 #include "import_fixture.h"
 #include "services/import/run.h"
 #include "services/ledger_fixture.h"
+#include "storage/backup/backup_file.h"
 
 namespace ov::testing {
 namespace {
@@ -175,6 +176,25 @@ TEST_F(ImportRunTest, RowsArePostedUnderTheRunsOneSavepoint) {
   ASSERT_TRUE(result.has_value()) << result.error().code;
   EXPECT_EQ(result->imported, 40u);
   EXPECT_EQ(savepoints, 1);
+}
+
+// The backup before an import is the way back from it: two imports in one
+// second keep one each, and the first holds none of the entries of either.
+TEST_F(ImportRunTest, ImportsWithinOneSecondKeepBothBackups) {
+  const FixedClock one_second(file_time_of("2026-03-01T08:45:10Z"));
+  for (int n : {2, 3}) {
+    auto result = execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id,
+                                 spec_for(rows_of(n, "Kasa"), basic_), date_of("2026-03-01"), progress_.counters(),
+                                 one_second);
+    ASSERT_TRUE(result.has_value()) << result.error().one_line();
+  }
+  const fs::path folder = database_.dir().path() / "backups" / "auto";
+  auto first = read_backup_manifest(folder / "Orvanta_2026-03-01_084510_import.ovyedek");
+  auto second = read_backup_manifest(folder / "Orvanta_2026-03-01_084510_import_2.ovyedek");
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->entry_count - first->entry_count, 2);
+  EXPECT_EQ(backup_files(), 2u);
 }
 
 TEST_F(ImportRunTest, ANewCategoryNameTooLongIsAnErrorRowNotAFailedRun) {
