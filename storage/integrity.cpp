@@ -3,8 +3,13 @@
 #include "storage/integrity.h"
 
 #include <array>
+#include <atomic>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -57,6 +62,23 @@ constexpr std::array<CountCheck, 8> kCountChecks = {{
      " WHERE l.entry_date <> e.date OR l.posted <> (e.status = 'POSTED')"},
 }};
 
+// The full check in its order: the structure, the foreign keys, then the counts.
+constexpr std::size_t kFullCheckCount = 2 + kCountChecks.size();
+constexpr int kSideConnections = 2;
+
+std::string_view full_check_code(std::size_t i) {
+  if (i == 0) return "sqlite_integrity_check_failed";
+  if (i == 1) return "foreign_key_violations";
+  return kCountChecks[i - 2].code;
+}
+
+// True when check `i` finds a problem.
+Result<bool> run_full_check(Connection& connection, std::size_t i) {
+  if (i == 0) return !OV_TRY(structure_ok(connection, "PRAGMA integrity_check"));
+  if (i == 1) return any_row(connection, "PRAGMA foreign_key_check");
+  return OV_TRY(connection.query_int64(kCountChecks[i - 2].sql)) > 0;
+}
+
 }  // namespace
 
 Result<ProblemList> quick_check(Connection& connection) {
@@ -70,10 +92,34 @@ Result<ProblemList> quick_check(Connection& connection) {
 
 Result<ProblemList> collect_integrity_problems(Connection& connection) {
   ProblemList problems;
-  if (!OV_TRY(structure_ok(connection, "PRAGMA integrity_check"))) problems.emplace_back("sqlite_integrity_check_failed");
-  if (OV_TRY(any_row(connection, "PRAGMA foreign_key_check"))) problems.emplace_back("foreign_key_violations");
-  for (const CountCheck& check : kCountChecks) {
-    if (OV_TRY(connection.query_int64(check.sql)) > 0) problems.emplace_back(check.code);
+  for (std::size_t i = 0; i < kFullCheckCount; ++i) {
+    if (OV_TRY(run_full_check(connection, i))) problems.emplace_back(full_check_code(i));
+  }
+  return problems;
+}
+
+Result<ProblemList> collect_integrity_problems(Connection& connection, const std::filesystem::path& file) {
+  // The structural check alone takes about as long as all the others together.
+  std::array<std::optional<Result<bool>>, kFullCheckCount> found;
+  std::atomic<std::size_t> next{1};
+  auto side = [&] {
+    auto own = open_database(file);
+    if (!own) return;  // what it would have checked is checked below
+    for (std::size_t i; (i = next.fetch_add(1)) < kFullCheckCount;) found[i] = run_full_check(*own, i);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      for (int t = 0; t < kSideConnections; ++t) helpers.emplace_back(side);
+    } catch (const std::system_error&) {
+      // Fewer helpers, or none: this thread takes up what is left.
+    }
+    found[0] = run_full_check(connection, 0);
+  }
+  ProblemList problems;
+  for (std::size_t i = 0; i < kFullCheckCount; ++i) {
+    if (!found[i]) found[i] = run_full_check(connection, i);
+    if (OV_TRY(std::move(*found[i]))) problems.emplace_back(full_check_code(i));
   }
   return problems;
 }

@@ -2,6 +2,7 @@
 // the ledger invariants that constraints and triggers should make impossible.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ using ProblemList = std::vector<std::string>;
 Result<ProblemList> quick_check(Connection& connection);
 // Every check, reading whole tables; for a file that must be trusted anew.
 Result<ProblemList> collect_integrity_problems(Connection& connection);
+// The same checks and list for the database file open on `connection`, the
+// structural check there and the others on connections of their own at the
+// same time: the whole takes about as long as the structural check.
+Result<ProblemList> collect_integrity_problems(Connection& connection, const std::filesystem::path& file);
 
 // Nothing for an empty list; else `database_integrity_failed` with the codes joined by commas.
 Status check_database(ProblemList problems);

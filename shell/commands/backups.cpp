@@ -1,6 +1,7 @@
-// Manual backup, the backup pickers and restore. A restore closes the one
-// connection, swaps the file, reopens it and re-arms the lock from the
-// restored data, all under one hold of the database mutex.
+// Manual backup, the backup pickers and restore. A restore verifies the
+// backup and saves the current database, closes the one connection, swaps the
+// file, reopens it and re-arms the lock from the restored data, all under one
+// hold of the database mutex.
 #include "shell/commands/registry_parts.h"
 
 #include "core/log.h"
@@ -91,19 +92,22 @@ void restore_backup(CommandCall& call) {
   AppState& state = *call.state;
   if (!state.picked_files.contains(path)) return fail_call(call, AppError::validation("file_not_selected"));
   if (state.locked.load()) return fail_call(call, AppError::business_rule("app_locked"));
-  if (auto verified = verify_backup_file(state.data_dir, path); !verified) return fail_call(call, verified.error());
 
   Status restored;
   {
     auto guard = state.database.lock();
     if (guard.poisoned()) return fail_call(call, AppError::unexpected("database_lock_poisoned"));
     DatabaseSlot& slot = guard.slot();
+    // The backup is read and verified once, while the current database is
+    // saved through the open connection; a failure here leaves it open and untouched.
+    auto prepared = prepare_restore(state.data_dir, path, kVersion, slot.connection ? &*slot.connection : nullptr);
+    if (!prepared) return fail_call(call, prepared.error());
     if (slot.connection) {
       Connection open = std::move(*slot.connection);
       slot.connection.reset();
       if (auto closed = checkpoint_wal(std::move(open)); !closed) return fail_call(call, closed.error());
     }
-    auto outcome = restore_database(state.data_dir, path, kVersion);
+    auto outcome = finish_restore(state.data_dir, std::move(*prepared), kVersion);
     if (!outcome) restored = fail(outcome.error());
     auto reopened = open_app_database(state.data_dir, kVersion, pre_migration_backup_hooks());
     if (!reopened) {

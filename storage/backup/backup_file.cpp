@@ -66,6 +66,11 @@ Status snapshot_database(Connection& connection, const fs::path& snapshot) {
   RawDb dest;
   int rc = sqlite3_open_v2(snapshot.c_str(), dest.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return fail(dest.failure(rc));
+  // Every step of the copy commits on the snapshot; syncing each would cost a
+  // disk flush per 1024 pages for a file that is read back, checked and
+  // compared byte for byte before anything depends on it.
+  rc = sqlite3_exec(dest.get(), "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(dest.failure(rc));
   sqlite3_backup* backup = sqlite3_backup_init(dest.get(), "main", connection.handle(), "main");
   if (!backup) return fail(dest.failure(sqlite3_errcode(dest.get())));
   for (;;) {

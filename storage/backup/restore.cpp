@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
+#include "core/log.h"
 #include "storage/backup/backup_file.h"
 #include "storage/data_dir.h"
 #include "storage/db.h"
@@ -21,6 +25,8 @@ namespace fs = std::filesystem;
 
 namespace ov {
 namespace {
+
+constexpr std::string_view kLogModule = "ov_storage::backup";
 
 AppError corrupt() { return AppError::integrity("backup_corrupt"); }
 
@@ -105,16 +111,6 @@ Result<fs::path> copy_current_raw(const fs::path& database, const fs::path& fold
   return copy;
 }
 
-// Migrates and checks the incoming database, leaving it as one closed file.
-Status prepare_incoming(const fs::path& incoming) {
-  Connection connection = OV_TRY(open_database(incoming));
-  auto migrated = OV_TRY(run_migrations(connection));
-  auto problems = OV_TRY(migrated.from == migrated.to ? quick_check(connection) : collect_integrity_problems(connection));
-  OV_TRY(check_database(std::move(problems)));
-  OV_TRY(connection.exec("PRAGMA journal_mode = DELETE;"));
-  return checkpoint_wal(std::move(connection));
-}
-
 // Keeps the live file reachable under the replaced name without moving it:
 // until the one rename below, orvanta.db is the old database.
 std::error_code keep_replaced(const fs::path& database, const fs::path& replaced) {
@@ -124,70 +120,192 @@ std::error_code keep_replaced(const fs::path& database, const fs::path& replaced
   return copy_file_synced(database, replaced, false);
 }
 
-}  // namespace
+AppError newer_version(const BackupManifest& manifest) {
+  AppError error = AppError::business_rule("backup_from_newer_version");
+  error = with_param(std::move(error), "app", std::to_string(kLatestSchemaVersion));
+  return with_param(std::move(error), "backup", std::to_string(manifest.schema_version));
+}
 
-fs::path pre_restore_backup_folder(const fs::path& data_folder) { return data_folder / "backups" / "pre-restore"; }
-
-Result<BackupManifest> verify_backup_file(const fs::path& data_folder, const fs::path& backup_path,
-                                          const Clock& clock) {
-  // The full read, without keeping the database bytes anywhere.
-  BackupManifest manifest = OV_TRY(read_backup(backup_path, [](std::span<const std::byte>) -> Status { return {}; }));
-  if (manifest.schema_version > kLatestSchemaVersion) {
-    AppError error = AppError::business_rule("backup_from_newer_version");
-    error = with_param(std::move(error), "app", std::to_string(kLatestSchemaVersion));
-    return fail(with_param(std::move(error), "backup", std::to_string(manifest.schema_version)));
+// Reads the backup completely into `copy` (under the data folder) and runs
+// the copy through every integrity check: what verify_backup_file promises.
+// A schema newer than this program's is refused before anything is written.
+// On failure the copy is gone.
+Result<BackupManifest> read_and_verify(const fs::path& data_folder, const fs::path& backup_path, const fs::path& copy) {
+  const BackupManifest claimed = OV_TRY(read_backup_manifest(backup_path));
+  if (claimed.format == kBackupFormat && claimed.schema_version > kLatestSchemaVersion) {
+    // A damaged archive is called damaged first, as the full read would.
+    OV_TRY(read_backup(backup_path, [](std::span<const std::byte>) -> Status { return {}; }));
+    return fail(newer_version(claimed));
   }
-  std::string stamp = OV_TRY(file_timestamp(clock));
-  const fs::path folder = database_file_path(data_folder).parent_path();
-  if (auto ec = create_private_folders(folder)) return fail(file_error("backup_not_readable", ec));
-  const fs::path copy = folder / (".dogrula-" + std::to_string(::getpid()) + "-" + stamp + ".db");
-
-  auto checked = [&]() -> Status {
-    OV_TRY(read_backup_into_file(backup_path, copy, "backup_not_readable", false));
+  if (auto ec = create_private_folders(database_file_path(data_folder).parent_path()))
+    return fail(file_error("backup_not_readable", ec));
+  auto checked = [&]() -> Result<BackupManifest> {
+    BackupManifest manifest = OV_TRY(read_backup_into_file(backup_path, copy, "backup_not_readable", false));
+    if (manifest.schema_version > kLatestSchemaVersion) return fail(newer_version(manifest));
     auto facts = verify_snapshot(copy);
     if (!facts) return fail(corrupt());
     if (facts->schema_version != manifest.schema_version || facts->entry_count != manifest.entry_count)
       return fail(corrupt());
-    return {};
+    return manifest;
   }();
-  remove_database_files(copy);
-  OV_TRY(checked);
+  if (!checked) remove_database_files(copy);
+  return checked;
+}
+
+// The verified copy made ready to take the database's place: migrated when
+// it is older (and checked in full again then), one closed file on disk.
+Status ready_incoming(const fs::path& incoming) {
+  Connection connection = OV_TRY(open_database(incoming));
+  auto migrated = OV_TRY(run_migrations(connection));
+  // An unmigrated copy has just passed every check; a migrated one is checked anew.
+  if (migrated.from != migrated.to) OV_TRY(check_database(OV_TRY(collect_integrity_problems(connection, incoming))));
+  OV_TRY(connection.exec("PRAGMA journal_mode = DELETE;"));
+  OV_TRY(checkpoint_wal(std::move(connection)));
+  // Synced before it can take the database's place.
+  const int fd = ::open(incoming.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  const std::error_code why(synced ? 0 : errno, std::generic_category());
+  if (fd >= 0) ::close(fd);
+  if (!synced) return fail(file_error("restore_failed", why));
+  return {};
+}
+
+Result<BackupManifest> prepare_incoming(const fs::path& data_folder, const fs::path& backup_path,
+                                        const fs::path& incoming) {
+  remove_database_files(incoming);  // a leftover of an interrupted restore
+  BackupManifest manifest = OV_TRY(read_and_verify(data_folder, backup_path, incoming));
+  if (auto ready = ready_incoming(incoming); !ready) {
+    remove_database_files(incoming);
+    return fail(std::move(ready).error());
+  }
   return manifest;
 }
 
-Result<RestoreOutcome> restore_database(const fs::path& data_folder, const fs::path& backup_path,
-                                        std::string_view app_version, const Clock& clock) {
-  RestoreOutcome outcome;
-  outcome.manifest = OV_TRY(verify_backup_file(data_folder, backup_path, clock));
+// The current database saved through the application's open connection: a
+// regular backup, or, when the database fails its checks, a raw copy with its
+// log files (nothing writes while the caller holds the database mutex).
+Result<fs::path> save_through(Connection& live, const fs::path& data_folder, std::string_view app_version,
+                              const Clock& clock) {
+  const fs::path folder = pre_restore_backup_folder(data_folder);
+  auto created = create_backup(live, folder, "pre-restore", app_version, clock);
+  if (created) return std::move(created->path);
+  if (created.error().code == "backup_failed") return fail(std::move(created).error());
+  return copy_current_raw(database_file_path(data_folder), folder, clock);
+}
+
+// The current database saved by opening its file, as a restore without an
+// open connection must: a raw copy first, kept only when no backup can be made.
+Result<std::optional<fs::path>> save_file(const fs::path& data_folder, std::string_view app_version,
+                                          const Clock& clock) {
+  const fs::path database = database_file_path(data_folder);
+  if (!file_exists(database)) return std::optional<fs::path>();
+  // The raw copy comes first: opening a damaged file can already discard
+  // its write-ahead log, and with it changes that exist nowhere else.
+  const fs::path saved_folder = pre_restore_backup_folder(data_folder);
+  auto raw = copy_current_raw(database, saved_folder, clock);
+  auto saved = back_up_current(database, saved_folder, app_version, clock);
+  if (saved || saved.error().code == "backup_failed") {
+    if (raw) remove_database_files(*raw);
+    return std::optional<fs::path>(OV_TRY(std::move(saved)));
+  }
+  return std::optional<fs::path>(OV_TRY(std::move(raw)));
+}
+
+fs::path incoming_path(const fs::path& data_folder) {
+  fs::path incoming = database_file_path(data_folder);
+  incoming.replace_extension("db.incoming");
+  return incoming;
+}
+
+}  // namespace
+
+fs::path pre_restore_backup_folder(const fs::path& data_folder) { return data_folder / "backups" / "pre-restore"; }
+
+PreparedRestore::PreparedRestore(PreparedRestore&& other) noexcept
+    : manifest(std::move(other.manifest)),
+      pre_restore_backup(std::move(other.pre_restore_backup)),
+      saved(other.saved),
+      incoming_(std::exchange(other.incoming_, {})) {}
+
+PreparedRestore& PreparedRestore::operator=(PreparedRestore&& other) noexcept {
+  if (this != &other) {
+    if (!incoming_.empty()) remove_database_files(incoming_);
+    manifest = std::move(other.manifest);
+    pre_restore_backup = std::move(other.pre_restore_backup);
+    saved = other.saved;
+    incoming_ = std::exchange(other.incoming_, {});
+  }
+  return *this;
+}
+
+PreparedRestore::~PreparedRestore() {
+  if (!incoming_.empty()) remove_database_files(incoming_);
+}
+
+Result<BackupManifest> verify_backup_file(const fs::path& data_folder, const fs::path& backup_path,
+                                          const Clock& clock) {
+  std::string stamp = OV_TRY(file_timestamp(clock));
+  const fs::path copy =
+      database_file_path(data_folder).parent_path() / (".dogrula-" + std::to_string(::getpid()) + "-" + stamp + ".db");
+  BackupManifest manifest = OV_TRY(read_and_verify(data_folder, backup_path, copy));
+  remove_database_files(copy);
+  return manifest;
+}
+
+Result<PreparedRestore> prepare_restore(const fs::path& data_folder, const fs::path& backup_path,
+                                        std::string_view app_version, Connection* live, const Clock& clock) {
   OV_TRY(prepare_data_folder(data_folder));
+  const fs::path incoming = incoming_path(data_folder);
+  std::optional<Result<BackupManifest>> manifest;
+  std::optional<Result<fs::path>> saved;
+  {
+    // Reading the backup and saving the current database touch different
+    // files and take about as long: they run at the same time.
+    auto read = [&]() noexcept {
+      try {
+        manifest = prepare_incoming(data_folder, backup_path, incoming);
+      } catch (...) {
+        log_contained_fault(kLogModule, "geri yüklenecek yedek hazırlanamadı");
+        remove_database_files(incoming);
+        manifest = fail(AppError::unexpected("unexpected"));
+      }
+    };
+    std::jthread reader;
+    try {
+      reader = std::jthread(read);
+    } catch (const std::system_error&) {
+      read();
+    }
+    if (live) saved = save_through(*live, data_folder, app_version, clock);
+  }
+  // A backup that fails its checks is answered as such, and the copy of the
+  // current database taken for it is not needed.
+  if (!*manifest) {
+    if (saved && *saved) remove_database_files(**saved);
+    return fail(std::move(*manifest).error());
+  }
+  PreparedRestore prepared;
+  prepared.incoming_ = incoming;
+  prepared.manifest = std::move(**manifest);
+  if (saved) {
+    prepared.pre_restore_backup = OV_TRY(std::move(*saved));
+    prepared.saved = true;
+  }
+  return prepared;
+}
+
+Result<RestoreOutcome> finish_restore(const fs::path& data_folder, PreparedRestore prepared,
+                                      std::string_view app_version, const Clock& clock) {
+  RestoreOutcome outcome;
+  outcome.manifest = prepared.manifest;
+  outcome.pre_restore_backup = prepared.saved ? prepared.pre_restore_backup
+                                              : OV_TRY(save_file(data_folder, app_version, clock));
 
   const fs::path database = database_file_path(data_folder);
   const fs::path folder = database.parent_path();
-  fs::path incoming = database;
-  incoming.replace_extension("db.incoming");
+  const fs::path incoming = prepared.incoming_;
   fs::path replaced = database;
   replaced.replace_extension("db.replaced");
-
-  if (file_exists(database)) {
-    // The raw copy comes first: opening a damaged file can already discard
-    // its write-ahead log, and with it changes that exist nowhere else.
-    const fs::path saved_folder = pre_restore_backup_folder(data_folder);
-    auto raw = copy_current_raw(database, saved_folder, clock);
-    auto saved = back_up_current(database, saved_folder, app_version, clock);
-    if (saved || saved.error().code == "backup_failed") {
-      if (raw) remove_database_files(*raw);
-      outcome.pre_restore_backup = OV_TRY(std::move(saved));
-    } else {
-      outcome.pre_restore_backup = OV_TRY(std::move(raw));
-    }
-  }
-
-  // The backup is read a second time straight into the incoming file.
-  OV_TRY(read_backup_into_file(backup_path, incoming, "restore_failed", true));
-  if (auto prepared = prepare_incoming(incoming); !prepared) {
-    remove_database_files(incoming);
-    return fail(std::move(prepared).error());
-  }
 
   std::error_code ec;
   fs::remove(replaced, ec);
@@ -209,10 +327,17 @@ Result<RestoreOutcome> restore_database(const fs::path& data_folder, const fs::p
     fs::remove(replaced, ec);
     return fail(std::move(error));
   }
+  prepared.incoming_.clear();  // it is the database now
   // The swap has happened; a folder that cannot be synced is only logged.
   (void)sync_folder(folder, "restore_failed");
   fs::remove(replaced, ec);
   return outcome;
+}
+
+Result<RestoreOutcome> restore_database(const fs::path& data_folder, const fs::path& backup_path,
+                                        std::string_view app_version, const Clock& clock) {
+  PreparedRestore prepared = OV_TRY(prepare_restore(data_folder, backup_path, app_version, nullptr, clock));
+  return finish_restore(data_folder, std::move(prepared), app_version, clock);
 }
 
 }  // namespace ov

@@ -19,7 +19,7 @@ Result<std::int64_t> count_posted_entries(Connection& connection) {
 Result<SnapshotFacts> verify_snapshot(const std::filesystem::path& path) {
   Connection connection = OV_TRY(open_database(path));
   // Whatever is wrong with the copy, the backup is what is called damaged.
-  auto problems = collect_integrity_problems(connection);
+  auto problems = collect_integrity_problems(connection, path);
   if (!problems || !check_database(std::move(*problems))) return fail(AppError::integrity("backup_corrupt"));
 
   SnapshotFacts facts;

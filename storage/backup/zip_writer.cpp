@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "storage/private_files.h"
 
@@ -34,7 +38,11 @@ constexpr std::uint32_t kExternalAttributes = 0100644u << 16;
 constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr int kDeflateLevel = 6;
-constexpr std::size_t kChunk = 64 * 1024;
+// A database is deflated in pieces of 1 MiB on up to eight threads: a backup
+// of a large book takes a fraction of the time, and a little more space.
+constexpr std::size_t kDeflatePiece = 1 << 20;
+constexpr std::size_t kDeflateWindow = 32 * 1024;
+constexpr std::size_t kDeflateThreads = 8;
 
 class Bytes {
  public:
@@ -125,62 +133,102 @@ struct WrittenEntry {
   std::uint64_t local_offset = 0;
 };
 
-// Deflates `data` straight into the file; returns the compressed length.
-bool deflate_into(OutFile& file, std::span<const std::byte> data, std::uint64_t& compressed,
-                  std::string& error) {
+// One piece of a parallel deflate: raw Deflate of data[begin, end) primed
+// with the 32 KiB before it, ended by a sync flush (byte-aligned, not final)
+// or, for the last piece, by the final block. Laid end to end the pieces are
+// one valid Deflate stream, as pigz writes it.
+struct Piece {
+  std::vector<Bytef> out;
+  uLong crc = 0;
+  bool ok = false;
+};
+
+bool deflate_piece(std::span<const std::byte> data, std::size_t begin, std::size_t end, std::vector<Bytef>& scratch,
+                   Piece& piece) {
   z_stream zs{};
-  if (deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    error = "deflate başlatılamadı";
-    return false;
-  }
-  std::array<std::byte, kChunk> out{};
-  std::size_t pos = 0;
+  if (deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  const auto* bytes = reinterpret_cast<const Bytef*>(data.data());
   bool ok = true;
-  int rc = Z_OK;
-  compressed = 0;
-  do {
-    std::size_t take = std::min(kChunk, data.size() - pos);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(data.data() + pos));
-    zs.avail_in = static_cast<uInt>(take);
-    pos += take;
-    int flush = pos == data.size() ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      zs.next_out = reinterpret_cast<Bytef*>(out.data());
-      zs.avail_out = static_cast<uInt>(out.size());
-      rc = deflate(&zs, flush);
-      if (rc == Z_STREAM_ERROR) {
-        error = "deflate başarısız";
-        ok = false;
-        break;
-      }
-      std::size_t produced = out.size() - zs.avail_out;
-      if (!file.write(std::span(out.data(), produced), error)) {
-        ok = false;
-        break;
-      }
-      compressed += produced;
-    } while (zs.avail_out == 0);
-    if (!ok) break;
-  } while (pos < data.size());
-  if (ok && rc != Z_STREAM_END) {
-    error = "deflate tamamlanamadı";
-    ok = false;
+  if (begin > 0) {
+    const std::size_t window = std::min<std::size_t>(begin, kDeflateWindow);
+    ok = deflateSetDictionary(&zs, bytes + begin - window, static_cast<uInt>(window)) == Z_OK;
   }
+  const bool last = end == data.size();
+  // deflateBound covers the final block; a sync flush adds at most a few bytes.
+  scratch.resize(deflateBound(&zs, static_cast<uLong>(end - begin)) + 16);
+  zs.next_in = const_cast<Bytef*>(bytes + begin);
+  zs.avail_in = static_cast<uInt>(end - begin);
+  zs.next_out = scratch.data();
+  zs.avail_out = static_cast<uInt>(scratch.size());
+  const int rc = ok ? deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
+  ok = ok && (last ? rc == Z_STREAM_END : rc == Z_OK) && zs.avail_in == 0 && zs.avail_out > 0;
+  // Only what was produced is kept until it is written.
+  piece.out.assign(scratch.begin(), scratch.end() - zs.avail_out);
   deflateEnd(&zs);
+  piece.crc = crc32_z(0L, bytes + begin, end - begin);
+  piece.ok = ok;
   return ok;
 }
 
-std::uint32_t crc_of(std::span<const std::byte> data) {
-  uLong crc = crc32_z(0L, Z_NULL, 0);
-  crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
-  return static_cast<std::uint32_t>(crc);
+// Deflates `data` straight into the file; gives the compressed length and
+// the CRC-32. Data of more than one piece is deflated on several threads and
+// written in order as the pieces come; a machine that cannot start a thread
+// gets it all done on this one.
+bool deflate_into(OutFile& file, std::span<const std::byte> data, std::uint64_t& compressed, std::uint32_t& crc,
+                  std::string& error) {
+  const std::size_t count = std::max<std::size_t>(1, (data.size() + kDeflatePiece - 1) / kDeflatePiece);
+  std::vector<Piece> pieces(count);
+  std::vector<char> done(count, 0);
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  auto work = [&] {
+    std::vector<Bytef> scratch;
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+      deflate_piece(data, i * kDeflatePiece, std::min(data.size(), (i + 1) * kDeflatePiece), scratch, pieces[i]);
+      std::lock_guard lock(mutex);
+      done[i] = 1;
+      finished.notify_all();
+    }
+  };
+  std::vector<std::jthread> helpers;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t wanted = std::min({count - 1, kDeflateThreads - 1, cores - 1});
+  try {
+    for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Whatever threads started share the work with this one.
+  }
+  if (helpers.empty()) work();
+
+  uLong whole_crc = crc32_z(0L, Z_NULL, 0);
+  compressed = 0;
+  bool ok = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    {
+      std::unique_lock lock(mutex);
+      finished.wait(lock, [&] { return done[i] != 0; });
+    }
+    if (ok && !pieces[i].ok) {
+      error = "deflate başarısız";
+      ok = false;
+    }
+    if (ok && !file.write(std::as_bytes(std::span(pieces[i].out)), error)) ok = false;
+    if (ok) {
+      compressed += pieces[i].out.size();
+      const std::size_t length = std::min(data.size(), (i + 1) * kDeflatePiece) - i * kDeflatePiece;
+      whole_crc = crc32_combine(whole_crc, pieces[i].crc, static_cast<z_off_t>(length));
+    }
+    std::vector<Bytef>().swap(pieces[i].out);  // written: the memory goes back now
+  }
+  crc = static_cast<std::uint32_t>(whole_crc);
+  return ok;
 }
 
 bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& written, std::string& error) {
   written.name = std::string(entry.name);
   written.local_offset = file.offset();
   written.uncompressed = entry.data.size();
-  written.crc = crc_of(entry.data);
 
   Bytes header;
   header.u32(kLocalSignature);
@@ -189,7 +237,8 @@ bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& writt
   header.u16(kMethodDeflate);
   header.u16(kDosTime);
   header.u16(kDosDate);
-  header.u32(written.crc);
+  const std::uint64_t crc_at = written.local_offset + header.size();
+  header.u32(0);       // CRC-32, patched once known
   header.u32(kMax32);  // both sizes live in the ZIP64 record
   header.u32(kMax32);
   header.u16(static_cast<std::uint16_t>(entry.name.size()));
@@ -202,12 +251,14 @@ bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& writt
   header.u64(0);  // compressed size, patched once known
   if (!file.write(header.view(), error)) return false;
 
-  if (!deflate_into(file, entry.data, written.compressed, error)) return false;
+  if (!deflate_into(file, entry.data, written.compressed, written.crc, error)) return false;
 
+  Bytes crc;
+  crc.u32(written.crc);
   Bytes sizes;
   sizes.u64(written.uncompressed);
   sizes.u64(written.compressed);
-  return file.write_at(sizes_at, sizes.view(), error);
+  return file.write_at(crc_at, crc.view(), error) && file.write_at(sizes_at, sizes.view(), error);
 }
 
 void central_entry(Bytes& cd, const WrittenEntry& e) {

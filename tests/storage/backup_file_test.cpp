@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
+#include <random>
 
 #include "backup_fixture.h"
 #include "storage/backup/backup_folder.h"
@@ -322,6 +325,41 @@ TEST_F(CreateBackupTest, ADamagedLiveDatabaseGivesBackupCorruptAndNoFile) {
   ASSERT_FALSE(created.has_value());
   EXPECT_EQ(created.error(), AppError::integrity("backup_corrupt"));
   EXPECT_TRUE(names_in(folder).empty());
+}
+
+// A large database is deflated in pieces on several threads: whatever the
+// size around the piece boundaries, the entry reads back byte for byte with
+// the CRC-32 of its data in both headers.
+TEST(ZipWriter, EntriesDeflatedInPiecesReadBackWhole) {
+  TempDir dir;
+  constexpr std::size_t kMiB = 1 << 20;
+  std::mt19937 rng(7);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 3 * kMiB + 12345}) {
+    SCOPED_TRACE(size);
+    // Runs of repeated text with random bytes between, so that matches reach back across piece boundaries.
+    std::vector<std::byte> data(size);
+    for (std::size_t i = 0; i < size; ++i)
+      data[i] = (i / 4096) % 3 == 0 ? static_cast<std::byte>(rng()) : static_cast<std::byte>("defter "[i % 7]);
+    const fs::path path = dir / ("parca-" + std::to_string(size) + ".zip");
+    const std::array<ZipEntrySource, 1> sources = {ZipEntrySource{"database.db", data}};
+    std::string why;
+    ASSERT_TRUE(write_zip_archive(path, sources, why).has_value()) << why;
+
+    const auto bytes = read_bytes(path);
+    const RawArchive raw = parse_raw(bytes);
+    ASSERT_EQ(raw.locals.size(), 1u);
+    const auto crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+    EXPECT_EQ(u32_at(bytes, raw.locals[0].offset + 14), crc);
+    EXPECT_EQ(raw.locals[0].zip64_uncompressed, size);
+    auto reader = ZipReader::open(path);
+    ASSERT_TRUE(reader.has_value());
+    std::vector<std::byte> back;
+    ASSERT_TRUE(reader->read_entry("database.db", size, [&](std::span<const std::byte> piece) -> Status {
+      back.insert(back.end(), piece.begin(), piece.end());
+      return {};
+    }));
+    EXPECT_TRUE(back == data);
+  }
 }
 
 // Archives damaged or forged in one way each, built from a sound backup.

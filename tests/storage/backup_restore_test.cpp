@@ -167,6 +167,58 @@ TEST_F(RestoreTest, AFailedRestoreLeavesTheCurrentDatabaseInPlace) {
   EXPECT_EQ(table_digests(reopened), current);
 }
 
+// As the application restores: the current database is saved through the
+// open connection while the backup is read, and nothing changes before the
+// connection is closed.
+TEST_F(RestoreTest, ThroughTheLiveConnectionAFailedPreparationChangesNothing) {
+  post_test_expense(fx.connection(), fx.home, "2026-02-20", 333);
+  const auto current = table_digests(fx.connection());
+  BackupManifest m = backup.manifest;
+  m.entry_count = 10;  // the database holds 3
+  auto refused = prepare_restore(fx.data, forged("sayim", m, database_bytes()), "0.1.0", &fx.connection(), fx.clock);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), AppError::integrity("backup_corrupt"));
+  EXPECT_EQ(table_digests(fx.connection()), current);  // still open, still the same
+  EXPECT_EQ(data_files(), (std::vector<std::string>{"orvanta.db", "orvanta.db-shm", "orvanta.db-wal"}));
+  EXPECT_TRUE(names_in(pre_restore_backup_folder(fx.data)).empty());
+
+  // Prepared and then dropped (the connection could not be closed, say): the incoming copy goes.
+  {
+    auto prepared = prepare_restore(fx.data, backup.path, "0.1.0", &fx.connection(), fx.clock);
+    ASSERT_TRUE(prepared.has_value()) << prepared.error().code;
+    EXPECT_EQ(data_files(),
+              (std::vector<std::string>{"orvanta.db", "orvanta.db-shm", "orvanta.db-wal", "orvanta.db.incoming"}));
+  }
+  EXPECT_EQ(data_files(), (std::vector<std::string>{"orvanta.db", "orvanta.db-shm", "orvanta.db-wal"}));
+
+  auto prepared = prepare_restore(fx.data, backup.path, "0.1.0", &fx.connection(), fx.clock);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().code;
+  ASSERT_TRUE(prepared->saved);
+  ASSERT_TRUE(prepared->pre_restore_backup.has_value());
+  EXPECT_EQ(read_backup_manifest(*prepared->pre_restore_backup)->entry_count, 4);  // the replaced state
+  close_live();
+  auto outcome = finish_restore(fx.data, std::move(*prepared), "0.1.0", fx.clock);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().code;
+  EXPECT_EQ(outcome->manifest, backup.manifest);
+  EXPECT_EQ(data_files(), std::vector<std::string>{"orvanta.db"});
+  Connection reopened = open_migrated(database_file_path(fx.data));
+  EXPECT_EQ(table_digests(reopened), digests_at_backup);
+}
+
+// A live database that fails its checks cannot be backed up: it is kept as a
+// raw copy with its log, which holds what the connection wrote last.
+TEST_F(RestoreTest, ADamagedLiveDatabaseIsKeptRawWithItsLog) {
+  exec_or_throw(fx.connection(), "CREATE TABLE olcumler (deger REAL)");
+  auto prepared = prepare_restore(fx.data, backup.path, "0.1.0", &fx.connection(), fx.clock);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().code;
+  const fs::path raw = pre_restore_backup_folder(fx.data) / "Orvanta_2026-03-01_084510_bozuk.db";
+  EXPECT_EQ(prepared->pre_restore_backup, raw);
+  close_live();
+  ASSERT_TRUE(finish_restore(fx.data, std::move(*prepared), "0.1.0", fx.clock).has_value());
+  Connection kept = open_migrated(raw);
+  EXPECT_EQ(kept.query_int64("SELECT COUNT(*) FROM sqlite_master WHERE name = 'olcumler'"), 1);
+}
+
 TEST_F(RestoreTest, VerifyRefusesANewerSchemaWithoutWritingACopy) {
   BackupManifest m = backup.manifest;
   m.schema_version = 9;

@@ -139,6 +139,7 @@ TEST(IntegrityChecks, EachDamageIsNamedByItsCode) {
     damage.apply(fresh.db, l);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_EQ(collect_integrity_problems(fresh.db), ProblemList{damage.code});
+    EXPECT_EQ(collect_integrity_problems(fresh.db, fresh.dir / "orvanta.db"), ProblemList{damage.code});
     EXPECT_EQ(quick_check(fresh.db), damage.seen_by_quick_check ? ProblemList{damage.code} : ProblemList{});
 
     auto full = full_check_database(fresh.db);
@@ -168,6 +169,8 @@ TEST(IntegrityChecks, EveryProblemAtOnceComesInCheckOrder) {
   }
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   EXPECT_EQ(collect_integrity_problems(fresh.db), all);
+  // Checked on several connections at once, the list is the same and in the same order.
+  EXPECT_EQ(collect_integrity_problems(fresh.db, fresh.dir / "orvanta.db"), all);
   EXPECT_EQ(quick_check(fresh.db), quick);
   auto full = full_check_database(fresh.db);
   ASSERT_FALSE(full.has_value());
@@ -206,6 +209,11 @@ TEST(IntegrityChecks, AFailedQueryIsAnErrorNotAList) {
   auto full = full_check_database(c);
   ASSERT_FALSE(full.has_value());
   EXPECT_EQ(full.error().code, "database_error");
+  auto parallel = collect_integrity_problems(c, dir / "empty.db");
+  ASSERT_FALSE(parallel.has_value());
+  EXPECT_EQ(parallel.error().code, "database_error");
+  // A file the other connections cannot open is checked on the one given.
+  EXPECT_FALSE(collect_integrity_problems(c, dir / "yok" / "empty.db").has_value());
 }
 
 }  // namespace
