@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -85,8 +86,11 @@ Status snapshot_database(Connection& connection, const fs::path& snapshot) {
   int finish_rc = sqlite3_backup_finish(backup);
   if (rc != SQLITE_DONE) return fail(dest.failure(rc));
   if (finish_rc != SQLITE_OK) return fail(dest.failure(finish_rc));
+  // The copy ends in the journal mode that opening it with the connection
+  // settings would give it, so that checking it leaves every byte as it is:
+  // the bytes can be deflated while the check runs.
   char* message = nullptr;
-  rc = sqlite3_exec(dest.get(), "PRAGMA journal_mode = DELETE;", nullptr, nullptr, &message);
+  rc = sqlite3_exec(dest.get(), "PRAGMA journal_mode = WAL;", nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
     std::string text = message ? message : sqlite3_errmsg(dest.get());
     sqlite3_free(message);
@@ -111,6 +115,22 @@ Result<std::vector<std::byte>> read_whole_file(const fs::path& path) {
   }
   if (in.bad()) return fail(file_error("backup_failed", "anlık kopya okunamadı"));
   return bytes;
+}
+
+// Whether the file holds exactly these bytes, read piece by piece.
+Result<bool> file_holds(const fs::path& path, std::span<const std::byte> bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(file_error("backup_failed", "anlık kopya okunamadı: " + errno_message()));
+  std::array<char, 64 * 1024> buf{};
+  std::size_t offset = 0;
+  while (in) {
+    in.read(buf.data(), buf.size());
+    const auto n = static_cast<std::size_t>(in.gcount());
+    if (offset + n > bytes.size() || std::memcmp(bytes.data() + offset, buf.data(), n) != 0) return false;
+    offset += n;
+  }
+  if (in.bad()) return fail(file_error("backup_failed", "anlık kopya okunamadı"));
+  return offset == bytes.size();
 }
 
 void sweep_leftovers(const fs::path& folder) {
@@ -211,11 +231,12 @@ Status sync_folder(const fs::path& folder, std::string_view failure_code) {
   return {};
 }
 
-Status write_backup_zip(const fs::path& archive, const BackupManifest& manifest, std::span<const std::byte> database) {
+Status write_backup_zip(const fs::path& archive, const BackupManifest& manifest, std::span<const std::byte> database,
+                        const DeflatedEntry* deflated) {
   std::string text = manifest_json(manifest);
   std::array<ZipEntrySource, 2> entries = {
       ZipEntrySource{kManifestEntry, std::as_bytes(std::span(text.data(), text.size()))},
-      ZipEntrySource{kDatabaseEntry, database},
+      ZipEntrySource{kDatabaseEntry, database, deflated},
   };
   std::string error_text;
   auto written = write_zip_archive(archive, entries, error_text);
@@ -298,8 +319,29 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   fs::remove(snapshot, ec);
 
   OV_TRY(snapshot_database(connection, snapshot));
-  SnapshotFacts facts = OV_TRY(verify_snapshot(snapshot));
   std::vector<std::byte> bytes = OV_TRY(read_whole_file(snapshot));
+  DeflatedEntry deflated;
+  Result<SnapshotFacts> checked = fail(corrupt());
+  {
+    std::jthread deflater;
+    try {
+      deflater = std::jthread([&]() noexcept {
+        try {
+          deflated = deflate_entry(bytes);
+        } catch (const std::bad_alloc&) {
+          deflated.ok = false;  // deflated again below
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread: the bytes are deflated below, after the check.
+    }
+    checked = verify_snapshot(snapshot);
+  }
+  SnapshotFacts facts = OV_TRY(std::move(checked));
+  // Should the check have written to the copy after all, what it left is what counts.
+  const bool unchanged = OV_TRY(file_holds(snapshot, bytes));
+  if (!unchanged) bytes = OV_TRY(read_whole_file(snapshot));
+  if (!unchanged || !deflated.ok) deflated = deflate_entry(bytes);
 
   BackupManifest manifest;
   manifest.format = kBackupFormat;
@@ -315,7 +357,7 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   fs::path archive = final_path;
   archive += ".tmp";
   cleanup.archive = archive;
-  OV_TRY(write_backup_zip(archive, manifest, bytes));
+  OV_TRY(write_backup_zip(archive, manifest, bytes, &deflated));
 
   // The read-back compares piece by piece against what was meant to be written.
   std::uint64_t offset = 0;

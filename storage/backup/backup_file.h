@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "storage/backup/manifest.h"
+#include "storage/backup/zip_writer.h"
 
 namespace ov {
 
@@ -58,8 +59,9 @@ Result<SnapshotFacts> verify_snapshot(const std::filesystem::path& path);
 Result<std::int64_t> count_posted_entries(Connection& connection);
 
 // The two-entry archive; any failure is logged and gives backup_failed.
+// `deflated`, when given, is deflate_entry(database) done beforehand.
 Status write_backup_zip(const std::filesystem::path& archive, const BackupManifest& manifest,
-                        std::span<const std::byte> database);
+                        std::span<const std::byte> database, const DeflatedEntry* deflated = nullptr);
 
 // The manifest alone, without looking at its format or the database entry.
 Result<BackupManifest> read_backup_manifest(const std::filesystem::path& path);

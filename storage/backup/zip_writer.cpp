@@ -14,7 +14,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -170,22 +172,32 @@ bool deflate_piece(std::span<const std::byte> data, std::size_t begin, std::size
   return ok;
 }
 
-// Deflates `data` straight into the file; gives the compressed length and
-// the CRC-32. Data of more than one piece is deflated on several threads and
-// written in order as the pieces come; a machine that cannot start a thread
-// gets it all done on this one.
-bool deflate_into(OutFile& file, std::span<const std::byte> data, std::uint64_t& compressed, std::uint32_t& crc,
-                  std::string& error) {
+struct Deflated {
+  bool ok = false;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed = 0;
+};
+
+// Deflates `data` in pieces, on several threads when there is more than one,
+// and hands the pieces to `take` in order as they come; a machine that cannot
+// start a thread gets it all done on this one. Stops handing on at the first
+// piece that failed or that `take` refused.
+Deflated deflate_in_pieces(std::span<const std::byte> data,
+                           const std::function<bool(std::span<const std::byte>)>& take) {
   const std::size_t count = std::max<std::size_t>(1, (data.size() + kDeflatePiece - 1) / kDeflatePiece);
   std::vector<Piece> pieces(count);
   std::vector<char> done(count, 0);
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::condition_variable finished;
-  auto work = [&] {
+  auto work = [&]() noexcept {
     std::vector<Bytef> scratch;
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-      deflate_piece(data, i * kDeflatePiece, std::min(data.size(), (i + 1) * kDeflatePiece), scratch, pieces[i]);
+      try {
+        deflate_piece(data, i * kDeflatePiece, std::min(data.size(), (i + 1) * kDeflatePiece), scratch, pieces[i]);
+      } catch (const std::bad_alloc&) {
+        pieces[i].ok = false;  // reported as a failed deflate
+      }
       std::lock_guard lock(mutex);
       done[i] = 1;
       finished.notify_all();
@@ -197,32 +209,27 @@ bool deflate_into(OutFile& file, std::span<const std::byte> data, std::uint64_t&
   try {
     for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(work);
   } catch (const std::system_error&) {
-    // Whatever threads started share the work with this one.
+    // Whatever threads started share the work out between them.
   }
   if (helpers.empty()) work();
 
-  uLong whole_crc = crc32_z(0L, Z_NULL, 0);
-  compressed = 0;
-  bool ok = true;
+  Deflated result{true, 0, 0};
+  uLong crc = crc32_z(0L, Z_NULL, 0);
   for (std::size_t i = 0; i < count; ++i) {
     {
       std::unique_lock lock(mutex);
       finished.wait(lock, [&] { return done[i] != 0; });
     }
-    if (ok && !pieces[i].ok) {
-      error = "deflate başarısız";
-      ok = false;
-    }
-    if (ok && !file.write(std::as_bytes(std::span(pieces[i].out)), error)) ok = false;
-    if (ok) {
-      compressed += pieces[i].out.size();
+    result.ok = result.ok && pieces[i].ok && take(std::as_bytes(std::span(pieces[i].out)));
+    if (result.ok) {
+      result.compressed += pieces[i].out.size();
       const std::size_t length = std::min(data.size(), (i + 1) * kDeflatePiece) - i * kDeflatePiece;
-      whole_crc = crc32_combine(whole_crc, pieces[i].crc, static_cast<z_off_t>(length));
+      crc = crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(length));
     }
-    std::vector<Bytef>().swap(pieces[i].out);  // written: the memory goes back now
+    std::vector<Bytef>().swap(pieces[i].out);  // handed on: the memory goes back now
   }
-  crc = static_cast<std::uint32_t>(whole_crc);
-  return ok;
+  result.crc = static_cast<std::uint32_t>(crc);
+  return result;
 }
 
 bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& written, std::string& error) {
@@ -251,7 +258,27 @@ bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& writt
   header.u64(0);  // compressed size, patched once known
   if (!file.write(header.view(), error)) return false;
 
-  if (!deflate_into(file, entry.data, written.compressed, written.crc, error)) return false;
+  if (entry.deflated) {
+    if (!entry.deflated->ok || entry.deflated->uncompressed != entry.data.size()) {
+      error = "deflate başarısız";
+      return false;
+    }
+    if (!file.write(entry.deflated->compressed, error)) return false;
+    written.crc = entry.deflated->crc;
+    written.compressed = entry.deflated->compressed.size();
+  } else {
+    bool write_failed = false;
+    const Deflated deflated = deflate_in_pieces(entry.data, [&](std::span<const std::byte> piece) {
+      write_failed = !file.write(piece, error);
+      return !write_failed;
+    });
+    if (!deflated.ok) {
+      if (!write_failed) error = "deflate başarısız";
+      return false;
+    }
+    written.crc = deflated.crc;
+    written.compressed = deflated.compressed;
+  }
 
   Bytes crc;
   crc.u32(written.crc);
@@ -331,6 +358,18 @@ bool write_directory(OutFile& file, const std::vector<WrittenEntry>& entries, st
 }
 
 }  // namespace
+
+DeflatedEntry deflate_entry(std::span<const std::byte> data) {
+  DeflatedEntry entry;
+  entry.uncompressed = data.size();
+  const Deflated deflated = deflate_in_pieces(data, [&](std::span<const std::byte> piece) {
+    entry.compressed.insert(entry.compressed.end(), piece.begin(), piece.end());
+    return true;
+  });
+  entry.ok = deflated.ok;
+  entry.crc = deflated.crc;
+  return entry;
+}
 
 Status write_zip_archive(const std::filesystem::path& path, std::span<const ZipEntrySource> entries,
                          std::string& error_text) {

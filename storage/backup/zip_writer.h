@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -13,9 +14,24 @@
 
 namespace ov {
 
+// An entry's data deflated before its archive is written, so that the work
+// can go on while something else does; written as it stands.
+struct DeflatedEntry {
+  std::vector<std::byte> compressed;
+  std::uint32_t crc = 0;
+  std::uint64_t uncompressed = 0;
+  bool ok = false;  // false when zlib refused or memory ran out
+};
+
+// Raw Deflate at level 6 in pieces of 1 MiB on up to eight threads, each
+// primed with the 32 KiB before it and ended by a sync flush: one valid
+// Deflate stream, laid out as pigz lays it out.
+DeflatedEntry deflate_entry(std::span<const std::byte> data);
+
 struct ZipEntrySource {
   std::string_view name;  // plain ASCII; no UTF-8 flag is set
   std::span<const std::byte> data;
+  const DeflatedEntry* deflated = nullptr;  // deflate_entry(data), when done beforehand
 };
 
 // Creates (or truncates) the archive, writes the entries in order, finishes

@@ -359,7 +359,35 @@ TEST(ZipWriter, EntriesDeflatedInPiecesReadBackWhole) {
       return {};
     }));
     EXPECT_TRUE(back == data);
+
+    // Deflated beforehand, the same data makes the same archive.
+    const DeflatedEntry deflated = deflate_entry(data);
+    ASSERT_TRUE(deflated.ok);
+    const fs::path ahead = dir / ("onceden-" + std::to_string(size) + ".zip");
+    const std::array<ZipEntrySource, 1> prepared = {ZipEntrySource{"database.db", data, &deflated}};
+    ASSERT_TRUE(write_zip_archive(ahead, prepared, why).has_value()) << why;
+    EXPECT_TRUE(read_bytes(ahead) == bytes);
   }
+}
+
+// The database entry is the checked copy as checking left it: one file in
+// WAL mode (header bytes 18 and 19), with nothing beside it to replay.
+TEST_F(CreateBackupTest, TheArchivedDatabaseIsTheCheckedCopyInWalMode) {
+  auto created = backup("manual");
+  std::vector<std::byte> database;
+  ASSERT_TRUE(read_backup(created.path, [&](std::span<const std::byte> p) -> Status {
+    database.insert(database.end(), p.begin(), p.end());
+    return {};
+  }));
+  ASSERT_GT(database.size(), 100u);
+  EXPECT_EQ(database[18], std::byte{2});
+  EXPECT_EQ(database[19], std::byte{2});
+  const fs::path copy = fx.dir / "kopya.db";
+  write_bytes(copy, database);
+  auto facts = verify_snapshot(copy);
+  ASSERT_TRUE(facts.has_value());
+  EXPECT_EQ(facts->entry_count, created.manifest.entry_count);
+  EXPECT_TRUE(read_bytes(copy) == database);  // checking it wrote nothing
 }
 
 // Archives damaged or forged in one way each, built from a sound backup.

@@ -13,6 +13,7 @@
 // N defaults to 150000 entries, about a 100 MB database; --cache keeps the
 // generated data folder and its backup under DIR and reuses them.
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,14 @@ double timed(const std::function<void()>& body) {
   const auto start = Clock::now();
   body();
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of the whole process (every thread), user and system.
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -197,17 +206,20 @@ int main(int argc, char** argv) {
 
   const fs::path work = root / "calisma";
   const fs::path unzipped = root / "acilmis.db";
-  std::vector<double> baselines, restores;
+  std::vector<double> baselines, restores, restore_cpu;
   for (int round = 0; round < rounds; ++round) {
     const double unzip = timed([&] { unzip_database(archive, unzipped); });
     const double check = timed([&] { integrity_check(unzipped); });
     fs::remove(unzipped);
     fresh_copy(source, work);
+    const double cpu = cpu_seconds();
     const double restore = restore_command(work, archive);
+    restore_cpu.push_back(cpu_seconds() - cpu);
     baselines.push_back(unzip + check);
     restores.push_back(restore);
-    std::printf("round %d: unzip %.3f s + integrity_check %.3f s = %.3f s; restore_backup %.3f s; ratio %.2f\n",
-                round + 1, unzip, check, unzip + check, restore, restore / (unzip + check));
+    std::printf("round %d: unzip %.3f s + integrity_check %.3f s = %.3f s; restore_backup %.3f s (cpu %.3f s); "
+                "ratio %.2f\n",
+                round + 1, unzip, check, unzip + check, restore, restore_cpu.back(), restore / (unzip + check));
   }
   std::printf("median: baseline %.3f s, restore_backup %.3f s, ratio %.2f (goal <= 3)\n", median(baselines),
               median(restores), median(restores) / median(baselines));
@@ -243,7 +255,14 @@ int main(int argc, char** argv) {
          must(ov::checkpoint_wal(std::move(opened.connection)), "close reopened");
        }},
   };
-  for (const Step& step : steps) std::printf("  %-44s %.3f s\n", step.name, timed(step.body));
+  // Processor time beside wall time: on a busy machine the work done on
+  // several threads at once shows in the first, not in the second.
+  std::printf("  %-44s %9s %9s\n", "step", "wall", "cpu");
+  for (const Step& step : steps) {
+    const double cpu = cpu_seconds();
+    const double wall = timed(step.body);
+    std::printf("  %-44s %7.3f s %7.3f s\n", step.name, wall, cpu_seconds() - cpu);
+  }
 
   if (!keep) fs::remove_all(root);
   return 0;
