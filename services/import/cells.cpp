@@ -213,14 +213,14 @@ std::optional<std::int64_t> parse_import_amount(const AmountContext& context, Im
   const auto column = context.columns.find(field);
   if (column == context.columns.end() || column->second >= context.cells.size()) return std::nullopt;
   const ImportCell& cell = context.cells[column->second];
-  switch (cell.type) {
+  switch (cell.type()) {
     case ImportCell::Type::Empty:
       return std::nullopt;
     case ImportCell::Type::Text:
-      if (trim_white_space(cell.text).empty()) return std::nullopt;
-      return read_amount_text(cell.text, context, problems);
+      if (trim_white_space(cell.text()).empty()) return std::nullopt;
+      return read_amount_text(cell.text(), context, problems);
     case ImportCell::Type::Number:
-      return read_amount_number(cell.number, context.minor_digits, problems);
+      return read_amount_number(cell.number(), context.minor_digits, problems);
     case ImportCell::Type::Date:
       add_import_problem(problems, kRowInvalidAmount);
       return std::nullopt;

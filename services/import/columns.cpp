@@ -108,7 +108,7 @@ constexpr std::array kAliases{
 };
 
 bool is_non_empty(const ImportCell& cell) {
-  if (cell.is_text()) return !trim_white_space(cell.text).empty();
+  if (cell.is_text()) return !trim_white_space(cell.text()).empty();
   return cell.is_number() || cell.is_date();
 }
 
@@ -154,7 +154,7 @@ std::size_t detect_header_row(const std::vector<ImportRowCells>& rows) {
   std::size_t best_count = 0;
   for (std::size_t r = 0; r < rows.size() && r < 25; ++r) {
     const std::size_t count = static_cast<std::size_t>(std::ranges::count_if(rows[r], [](const ImportCell& c) {
-      return c.is_text() && match_header_alias(c.text).type != HeaderMatch::Type::None;
+      return c.is_text() && match_header_alias(c.text()).type != HeaderMatch::Type::None;
     }));
     if (count > best_count) {
       best = r;

@@ -72,11 +72,11 @@ ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnM
   std::set<DecimalMark> marks;
   for (const ImportRowCells& cells : data_rows) {
     if (const ImportCell* date = text_cell(columns, cells, ImportField::Date)) {
-      if (auto order = date_order_hint(date->text)) orders.insert(*order);
+      if (auto order = date_order_hint(date->text())) orders.insert(*order);
     }
     for (ImportField field : {ImportField::Income, ImportField::Expense, ImportField::Amount}) {
       if (const ImportCell* amount = text_cell(columns, cells, field)) {
-        if (auto mark = decimal_mark_hint(amount->text)) marks.insert(*mark);
+        if (auto mark = decimal_mark_hint(amount->text())) marks.insert(*mark);
       }
     }
   }

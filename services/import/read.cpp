@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <span>
 #include <system_error>
 
@@ -53,14 +54,14 @@ Result<std::unique_ptr<ImportWorkbook>> open_by_content(std::string_view bytes) 
   return fail(unreadable());
 }
 
+// The zip guard lives in the .xlsx opener, so it holds for zip content under
+// any name, an .xls included.
 Result<std::unique_ptr<ImportWorkbook>> open_import_workbook(std::string_view bytes, ImportFileKind kind) {
   if (is_encrypted_package(bytes)) return fail(password_protected());
   if (kind == ImportFileKind::Xls) {
     auto opened = open_xls_workbook(bytes);
     if (opened) return opened;
     if (opened.error().code == "import_password_protected") return opened;
-  } else if (auto guard = check_xlsx_archive(bytes)) {
-    OV_TRY(*guard);
   }
   return open_by_content(bytes);
 }
@@ -70,59 +71,331 @@ std::string path_name(const std::filesystem::path& path) {
   return is_valid_utf8(name) ? name : std::string("dosya");
 }
 
-std::uint64_t range_rows(const WorkbookRange& range) {
-  return range.bounds ? std::uint64_t{range.bounds->last_row} - range.bounds->first_row + 1 : 0;
+// The used range of a sheet: nothing but its bounds.
+class BoundsSink final : public WorkbookCellSink {
+ public:
+  Status cell(const WorkbookCell& c) override {
+    if (!any_) {
+      first_ = last_ = c.row;
+      any_ = true;
+    } else {
+      first_ = std::min(first_, c.row);
+      last_ = std::max(last_, c.row);
+    }
+    return {};
+  }
+  std::uint64_t rows() const { return any_ ? std::uint64_t{last_} - first_ + 1 : 0; }
+
+ private:
+  bool any_ = false;
+  std::uint32_t first_ = 0, last_ = 0;
+};
+
+// Lays a sheet's cells out as the grid while they arrive, refusing it as
+// soon as the grid it would become passes the row limit or the memory
+// budget, so that neither a claim nor a stray far cell makes it allocate.
+class GridBuilder final : public WorkbookCellSink {
+ public:
+  GridBuilder(bool date1904, std::uint64_t shared_bytes)
+      : date1904_(date1904), shared_bytes_(shared_bytes), own_(std::make_shared<ImportTextStore>()) {}
+
+  Status cell(const WorkbookCell& c) override {
+    const ImportCell value = convert(c);
+    if (!any_) {
+      first_row_ = last_row_ = c.row;
+      last_col_ = c.col;
+      any_ = true;
+    } else {
+      first_row_ = std::min(first_row_, c.row);
+      last_row_ = std::max(last_row_, c.row);
+      last_col_ = std::max(last_col_, c.col);
+    }
+    const std::uint64_t span = std::uint64_t{last_row_} - first_row_ + 1;
+    if (span > kImportMaxRows) return fail(too_large());
+    OV_TRY(check_budget());
+    place(c.row, c.col, value);
+    return check_budget();
+  }
+
+  Result<ImportSheet> finish() {
+    flush();
+    ImportSheet sheet;
+    sheet.date1904 = date1904_;
+    if (!any_) return sheet;
+    const std::size_t width = std::size_t{last_col_} + 1;
+    for (std::size_t r = first_row_; r <= last_row_; ++r) {
+      ImportRowCells& row = rows_[r];
+      if (row.capacity() != width) {
+        ImportRowCells exact;
+        exact.reserve(width);
+        exact.assign(row.begin(), row.end());
+        exact.resize(width);
+        row.swap(exact);
+      }
+    }
+    sheet.rows = std::move(rows_);
+    sheet.texts.push_back(std::move(own_));
+    return sheet;
+  }
+
+  ImportCell convert(const WorkbookCell& c) {
+    switch (c.type) {
+      case WorkbookCell::Type::Number:
+        return ImportCell::of_number(c.number);
+      case WorkbookCell::Type::Text: {
+        if (trim_white_space(c.text).empty()) return ImportCell::empty();
+        text_bytes_ += c.text.size();
+        return ImportCell::of_text(c.shared ? c.text : own_->keep(c.text));
+      }
+      case WorkbookCell::Type::Boolean:
+        return ImportCell::of_text(c.number != 0 ? "1" : "0");
+      case WorkbookCell::Type::DateSerial: {
+        auto date = workbook_serial_date(c.number, date1904_);
+        return date ? ImportCell::of_date(*date) : ImportCell::empty();
+      }
+      case WorkbookCell::Type::Error:
+        return ImportCell::empty();
+    }
+    return ImportCell::empty();
+  }
+
+  void add_shared(std::uint64_t bytes) { shared_bytes_ = std::max(shared_bytes_, bytes); }
+  Status check() const { return check_budget(); }
+
+ private:
+  // The grid laid out so far, and the cells really allocated, each within budget.
+  Status check_budget() const {
+    const std::uint64_t grid = (std::uint64_t{last_row_} - first_row_ + 1) * (std::uint64_t{last_col_} + 1);
+    const std::uint64_t cells = std::max(grid, allocated_ + scratch_.capacity());
+    if (cells * sizeof(ImportCell) + text_bytes_ + shared_bytes_ > kImportMaxSheetBytes) return fail(too_large());
+    return {};
+  }
+
+  // Cells arrive row by row: the current row gathers in a scratch row and is
+  // stored at its exact size when the next row starts. A row met again later
+  // takes its further cells in place.
+  void place(std::uint32_t row, std::uint32_t col, const ImportCell& value) {
+    if (!current_ || *current_ != row) {
+      flush();
+      if (row >= rows_.size()) rows_.resize(std::size_t{row} + 1);
+      if (!rows_[row].empty()) {
+        ImportRowCells& stored = rows_[row];
+        allocated_ -= stored.capacity();
+        if (col >= stored.size()) stored.resize(std::size_t{col} + 1);
+        stored[col] = value;
+        allocated_ += stored.capacity();
+        return;
+      }
+      current_ = row;
+    }
+    if (col >= scratch_.size()) scratch_.resize(std::size_t{col} + 1);
+    scratch_[col] = value;
+  }
+
+  void flush() {
+    if (!current_) return;
+    ImportRowCells& stored = rows_[*current_];
+    stored.assign(scratch_.begin(), scratch_.end());
+    allocated_ += stored.capacity();
+    scratch_.clear();
+    current_.reset();
+  }
+
+  bool date1904_;
+  std::uint64_t shared_bytes_;
+  std::shared_ptr<ImportTextStore> own_;
+  std::vector<ImportRowCells> rows_;
+  ImportRowCells scratch_;
+  std::optional<std::uint32_t> current_;
+  bool any_ = false;
+  std::uint32_t first_row_ = 0, last_row_ = 0, last_col_ = 0;
+  std::uint64_t allocated_ = 0;
+  std::uint64_t text_bytes_ = 0;
+};
+
+// Reads the sheets of one open workbook for one call, each source once:
+// the grid of the chosen sheet also gives its row count, and sheets that
+// share a source share one count.
+class SheetReader {
+ public:
+  explicit SheetReader(ImportWorkbook& workbook) : workbook_(workbook) {}
+
+  Result<ImportSheet> grid(const std::optional<std::string>& wanted) {
+    const auto& names = workbook_.sheet_names();
+    if (names.empty()) return fail(unreadable());
+    std::size_t index = 0;
+    const std::string_view trimmed = wanted ? trim_white_space(*wanted) : std::string_view{};
+    if (!trimmed.empty()) {
+      const auto found = std::ranges::find(names, trimmed);
+      if (found == names.end()) return fail(AppError::validation("import_sheet_not_found"));
+      index = static_cast<std::size_t>(found - names.begin());
+    }
+    GridBuilder builder(workbook_.date1904(), workbook_.held_bytes());
+    OV_TRY(workbook_.read_sheet(index, builder));
+    // A workbook may gather its shared text while the first sheet is read.
+    builder.add_shared(workbook_.held_bytes());
+    OV_TRY(builder.check());
+    ImportSheet sheet = OV_TRY(builder.finish());
+    if (auto texts = workbook_.shared_text()) sheet.texts.push_back(std::move(texts));
+    rows_[workbook_.sheet_source(index)] = used_rows(sheet);
+    return sheet;
+  }
+
+  // A sheet whose cells cannot be read counts 0 rows; the limits of the
+  // whole workbook still end the call.
+  Result<std::uint64_t> rows(std::size_t index) {
+    const std::string source = workbook_.sheet_source(index);
+    if (const auto known = rows_.find(source); known != rows_.end()) return known->second;
+    BoundsSink bounds;
+    const Status read = workbook_.read_sheet(index, bounds);
+    if (!read && read.error().code == "import_too_large") return fail(read.error());
+    const std::uint64_t count = read ? bounds.rows() : 0;
+    rows_[source] = count;
+    return count;
+  }
+
+ private:
+  static std::uint64_t used_rows(const ImportSheet& sheet) {
+    std::size_t first = 0;
+    while (first < sheet.rows.size() && sheet.rows[first].empty()) ++first;
+    return sheet.rows.size() - first;
+  }
+
+  ImportWorkbook& workbook_;
+  std::map<std::string, std::uint64_t, std::less<>> rows_;
+};
+
+// Splitting delimited text into records: double-quote quoting, any of CR,
+// LF, CRLF ending a record, lines holding nothing skipped. A field is handed
+// on as a view into the text when it is one piece of it (almost always),
+// else as a view of a scratch copy valid until the next field.
+class DelimitedSplitter {
+ public:
+  DelimitedSplitter(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
+
+  // Sink: field(std::string_view, bool in_text) and end_record().
+  template <class Sink>
+  Status run(Sink& sink) {
+    const std::size_t n = text_.size();
+    std::size_t i = 0;
+    bool field_start = true;
+    while (i < n) {
+      const char c = text_[i];
+      if (field_start && c == '"') {
+        any_ = true;
+        field_start = false;
+        ++i;
+        // Quoted part: runs to the closing quote; a doubled quote is one quote.
+        for (;;) {
+          const std::size_t q = text_.find('"', i);
+          if (q == std::string_view::npos) {
+            append(i, n);
+            i = n;
+            break;
+          }
+          append(i, q);
+          if (q + 1 < n && text_[q + 1] == '"') {
+            append(q + 1, q + 2);
+            i = q + 2;
+            continue;
+          }
+          i = q + 1;
+          break;
+        }
+        continue;
+      }
+      if (c == delimiter_) {
+        any_ = true;
+        OV_TRY(emit(sink));
+        field_start = true;
+        ++i;
+        continue;
+      }
+      if (c == '\r' || c == '\n') {
+        OV_TRY(end_record(sink));
+        field_start = true;
+        i += (c == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
+        continue;
+      }
+      any_ = true;
+      field_start = false;
+      std::size_t j = i + 1;
+      while (j < n && text_[j] != delimiter_ && text_[j] != '\n' && text_[j] != '\r') ++j;
+      append(i, j);
+      i = j;
+    }
+    return end_record(sink);
+  }
+
+ private:
+  void append(std::size_t from, std::size_t to) {
+    if (from == to) return;
+    if (!copied_) {
+      if (begin_ == end_) {
+        begin_ = from;
+        end_ = to;
+        return;
+      }
+      if (from == end_) {
+        end_ = to;
+        return;
+      }
+      scratch_.assign(text_.substr(begin_, end_ - begin_));
+      copied_ = true;
+    }
+    scratch_.append(text_.substr(from, to - from));
+  }
+
+  template <class Sink>
+  Status emit(Sink& sink) {
+    const std::string_view field = copied_ ? std::string_view(scratch_) : text_.substr(begin_, end_ - begin_);
+    bytes_ += sizeof(ImportCell) + field.size();
+    if (bytes_ > kImportMaxSheetBytes) return fail(too_large());
+    sink.field(field, !copied_);
+    begin_ = end_ = 0;
+    copied_ = false;
+    return {};
+  }
+
+  template <class Sink>
+  Status end_record(Sink& sink) {
+    if (any_) {
+      OV_TRY(emit(sink));
+      if (records_ == kImportMaxRows) return fail(too_large());
+      ++records_;
+      sink.end_record();
+    }
+    begin_ = end_ = 0;
+    copied_ = false;
+    any_ = false;
+    return {};
+  }
+
+  std::string_view text_;
+  char delimiter_;
+  std::size_t begin_ = 0, end_ = 0;  // the field as one piece of the text
+  bool copied_ = false;              // else gathered in scratch_
+  std::string scratch_;
+  bool any_ = false;  // the current line holds something
+  std::uint64_t records_ = 0;
+  std::uint64_t bytes_ = 0;
+};
+
+// UTF-16 text files (what spreadsheets save as Unicode text) start with
+// their byte-order mark; read as bytes they would be garbage.
+bool is_utf16_text(std::string_view bytes) {
+  return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
 }
 
-ImportCell convert_cell(const WorkbookCell& cell, bool date1904) {
-  switch (cell.type) {
-    case WorkbookCell::Type::Number:
-      return ImportCell::of_number(cell.number);
-    case WorkbookCell::Type::Text:
-      return trim_white_space(cell.text).empty() ? ImportCell::empty() : ImportCell::of_text(cell.text);
-    case WorkbookCell::Type::Boolean:
-      return ImportCell::of_text(cell.number != 0 ? "1" : "0");
-    case WorkbookCell::Type::DateSerial: {
-      auto date = workbook_serial_date(cell.number, date1904);
-      return date ? ImportCell::of_date(*date) : ImportCell::empty();
-    }
-    case WorkbookCell::Type::DateText: {
-      auto date = parse_date(std::string_view(cell.text).substr(0, 10));
-      return date ? ImportCell::of_date(*date) : ImportCell::empty();
-    }
-    case WorkbookCell::Type::Error:
-    case WorkbookCell::Type::Empty:
-      return ImportCell::empty();
-  }
-  return ImportCell::empty();
+std::string_view without_utf8_bom(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return bytes;
 }
 
-Result<ImportSheet> workbook_grid(const ImportWorkbook& workbook, const std::optional<std::string>& wanted) {
-  const auto& names = workbook.sheet_names();
-  if (names.empty()) return fail(unreadable());
-  std::size_t index = 0;
-  const std::string_view trimmed = wanted ? trim_white_space(*wanted) : std::string_view{};
-  if (!trimmed.empty()) {
-    const auto found = std::ranges::find(names, trimmed);
-    if (found == names.end()) return fail(AppError::validation("import_sheet_not_found"));
-    index = static_cast<std::size_t>(found - names.begin());
-  }
-  const WorkbookRange range = OV_TRY(workbook.read_range(index));
-  ImportSheet sheet;
-  sheet.date1904 = workbook.date1904();
-  if (!range.bounds) return sheet;
-  const auto& b = *range.bounds;
-  if (range_rows(range) > kImportMaxRows) return fail(too_large());
-  const std::size_t width = std::size_t{b.last_col} + 1;
-  if (range_rows(range) * width > kImportMaxCells) return fail(too_large());
-  sheet.rows.resize(std::size_t{b.last_row} + 1);
-  for (std::size_t r = b.first_row; r <= b.last_row; ++r) sheet.rows[r].resize(width);
-  for (const WorkbookCell& cell : range.cells) {
-    if (cell.row < b.first_row || cell.row > b.last_row || cell.col > b.last_col) continue;
-    sheet.rows[cell.row][cell.col] = convert_cell(cell, sheet.date1904);
-  }
-  return sheet;
-}
+struct CountingSink {
+  void field(std::string_view, bool) {}
+  void end_record() {}
+};
 
 // Splits decoded text at line feeds (dropping one carriage return before
 // each) and keeps the first `limit` lines that are not blank.
@@ -142,74 +415,6 @@ std::vector<std::string_view> sample_lines(std::string_view text, std::size_t li
   return lines;
 }
 
-// Records of the text: double-quote quoting, any of CR, LF, CRLF ending a
-// record, lines holding nothing skipped.
-Result<std::vector<std::vector<std::string>>> split_records(std::string_view text, char delimiter) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
-  std::string field;
-  bool any = false;  // the current line holds something
-  std::uint64_t fields = 0;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  auto end_record = [&]() -> Status {
-    if (any) {
-      if (++fields > kImportMaxCells) return fail(too_large());
-      record.push_back(std::move(field));
-      if (records.size() == kImportMaxRows) return fail(too_large());
-      records.push_back(std::move(record));
-    }
-    record.clear();
-    field.clear();
-    any = false;
-    return {};
-  };
-  bool field_start = true;
-  while (i < n) {
-    const char c = text[i];
-    if (field_start && c == '"') {
-      any = true;
-      field_start = false;
-      ++i;
-      // Quoted part: runs to the closing quote; a doubled quote is one quote.
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += text[i++];
-      }
-      continue;
-    }
-    if (c == delimiter) {
-      any = true;
-      if (++fields > kImportMaxCells) return fail(too_large());
-      record.push_back(std::move(field));
-      field.clear();
-      field_start = true;
-      ++i;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      OV_TRY(end_record());
-      field_start = true;
-      i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
-      continue;
-    }
-    any = true;
-    field_start = false;
-    field += c;
-    ++i;
-  }
-  OV_TRY(end_record());
-  return records;
-}
-
 std::string two_digits(unsigned v) {
   std::string s(2, '0');
   s[0] = static_cast<char>('0' + v / 10 % 10);
@@ -218,6 +423,26 @@ std::string two_digits(unsigned v) {
 }
 
 }  // namespace
+
+std::string_view ImportTextStore::keep(std::string_view text) {
+  if (text.empty()) return {};
+  bytes_ += text.size();
+  constexpr std::size_t kBlock = 64 * 1024;
+  // Long texts get a block of their own; short ones share blocks.
+  if (text.size() > kBlock / 4) return blocks_.emplace_back(text);
+  if (!open_ || open_->capacity() - open_->size() < text.size()) {
+    open_ = &blocks_.emplace_back();
+    open_->reserve(kBlock);
+  }
+  const std::size_t at = open_->size();
+  open_->append(text);
+  return std::string_view(*open_).substr(at, text.size());
+}
+
+std::string_view ImportTextStore::adopt(std::string text) {
+  bytes_ += text.size();
+  return blocks_.emplace_back(std::move(text));
+}
 
 std::string_view import_file_kind_text(ImportFileKind kind) {
   switch (kind) {
@@ -256,32 +481,43 @@ Result<std::string> read_import_bytes(const std::filesystem::path& path) {
   return bytes;
 }
 
+namespace {
+
+char32_t single_byte_char(unsigned char u) {
+  switch (u) {
+    case 0x80: return U'\u20AC';
+    case 0x85: return U'\u2026';
+    case 0x91: return U'\u2018';
+    case 0x92: return U'\u2019';
+    case 0x93: return U'\u201C';
+    case 0x94: return U'\u201D';
+    case 0x96: return U'\u2013';
+    case 0x97: return U'\u2014';
+    case 0xD0: return U'\u011E';
+    case 0xDD: return U'\u0130';
+    case 0xDE: return U'\u015E';
+    case 0xF0: return U'\u011F';
+    case 0xFD: return U'\u0131';
+    case 0xFE: return U'\u015F';
+    default: return u;
+  }
+}
+
+std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+}  // namespace
+
+void append_single_byte_text(std::string& out, std::string_view bytes) {
+  std::size_t size = 0;
+  for (char b : bytes) size += utf8_length(single_byte_char(static_cast<unsigned char>(b)));
+  out.reserve(out.size() + size);
+  for (char b : bytes) append_utf8(out, single_byte_char(static_cast<unsigned char>(b)));
+}
+
 std::string decode_import_text(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char b : bytes) {
-    const auto u = static_cast<unsigned char>(b);
-    char32_t c = u;
-    switch (u) {
-      case 0x80: c = U'\u20AC'; break;
-      case 0x85: c = U'\u2026'; break;
-      case 0x91: c = U'\u2018'; break;
-      case 0x92: c = U'\u2019'; break;
-      case 0x93: c = U'\u201C'; break;
-      case 0x94: c = U'\u201D'; break;
-      case 0x96: c = U'\u2013'; break;
-      case 0x97: c = U'\u2014'; break;
-      case 0xD0: c = U'\u011E'; break;
-      case 0xDD: c = U'\u0130'; break;
-      case 0xDE: c = U'\u015E'; break;
-      case 0xF0: c = U'\u011F'; break;
-      case 0xFD: c = U'\u0131'; break;
-      case 0xFE: c = U'\u015F'; break;
-      default: break;
-    }
-    append_utf8(out, c);
-  }
+  append_single_byte_text(out, bytes);
   return out;
 }
 
@@ -310,10 +546,78 @@ char choose_import_delimiter(std::string_view text) {
   return best;
 }
 
+namespace {
+
+// The decoded text of delimited bytes, refusing UTF-16.
+Result<std::string> delimited_text(std::string_view bytes) {
+  if (is_utf16_text(bytes)) return fail(unreadable());
+  return decode_import_text(without_utf8_bom(bytes));
+}
+
+struct StringRowsSink {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> record;
+  void field(std::string_view text, bool) { record.emplace_back(text); }
+  void end_record() { rows.push_back(std::move(record)); record.clear(); }
+};
+
+struct CellRowsSink {
+  std::vector<ImportRowCells>& rows;
+  ImportTextStore& store;
+  ImportRowCells record;
+  void field(std::string_view text, bool in_text) { record.push_back(ImportCell::of_text(in_text ? text : store.keep(text))); }
+  void end_record() {
+    rows.emplace_back(record.begin(), record.end());
+    record.clear();
+  }
+};
+
+}  // namespace
+
 Result<std::vector<std::vector<std::string>>> read_delimited_rows(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  const std::string text = decode_import_text(bytes);
-  return split_records(text, choose_import_delimiter(text));
+  const std::string text = OV_TRY(delimited_text(bytes));
+  StringRowsSink sink;
+  OV_TRY(DelimitedSplitter(text, choose_import_delimiter(text)).run(sink));
+  return std::move(sink.rows);
+}
+
+Result<std::uint64_t> count_delimited_records(std::string_view bytes) {
+  if (is_utf16_text(bytes)) return fail(unreadable());
+  const std::string_view body = without_utf8_bom(bytes);
+  // Valid UTF-8 is split where it lies; only other text needs decoding first.
+  std::string decoded;
+  std::string_view text = body;
+  if (!is_valid_utf8(body)) {
+    append_single_byte_text(decoded, body);
+    text = decoded;
+  }
+  struct Counter {
+    std::uint64_t records = 0;
+    void field(std::string_view, bool) {}
+    void end_record() { ++records; }
+  } counter;
+  OV_TRY(DelimitedSplitter(text, choose_import_delimiter(text)).run(counter));
+  return counter.records;
+}
+
+Result<ImportSheet> read_delimited_sheet(std::string bytes) {
+  if (is_utf16_text(bytes)) return fail(unreadable());
+  auto store = std::make_shared<ImportTextStore>();
+  std::string_view text;
+  if (is_valid_utf8(without_utf8_bom(bytes))) {
+    const std::size_t bom = bytes.size() - without_utf8_bom(bytes).size();
+    text = store->adopt(std::move(bytes)).substr(bom);
+  } else {
+    std::string decoded;
+    append_single_byte_text(decoded, without_utf8_bom(bytes));
+    bytes = std::string();
+    text = store->adopt(std::move(decoded));
+  }
+  ImportSheet sheet;
+  CellRowsSink sink{sheet.rows, *store, {}};
+  OV_TRY(DelimitedSplitter(text, choose_import_delimiter(text)).run(sink));
+  sheet.texts.push_back(std::move(store));
+  return sheet;
 }
 
 std::optional<Date> workbook_serial_date(double serial, bool date1904) {
@@ -337,18 +641,6 @@ std::optional<Date> workbook_serial_date(double serial, bool date1904) {
 
 namespace {
 
-ImportSheet text_grid(std::vector<std::vector<std::string>> records) {
-  ImportSheet out;
-  out.rows.reserve(records.size());
-  for (auto& record : records) {
-    ImportRowCells row;
-    row.reserve(record.size());
-    for (auto& field : record) row.push_back(ImportCell::of_text(std::move(field)));
-    out.rows.push_back(std::move(row));
-  }
-  return out;
-}
-
 // Describes the file and, when asked, reads one of its sheets, all from the
 // same bytes.
 Result<ImportFileRead> read_import(const std::filesystem::path& path, bool describe,
@@ -356,24 +648,26 @@ Result<ImportFileRead> read_import(const std::filesystem::path& path, bool descr
   ImportFileRead out;
   ImportFileInfo& info = out.info;
   info.kind = OV_TRY(import_file_kind(path));
-  const std::string bytes = OV_TRY(read_import_bytes(path));
+  std::string bytes = OV_TRY(read_import_bytes(path));
   info.name = path_name(path);
-  if (info.kind == ImportFileKind::Csv) {
-    auto records = OV_TRY(read_delimited_rows(bytes));
-    if (describe) info.sheets.push_back({"", records.size()});
-    if (sheet) out.sheet = text_grid(std::move(records));
-  } else {
-    const auto workbook = OV_TRY(open_import_workbook(bytes, info.kind));
-    if (describe) {
-      const auto& names = workbook->sheet_names();
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        auto range = workbook->read_range(i);
-        info.sheets.push_back({names[i], range ? range_rows(*range) : 0});
-      }
-    }
-    if (sheet) out.sheet = OV_TRY(workbook_grid(*workbook, *sheet));
-  }
+  // The digest first: a delimited sheet takes the bytes over.
   if (describe) info.file_hash = sha256_hex(std::as_bytes(std::span(bytes.data(), bytes.size())));
+  if (info.kind == ImportFileKind::Csv) {
+    if (sheet) {
+      out.sheet = OV_TRY(read_delimited_sheet(std::move(bytes)));
+      if (describe) info.sheets.push_back({"", out.sheet.rows.size()});
+    } else {
+      info.sheets.push_back({"", OV_TRY(count_delimited_records(bytes))});
+    }
+    return out;
+  }
+  const auto workbook = OV_TRY(open_import_workbook(bytes, info.kind));
+  SheetReader reader(*workbook);
+  if (sheet) out.sheet = OV_TRY(reader.grid(*sheet));
+  if (describe) {
+    const auto& names = workbook->sheet_names();
+    for (std::size_t i = 0; i < names.size(); ++i) info.sheets.push_back({names[i], OV_TRY(reader.rows(i))});
+  }
   return out;
 }
 
@@ -392,14 +686,14 @@ Result<ImportFileRead> read_import_file(const std::filesystem::path& path, const
 }
 
 std::string cell_text(const ImportCell& cell) {
-  switch (cell.type) {
+  switch (cell.type()) {
     case ImportCell::Type::Empty:
       return {};
     case ImportCell::Type::Text:
-      return std::string(trim_white_space(cell.text));
+      return std::string(trim_white_space(cell.text()));
     case ImportCell::Type::Number: {
       std::array<char, 512> buf{};
-      const int n = std::snprintf(buf.data(), buf.size(), "%.6f", cell.number);
+      const int n = std::snprintf(buf.data(), buf.size(), "%.6f", cell.number());
       std::string s(buf.data(), n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), buf.size() - 1) : 0);
       if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
@@ -409,7 +703,10 @@ std::string cell_text(const ImportCell& cell) {
       return s;
     }
     case ImportCell::Type::Date:
-      return two_digits(cell.date.day) + "." + two_digits(cell.date.month) + "." + std::to_string(cell.date.year);
+    {
+      const Date date = cell.date();
+      return two_digits(date.day) + "." + two_digits(date.month) + "." + std::to_string(date.year);
+    }
   }
   return {};
 }

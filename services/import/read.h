@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +26,12 @@ inline constexpr std::uint64_t kImportMaxFileBytes = 67'108'864;       // 64 MiB
 inline constexpr std::uint64_t kImportMaxZipEntries = 10'000;          // inclusive
 inline constexpr std::uint64_t kImportMaxZipBytes = 536'870'912;       // 512 MiB uncompressed, inclusive
 inline constexpr std::uint64_t kImportMaxRows = 250'000;               // records or used-range rows
-// Cells of one grid (a stray cell far to the right widens every row), so
-// that a small file cannot demand gigabytes.
-inline constexpr std::uint64_t kImportMaxCells = 8'388'608;  // 250,000 rows of 33 columns
+// What one sheet's grid may hold in memory: every cell of the laid-out grid
+// (sizeof(ImportCell) each, empty ones included, so a stray cell far away
+// costs its whole rectangle) and the text of every text cell, counted once
+// per cell that shows it, plus the shared text a workbook keeps. A file past
+// it is refused whatever it claims; 250,000 records of 34 fields fit.
+inline constexpr std::uint64_t kImportMaxSheetBytes = 201'326'592;  // 192 MiB
 
 struct ImportSheetInfo {
   std::string name;  // empty for delimited text
@@ -44,24 +49,89 @@ struct ImportFileInfo {
   bool operator==(const ImportFileInfo&) const = default;
 };
 
-struct ImportCell {
+// One cell in 16 bytes. A Text cell refers to its text instead of owning it:
+// the text lives in the sheet's ImportTextStore (or is a literal), so the
+// thousands of cells that show one shared string cost one copy of it.
+class ImportCell {
+ public:
   enum class Type : std::uint8_t { Empty, Text, Number, Date };
-  Type type = Type::Empty;
-  std::string text;   // Type::Text, as read (not trimmed)
-  double number = 0;  // Type::Number
-  Date date;          // Type::Date
 
+  constexpr ImportCell() = default;
   static ImportCell empty() { return {}; }
-  static ImportCell of_text(std::string t) { return {Type::Text, std::move(t), 0, {}}; }
-  static ImportCell of_number(double n) { return {Type::Number, {}, n, {}}; }
-  static ImportCell of_date(Date d) { return {Type::Date, {}, 0, d}; }
+  // The text must outlive the cell.
+  static ImportCell of_text(std::string_view text) {
+    ImportCell c;
+    c.type_ = Type::Text;
+    c.value_.text = text.data();
+    c.size_ = static_cast<std::uint32_t>(text.size());
+    return c;
+  }
+  static ImportCell of_number(double n) {
+    ImportCell c;
+    c.type_ = Type::Number;
+    c.value_.number = n;
+    return c;
+  }
+  static ImportCell of_date(Date d) {
+    ImportCell c;
+    c.type_ = Type::Date;
+    c.value_.date = {d.year, d.month, d.day};
+    return c;
+  }
 
-  bool is_empty() const { return type == Type::Empty; }
-  bool is_text() const { return type == Type::Text; }
-  bool is_number() const { return type == Type::Number; }
-  bool is_date() const { return type == Type::Date; }
+  Type type() const { return type_; }
+  // Text cells: the text as read (not trimmed); empty for the other kinds.
+  std::string_view text() const { return type_ == Type::Text ? std::string_view(value_.text, size_) : std::string_view(); }
+  double number() const { return type_ == Type::Number ? value_.number : 0; }
+  Date date() const { return type_ == Type::Date ? Date{value_.date.year, value_.date.month, value_.date.day} : Date{}; }
 
-  bool operator==(const ImportCell&) const = default;
+  bool is_empty() const { return type_ == Type::Empty; }
+  bool is_text() const { return type_ == Type::Text; }
+  bool is_number() const { return type_ == Type::Number; }
+  bool is_date() const { return type_ == Type::Date; }
+
+  friend bool operator==(const ImportCell& a, const ImportCell& b) {
+    if (a.type_ != b.type_) return false;
+    switch (a.type_) {
+      case Type::Empty: return true;
+      case Type::Text: return a.text() == b.text();
+      case Type::Number: return a.value_.number == b.value_.number;
+      case Type::Date: return a.date() == b.date();
+    }
+    return false;
+  }
+
+ private:
+  struct DateParts {
+    std::int32_t year;
+    std::uint8_t month, day;
+  };
+  union Value {
+    const char* text = nullptr;
+    double number;
+    DateParts date;
+  };
+  Value value_{};
+  std::uint32_t size_ = 0;
+  Type type_ = Type::Empty;
+};
+static_assert(sizeof(ImportCell) == 16);
+
+// Text that the Text cells of a sheet refer to. Views it hands out stay
+// valid, and in place, as long as the store lives.
+class ImportTextStore {
+ public:
+  // A copy of the text.
+  std::string_view keep(std::string_view text);
+  // The text itself, taken whole without copying.
+  std::string_view adopt(std::string text);
+  // Bytes of text held.
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::deque<std::string> blocks_;  // a deque never moves what it holds
+  std::string* open_ = nullptr;     // the block that keep() fills, never past its capacity
+  std::uint64_t bytes_ = 0;
 };
 
 using ImportRowCells = std::vector<ImportCell>;
@@ -71,8 +141,10 @@ struct ImportSheet {
   // delimited text: one row per record, rows of differing lengths.
   std::vector<ImportRowCells> rows;
   bool date1904 = false;  // serial dates count from 1904; never for delimited text
+  // What the Text cells refer to; copies of the sheet share it.
+  std::vector<std::shared_ptr<const ImportTextStore>> texts;
 
-  bool operator==(const ImportSheet&) const = default;
+  bool operator==(const ImportSheet& other) const { return rows == other.rows && date1904 == other.date1904; }
 };
 
 // All failures below are Validation with no parameters: import_unsupported_file,
@@ -100,10 +172,20 @@ Result<ImportFileKind> import_file_kind(const std::filesystem::path& path);
 Result<std::string> read_import_bytes(const std::filesystem::path& path);
 // Delimited text: BOM dropped, UTF-8 or the single-byte Turkish table,
 // delimiter chosen among ; tab , and records split with double-quote quoting.
+// UTF-16 text (told by its byte-order mark) is import_unreadable; past
+// kImportMaxRows records or kImportMaxSheetBytes, import_too_large.
 Result<std::vector<std::vector<std::string>>> read_delimited_rows(std::string_view bytes);
+// The same as the grid of Text cells, which refer to the decoded text
+// itself (valid UTF-8 is not copied at all).
+Result<ImportSheet> read_delimited_sheet(std::string bytes);
+// The number of records, under the same limits, without keeping them.
+Result<std::uint64_t> count_delimited_records(std::string_view bytes);
 
 // The building blocks of read_delimited_rows, exposed for their own tests.
 std::string decode_import_text(std::string_view bytes);
+// Appends bytes decoded one byte to one character by the import's
+// single-byte table, whatever they are.
+void append_single_byte_text(std::string& out, std::string_view bytes);
 char choose_import_delimiter(std::string_view text);
 
 // A workbook serial day (1900 or 1904 system) as a calendar date; nothing

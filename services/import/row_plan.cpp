@@ -73,12 +73,12 @@ std::optional<Date> read_row_date(const ImportRowContext& context, std::span<con
   }
   std::optional<Date> date;
   if (cell->is_date()) {
-    date = cell->date;
+    date = cell->date();
   } else if (cell->is_number()) {
-    date = date_from_serial(context.date1904 ? cell->number + kSerial1904Offset : cell->number);
+    date = date_from_serial(context.date1904 ? cell->number() + kSerial1904Offset : cell->number());
     if (!date) add_import_problem(problems, kRowInvalidDate);
   } else {
-    const DateParse parsed = parse_import_date(cell->text);
+    const DateParse parsed = parse_import_date(cell->text());
     switch (parsed.type) {
       case DateParse::Type::Exact: date = parsed.date; break;
       case DateParse::Type::Ambiguous:

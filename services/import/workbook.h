@@ -1,35 +1,39 @@
 // The workbook readers behind import file reading: the sheets of an .xlsx
-// (a zip of XML parts) or an .xls (a compound file read through FreeXL), each
-// sheet's used range with its cells as the file tells them.
+// (a zip of XML parts) or an .xls (BIFF records in a compound file), each
+// sheet's cells handed out one by one as the file holds them. The readers
+// keep only what the file actually contains: shared strings once, no buffer
+// sized from a length the file claims, and an archive's parts inflated
+// piece by piece under a limit on what they really inflate to.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/error.h"
+#include "services/import/read.h"
 
 namespace ov {
 
 struct WorkbookCell {
-  enum class Type : std::uint8_t { Number, Text, Boolean, DateSerial, DateText, Error, Empty };
+  enum class Type : std::uint8_t { Number, Text, Boolean, DateSerial, Error };
   std::uint32_t row = 0;  // 0-based
   std::uint32_t col = 0;  // 0-based, column A is 0
-  Type type = Type::Empty;
+  Type type = Type::Error;
   double number = 0;  // Number, DateSerial; Boolean as 0 or 1
-  std::string text;   // Text; DateText holds "YYYY-MM-DD" and maybe a time
+  // Text: the text as the file holds it. A shared text lives as long as the
+  // workbook's shared_text(); any other only during the call.
+  std::string_view text;
+  bool shared = false;
 };
 
-struct WorkbookRange {
-  // Absent when the sheet holds no cell.
-  struct Bounds {
-    std::uint32_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;
-  };
-  std::optional<Bounds> bounds;
-  std::vector<WorkbookCell> cells;  // inside bounds, any order
+class WorkbookCellSink {
+ public:
+  virtual ~WorkbookCellSink() = default;
+  // A failure stops the reading, which returns it.
+  virtual Status cell(const WorkbookCell& cell) = 0;
 };
 
 class ImportWorkbook {
@@ -37,16 +41,32 @@ class ImportWorkbook {
   virtual ~ImportWorkbook() = default;
   virtual const std::vector<std::string>& sheet_names() const = 0;
   virtual bool date1904() const = 0;
-  // import_unreadable when the sheet's cells cannot be read.
-  virtual Result<WorkbookRange> read_range(std::size_t sheet_index) const = 0;
+  // Hands every cell of the sheet to the sink, in file order (a later cell
+  // at the same place replaces an earlier one). import_unreadable when the
+  // sheet's cells cannot be read; import_too_large when the workbook's
+  // shared text or its archive's inflated parts pass their limits.
+  virtual Status read_sheet(std::size_t sheet_index, WorkbookCellSink& sink) = 0;
+  // Where a sheet's cells come from: two sheets with the same source hold
+  // the same cells, so a reader of both reads them once.
+  virtual std::string sheet_source(std::size_t sheet_index) const = 0;
+  // The text that shared cells refer to.
+  virtual std::shared_ptr<const ImportTextStore> shared_text() const = 0;
+  // What the workbook keeps in memory besides the file's bytes: shared text
+  // and its index, styles, names. It counts toward every sheet's budget.
+  virtual std::uint64_t held_bytes() const = 0;
 };
 
-// Both fail with import_password_protected or import_unreadable.
+// Both fail with import_password_protected, import_too_large or
+// import_unreadable. The bytes must outlive the workbook. The .xlsx opener
+// applies the archive guard (entry count, recorded sizes) first, so every
+// zip content meets it whatever the file is named.
 Result<std::unique_ptr<ImportWorkbook>> open_xlsx_workbook(std::string_view bytes);
 Result<std::unique_ptr<ImportWorkbook>> open_xls_workbook(std::string_view bytes);
 
-// The XLSX archive guard: entry count and total uncompressed size;
-// nothing when the bytes are no zip archive.
-std::optional<Status> check_xlsx_archive(std::string_view bytes);
+// Whether a number format shows a date: the built-in format numbers of dates
+// and times, or a format code with date or time letters outside quoted text,
+// escapes and bracketed parts.
+bool builtin_date_format(int id);
+bool custom_date_format(std::string_view code);
 
 }  // namespace ov

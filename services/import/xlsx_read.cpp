@@ -1,14 +1,20 @@
 // A small reader of .xlsx workbooks for the import: the archive guard, the
 // workbook's sheets and date system, shared strings, the styles that mark
-// date cells, and one worksheet's cells.
+// date cells, and one worksheet's cells. Every part is inflated piece by
+// piece straight into the XML parser, never whole and never into a buffer
+// sized by what the archive claims; what the parts really inflate to counts
+// against the archive limit, and what the reader keeps against the budget.
 #include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@ namespace ov {
 namespace {
 
 AppError unreadable() { return AppError::validation("import_unreadable"); }
+AppError too_large() { return AppError::validation("import_too_large"); }
 
 struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
@@ -44,81 +51,90 @@ ZipHandle open_zip(std::string_view bytes) {
   return ZipHandle(archive);
 }
 
-std::optional<std::string> read_entry(zip_t* archive, const std::string& name) {
-  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
-  if (index < 0) return std::nullopt;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-    return std::nullopt;
-  ZipFile file(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
-  if (!file) return std::nullopt;
-  std::string out(static_cast<std::size_t>(st.size), '\0');
-  zip_uint64_t got = 0;
-  while (got < st.size) {
-    const zip_int64_t n = zip_fread(file.get(), out.data() + got, st.size - got);
-    if (n <= 0) return std::nullopt;
-    got += static_cast<zip_uint64_t>(n);
+// The entry count and the sizes the archive records for its entries.
+Status check_archive(zip_t* archive) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count < 0) return fail(unreadable());
+  if (static_cast<std::uint64_t>(count) > kImportMaxZipEntries) return fail(too_large());
+  std::uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ZipFile file(zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0));
+    if (!file || zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      return fail(unreadable());
+    if (__builtin_add_overflow(total, st.size, &total)) total = UINT64_MAX;
+    if (total > kImportMaxZipBytes) return fail(too_large());
   }
-  return out;
+  return {};
 }
 
 // ---- XML walking -------------------------------------------------------
 
-using Attributes = std::map<std::string, std::string, std::less<>>;
-
-// The element name without a namespace prefix ("x:c" is "c").
-std::string local_name(const char* name) {
-  std::string_view n(name);
-  const std::size_t colon = n.rfind(':');
-  return std::string(colon == std::string_view::npos ? n : n.substr(colon + 1));
+// The element or attribute name without a namespace prefix ("x:c" is "c").
+std::string_view local_name(const char* name) {
+  const char* colon = std::strrchr(name, ':');
+  return colon ? std::string_view(colon + 1) : std::string_view(name);
 }
 
-struct XmlHandler {
+// The value of the attribute with that local name, or null.
+const char* attribute(const char** atts, std::string_view name) {
+  for (int i = 0; atts[i] && atts[i + 1]; i += 2)
+    if (local_name(atts[i]) == name) return atts[i + 1];
+  return nullptr;
+}
+
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void start(std::string_view, const char**) {}
+  virtual void end(std::string_view) {}
+  virtual void text(std::string_view) {}
+
+  // Ends the parse with this failure.
+  void stop(AppError error) {
+    if (!failure) failure = std::move(error);
+    if (parser) XML_StopParser(parser, XML_FALSE);
+  }
+  // Appends to a text the handler gathers, as long as it stays within budget.
+  void gather(std::string& into, std::string_view piece) {
+    if (into.size() + piece.size() > kImportMaxSheetBytes) return stop(too_large());
+    into.append(piece);
+  }
+
   XML_Parser parser = nullptr;
-  std::function<void(const std::string&, const Attributes&)> start;
-  std::function<void(const std::string&)> end;
-  std::function<void(std::string_view)> text;
+  std::optional<AppError> failure;
 };
 
-bool walk_xml(std::string_view xml, XmlHandler& handler) {
-  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
-                                                                                       &XML_ParserFree);
-  if (!parser) return false;
-  handler.parser = parser.get();
-  XML_SetUserData(parser.get(), &handler);
+struct ParserFree {
+  void operator()(XML_Parser p) const { XML_ParserFree(p); }
+};
+
+XML_Parser make_parser(XmlHandler& handler) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  if (!parser) return nullptr;
+  handler.parser = parser;
+  XML_SetUserData(parser, &handler);
   XML_SetElementHandler(
-      parser.get(),
+      parser,
       [](void* data, const XML_Char* name, const XML_Char** atts) {
         auto* h = static_cast<XmlHandler*>(data);
-        if (!h->start) return;
-        Attributes a;
-        for (int i = 0; atts[i] && atts[i + 1]; i += 2) a[local_name(atts[i])] = atts[i + 1];
-        h->start(local_name(name), a);
+        if (!h->failure) h->start(local_name(name), atts);
       },
       [](void* data, const XML_Char* name) {
         auto* h = static_cast<XmlHandler*>(data);
-        if (h->end) h->end(local_name(name));
+        if (!h->failure) h->end(local_name(name));
       });
   // Workbook parts never carry a document type; refusing one keeps entity
   // expansion out of reach.
-  XML_SetStartDoctypeDeclHandler(parser.get(), [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    XML_StopParser(static_cast<XmlHandler*>(data)->parser, XML_FALSE);
+  XML_SetStartDoctypeDeclHandler(parser, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<XmlHandler*>(data)->stop(unreadable());
   });
-  XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* s, int len) {
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
     auto* h = static_cast<XmlHandler*>(data);
-    if (h->text) h->text(std::string_view(s, static_cast<std::size_t>(len)));
+    if (!h->failure) h->text(std::string_view(s, static_cast<std::size_t>(len)));
   });
-  // Parts can exceed what one int-sized call takes.
-  constexpr std::size_t kChunk = 1 << 24;
-  std::size_t pos = 0;
-  do {
-    const std::size_t len = std::min(kChunk, xml.size() - pos);
-    const bool last = pos + len == xml.size();
-    if (XML_Parse(parser.get(), xml.data() + pos, static_cast<int>(len), last) != XML_STATUS_OK) return false;
-    pos += len;
-  } while (pos < xml.size());
-  return true;
+  return parser;
 }
 
 // ---- Part names --------------------------------------------------------
@@ -156,55 +172,8 @@ std::string rels_of(const std::string& part) {
   return folder + "_rels/" + file + ".rels";
 }
 
-// Id → (type, target part).
-std::map<std::string, std::pair<std::string, std::string>> read_relationships(zip_t* archive,
-                                                                              const std::string& part) {
-  std::map<std::string, std::pair<std::string, std::string>> out;
-  const auto xml = read_entry(archive, rels_of(part));
-  if (!xml) return out;
-  XmlHandler h;
-  h.start = [&](const std::string& name, const Attributes& a) {
-    if (name != "Relationship") return;
-    const auto id = a.find("Id");
-    const auto target = a.find("Target");
-    const auto type = a.find("Type");
-    if (id == a.end() || target == a.end()) return;
-    if (const auto mode = a.find("TargetMode"); mode != a.end() && mode->second == "External") return;
-    out[id->second] = {type == a.end() ? std::string() : type->second, resolve_target(folder_of(part), target->second)};
-  };
-  walk_xml(*xml, h);
-  return out;
-}
-
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-// ---- Styles ------------------------------------------------------------
-
-bool builtin_date_format(int id) { return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 58); }
-
-// A format code with day, month, year, hour or second letters outside
-// quoted text, escapes and bracketed parts.
-bool custom_date_format(std::string_view code) {
-  bool quoted = false;
-  int bracket = 0;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    const char c = code[i];
-    if (quoted) {
-      if (c == '"') quoted = false;
-      continue;
-    }
-    if (c == '"') quoted = true;
-    else if (c == '\\' || c == '_' || c == '*') ++i;
-    else if (c == '[') ++bracket;
-    else if (c == ']') bracket = std::max(0, bracket - 1);
-    else if (bracket == 0) {
-      const char l = static_cast<char>(c | 0x20);
-      if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') return true;
-    }
-  }
-  return false;
 }
 
 std::optional<long long> to_integer(std::string_view s) {
@@ -214,64 +183,12 @@ std::optional<long long> to_integer(std::string_view s) {
   return v;
 }
 
-// Whether each cell style (index into cellXfs) shows a date.
-std::vector<bool> read_date_styles(zip_t* archive, const std::string& part) {
-  std::vector<bool> styles;
-  if (part.empty()) return styles;
-  const auto xml = read_entry(archive, part);
-  if (!xml) return styles;
-  std::map<long long, bool> custom;
-  bool in_xfs = false;
-  XmlHandler h;
-  h.start = [&](const std::string& name, const Attributes& a) {
-    if (name == "numFmt") {
-      const auto id = a.find("numFmtId");
-      const auto code = a.find("formatCode");
-      if (id != a.end() && code != a.end())
-        if (auto v = to_integer(id->second)) custom[*v] = custom_date_format(code->second);
-    } else if (name == "cellXfs") {
-      in_xfs = true;
-    } else if (name == "xf" && in_xfs) {
-      bool date = false;
-      if (const auto id = a.find("numFmtId"); id != a.end())
-        if (auto v = to_integer(id->second)) {
-          const auto c = custom.find(*v);
-          date = c != custom.end() ? c->second : builtin_date_format(static_cast<int>(*v));
-        }
-      styles.push_back(date);
-    }
-  };
-  h.end = [&](const std::string& name) {
-    if (name == "cellXfs") in_xfs = false;
-  };
-  walk_xml(*xml, h);
-  return styles;
-}
-
-// ---- Shared strings ----------------------------------------------------
-
-std::optional<std::vector<std::string>> read_shared_strings(zip_t* archive, const std::string& part) {
-  std::vector<std::string> strings;
-  if (part.empty()) return strings;
-  const auto xml = read_entry(archive, part);
-  if (!xml) return strings;
-  int skip = 0;  // inside phonetic runs, which are not part of the text
-  bool in_t = false;
-  XmlHandler h;
-  h.start = [&](const std::string& name, const Attributes&) {
-    if (name == "si") strings.emplace_back();
-    else if (name == "rPh") ++skip;
-    else if (name == "t" && skip == 0) in_t = true;
-  };
-  h.end = [&](const std::string& name) {
-    if (name == "rPh") --skip;
-    else if (name == "t") in_t = false;
-  };
-  h.text = [&](std::string_view s) {
-    if (in_t && !strings.empty()) strings.back() += s;
-  };
-  if (!walk_xml(*xml, h)) return std::nullopt;
-  return strings;
+std::optional<double> to_double(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '+')) s.remove_prefix(1);
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
 }
 
 // "C3" → (row 2, column 2).
@@ -291,215 +208,370 @@ bool parse_cell_ref(std::string_view ref, std::uint32_t& row, std::uint32_t& col
   return true;
 }
 
-std::optional<double> to_double(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '+')) s.remove_prefix(1);
-  double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+// ---- The parts' handlers -------------------------------------------------
+
+struct Relationship {
+  std::string type;
+  std::string target;  // resolved part name
+};
+
+class RelationshipsHandler final : public XmlHandler {
+ public:
+  using Hold = std::function<bool(std::uint64_t)>;
+  RelationshipsHandler(std::string folder, std::map<std::string, Relationship, std::less<>>& out, Hold hold)
+      : folder_(std::move(folder)), out_(out), hold_(std::move(hold)) {}
+
+  void start(std::string_view name, const char** a) override {
+    if (name != "Relationship") return;
+    const char* id = attribute(a, "Id");
+    const char* target = attribute(a, "Target");
+    const char* type = attribute(a, "Type");
+    if (!id || !target) return;
+    if (const char* mode = attribute(a, "TargetMode"); mode && std::string_view(mode) == "External") return;
+    Relationship rel{type ? type : "", resolve_target(folder_, target)};
+    if (!hold_(std::strlen(id) + rel.type.size() + rel.target.size() + 128)) return stop(too_large());
+    out_[id] = std::move(rel);
+  }
+
+ private:
+  std::string folder_;
+  std::map<std::string, Relationship, std::less<>>& out_;
+  Hold hold_;
+};
+
+class StylesHandler final : public XmlHandler {
+ public:
+  using Hold = std::function<bool(std::uint64_t)>;
+  StylesHandler(std::vector<bool>& date_styles, Hold hold) : date_styles_(date_styles), hold_(std::move(hold)) {}
+
+  void start(std::string_view name, const char** a) override {
+    if (name == "numFmt") {
+      const char* id = attribute(a, "numFmtId");
+      const char* code = attribute(a, "formatCode");
+      if (!id || !code) return;
+      if (auto v = to_integer(id)) {
+        if (!hold_(64)) return stop(too_large());
+        custom_[*v] = custom_date_format(code);
+      }
+    } else if (name == "cellXfs") {
+      in_xfs_ = true;
+    } else if (name == "xf" && in_xfs_) {
+      bool date = false;
+      if (const char* id = attribute(a, "numFmtId"))
+        if (auto v = to_integer(id)) {
+          const auto c = custom_.find(*v);
+          date = c != custom_.end() ? c->second : builtin_date_format(static_cast<int>(*v));
+        }
+      if (!hold_(1)) return stop(too_large());
+      date_styles_.push_back(date);
+    }
+  }
+  void end(std::string_view name) override {
+    if (name == "cellXfs") in_xfs_ = false;
+  }
+
+ private:
+  std::vector<bool>& date_styles_;
+  Hold hold_;
+  std::map<long long, bool> custom_;
+  bool in_xfs_ = false;
+};
+
+class SharedStringsHandler final : public XmlHandler {
+ public:
+  using Hold = std::function<bool(std::uint64_t)>;
+  SharedStringsHandler(ImportTextStore& store, std::vector<std::string_view>& index, Hold hold)
+      : store_(store), index_(index), hold_(std::move(hold)) {}
+
+  void start(std::string_view name, const char**) override {
+    if (name == "si") {
+      close();
+      open_ = true;
+    } else if (name == "rPh") {
+      ++skip_;
+    } else if (name == "t" && skip_ == 0) {
+      in_t_ = true;
+    }
+  }
+  void end(std::string_view name) override {
+    if (name == "rPh") --skip_;
+    else if (name == "t") in_t_ = false;
+    else if (name == "si") close();
+  }
+  void text(std::string_view s) override {
+    if (in_t_ && open_) gather(current_, s);
+  }
+  // The string still open when the part ends.
+  void close() {
+    if (!open_) return;
+    open_ = false;
+    if (!hold_(current_.size() + sizeof(std::string_view))) return stop(too_large());
+    index_.push_back(store_.keep(current_));
+    current_.clear();
+  }
+
+ private:
+  ImportTextStore& store_;
+  std::vector<std::string_view>& index_;
+  Hold hold_;
+  std::string current_;
+  bool open_ = false;
+  int skip_ = 0;  // inside phonetic runs, which are not part of the text
+  bool in_t_ = false;
+};
+
+class XlsxWorkbook;
+
+class WorksheetHandler final : public XmlHandler {
+ public:
+  WorksheetHandler(const std::vector<std::string_view>& strings, const std::vector<bool>& date_styles,
+                   WorkbookCellSink& sink)
+      : strings_(strings), date_styles_(date_styles), sink_(sink) {}
+
+  void start(std::string_view name, const char** a) override {
+    if (name == "row") {
+      if (const char* r = attribute(a, "r"))
+        if (auto v = to_integer(r); v && *v >= 1 && *v <= 1'048'576) next_row_ = static_cast<std::uint32_t>(*v - 1);
+      next_col_ = 0;
+    } else if (name == "c") {
+      in_cell_ = true;
+      has_value_ = false;
+      value_.clear();
+      inline_text_.clear();
+      row_ = next_row_;
+      col_ = next_col_;
+      if (const char* r = attribute(a, "r"); r && !parse_cell_ref(r, row_, col_)) return stop(unreadable());
+      const char* t = attribute(a, "t");
+      type_ = t ? t : "n";
+      style_ = 0;
+      if (const char* s = attribute(a, "s"))
+        if (auto v = to_integer(s); v && *v >= 0) style_ = static_cast<std::size_t>(*v);
+    } else if (in_cell_ && name == "v") {
+      in_value_ = true;
+      has_value_ = true;
+    } else if (in_cell_ && name == "is") {
+      in_inline_ = true;
+      has_value_ = true;
+    } else if (in_inline_ && name == "rPh") {
+      ++phonetic_;
+    } else if (in_inline_ && name == "t" && phonetic_ == 0) {
+      in_inline_t_ = true;
+    }
+  }
+
+  void end(std::string_view name) override {
+    if (name == "v") {
+      in_value_ = false;
+    } else if (name == "t") {
+      in_inline_t_ = false;
+    } else if (name == "rPh") {
+      --phonetic_;
+    } else if (name == "is") {
+      in_inline_ = false;
+    } else if (name == "row") {
+      ++next_row_;
+    } else if (name == "c" && in_cell_) {
+      // Row and column counters step back to the cell's own place, so
+      // "row" closing moves on from the last cell's row.
+      in_cell_ = false;
+      next_row_ = row_;
+      next_col_ = col_ + 1;
+      if (has_value_) emit();
+    }
+  }
+
+  void text(std::string_view s) override {
+    if (in_value_) gather(value_, s);
+    else if (in_inline_t_) gather(inline_text_, s);
+  }
+
+ private:
+  void emit() {
+    WorkbookCell cell;
+    cell.row = row_;
+    cell.col = col_;
+    if (type_ == "s") {
+      const auto i = to_integer(value_);
+      if (!i || *i < 0 || static_cast<std::size_t>(*i) >= strings_.size()) return stop(unreadable());
+      cell.type = WorkbookCell::Type::Text;
+      cell.text = strings_[static_cast<std::size_t>(*i)];
+      cell.shared = true;
+    } else if (type_ == "inlineStr") {
+      cell.type = WorkbookCell::Type::Text;
+      cell.text = inline_text_;
+    } else if (type_ == "str" || type_ == "d") {
+      cell.type = WorkbookCell::Type::Text;
+      cell.text = value_;
+    } else if (type_ == "b") {
+      cell.type = WorkbookCell::Type::Boolean;
+      cell.number = value_ == "1" || value_ == "true" ? 1 : 0;
+    } else if (type_ == "e") {
+      cell.type = WorkbookCell::Type::Error;
+    } else if (const auto v = to_double(value_)) {
+      cell.number = *v;
+      const bool date = style_ < date_styles_.size() && date_styles_[style_];
+      cell.type = date ? WorkbookCell::Type::DateSerial : WorkbookCell::Type::Number;
+    } else {
+      cell.type = WorkbookCell::Type::Error;
+    }
+    if (Status s = sink_.cell(cell); !s) stop(s.error());
+  }
+
+  const std::vector<std::string_view>& strings_;
+  const std::vector<bool>& date_styles_;
+  WorkbookCellSink& sink_;
+  std::uint32_t next_row_ = 0, next_col_ = 0;
+  bool in_cell_ = false, in_value_ = false, in_inline_ = false, in_inline_t_ = false;
+  int phonetic_ = 0;
+  std::uint32_t row_ = 0, col_ = 0;
+  std::string type_, value_, inline_text_;
+  std::size_t style_ = 0;
+  bool has_value_ = false;
+};
 
 class XlsxWorkbook final : public ImportWorkbook {
  public:
-  explicit XlsxWorkbook(std::string bytes) : bytes_(std::move(bytes)) {}
+  // The bytes must outlive the workbook.
+  explicit XlsxWorkbook(ZipHandle zip) : zip_(std::move(zip)), strings_(std::make_shared<ImportTextStore>()) {}
 
   Status load() {
-    zip_ = open_zip(bytes_);
-    if (!zip_) return fail(unreadable());
+    std::map<std::string, Relationship, std::less<>> root;
+    OV_TRY(read_relationships("", root));
     std::string workbook_part = "xl/workbook.xml";
-    for (const auto& [id, rel] : read_relationships(zip_.get(), "")) {
-      (void)id;
-      if (ends_with(rel.first, "/officeDocument")) workbook_part = rel.second;
-    }
-    const auto xml = read_entry(zip_.get(), workbook_part);
-    if (!xml) return fail(unreadable());
+    for (const auto& [id, rel] : root)
+      if (ends_with(rel.type, "/officeDocument")) workbook_part = rel.target;
     std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
-    XmlHandler h;
-    h.start = [&](const std::string& name, const Attributes& a) {
-      if (name == "workbookPr") {
-        const auto d = a.find("date1904");
-        date1904_ = d != a.end() && (d->second == "1" || d->second == "true");
-      } else if (name == "sheet") {
-        const auto n = a.find("name");
-        const auto id = a.find("id");
-        sheets.emplace_back(n == a.end() ? std::string() : n->second, id == a.end() ? std::string() : id->second);
+    struct WorkbookHandler final : XmlHandler {
+      XlsxWorkbook& self;
+      std::vector<std::pair<std::string, std::string>>& sheets;
+      WorkbookHandler(XlsxWorkbook& s, std::vector<std::pair<std::string, std::string>>& out) : self(s), sheets(out) {}
+      void start(std::string_view name, const char** a) override {
+        if (name == "workbookPr") {
+          const char* d = attribute(a, "date1904");
+          self.date1904_ = d && (std::string_view(d) == "1" || std::string_view(d) == "true");
+        } else if (name == "sheet") {
+          const char* n = attribute(a, "name");
+          const char* id = attribute(a, "id");
+          std::pair<std::string, std::string> sheet{n ? n : "", id ? id : ""};
+          if (!self.hold(2 * sheet.first.size() + sheet.second.size() + 128)) return stop(too_large());
+          sheets.push_back(std::move(sheet));
+        }
       }
-    };
-    if (!walk_xml(*xml, h)) return fail(unreadable());
-    const auto rels = read_relationships(zip_.get(), workbook_part);
-    std::string styles_part, strings_part;
+    } handler(*this, sheets);
+    const bool found = OV_TRY(parse_part(workbook_part, handler));
+    if (!found) return fail(unreadable());
+    std::map<std::string, Relationship, std::less<>> rels;
+    OV_TRY(read_relationships(workbook_part, rels));
     for (const auto& [id, rel] : rels) {
-      (void)id;
-      if (ends_with(rel.first, "/styles")) styles_part = rel.second;
-      if (ends_with(rel.first, "/sharedStrings")) strings_part = rel.second;
+      if (ends_with(rel.type, "/styles")) styles_part_ = rel.target;
+      if (ends_with(rel.type, "/sharedStrings")) strings_part_ = rel.target;
     }
-    for (const auto& [name, id] : sheets) {
-      names_.push_back(name);
+    for (auto& [name, id] : sheets) {
+      names_.push_back(std::move(name));
       const auto rel = rels.find(id);
-      parts_.push_back(rel == rels.end() ? std::string() : rel->second.second);
+      parts_.push_back(rel == rels.end() ? std::string() : rel->second.target);
     }
-    auto strings = read_shared_strings(zip_.get(), strings_part);
-    if (!strings) return fail(unreadable());
-    strings_ = std::move(*strings);
-    date_styles_ = read_date_styles(zip_.get(), styles_part);
     return {};
   }
 
   const std::vector<std::string>& sheet_names() const override { return names_; }
   bool date1904() const override { return date1904_; }
+  std::string sheet_source(std::size_t index) const override { return index < parts_.size() ? parts_[index] : ""; }
+  std::shared_ptr<const ImportTextStore> shared_text() const override { return strings_; }
+  std::uint64_t held_bytes() const override { return held_; }
 
-  Result<WorkbookRange> read_range(std::size_t index) const override {
+  Status read_sheet(std::size_t index, WorkbookCellSink& sink) override {
+    OV_TRY(load_shared_parts());
     if (index >= parts_.size() || parts_[index].empty()) return fail(unreadable());
-    const auto xml = read_entry(zip_.get(), parts_[index]);
-    if (!xml) return fail(unreadable());
-    WorkbookRange range;
-    std::uint32_t next_row = 0, next_col = 0;
-    bool in_cell = false, in_value = false, in_inline = false, in_inline_t = false;
-    int phonetic = 0;
-    std::uint32_t row = 0, col = 0;
-    std::string type, value, inline_text;
-    std::size_t style = 0;
-    bool has_value = false;
-    bool bad = false;
-    XmlHandler h;
-    h.start = [&](const std::string& name, const Attributes& a) {
-      if (name == "row") {
-        if (const auto r = a.find("r"); r != a.end())
-          if (auto v = to_integer(r->second); v && *v >= 1 && *v <= 1'048'576) next_row = static_cast<std::uint32_t>(*v - 1);
-        next_col = 0;
-      } else if (name == "c") {
-        in_cell = true;
-        has_value = false;
-        value.clear();
-        inline_text.clear();
-        row = next_row;
-        col = next_col;
-        if (const auto r = a.find("r"); r != a.end() && !parse_cell_ref(r->second, row, col)) bad = true;
-        const auto t = a.find("t");
-        type = t == a.end() ? std::string("n") : t->second;
-        style = 0;
-        if (const auto s = a.find("s"); s != a.end())
-          if (auto v = to_integer(s->second); v && *v >= 0) style = static_cast<std::size_t>(*v);
-      } else if (in_cell && name == "v") {
-        in_value = true;
-        has_value = true;
-      } else if (in_cell && name == "is") {
-        in_inline = true;
-        has_value = true;
-      } else if (in_inline && name == "rPh") {
-        ++phonetic;
-      } else if (in_inline && name == "t" && phonetic == 0) {
-        in_inline_t = true;
-      }
-    };
-    h.end = [&](const std::string& name) {
-      if (name == "v") {
-        in_value = false;
-      } else if (name == "t") {
-        in_inline_t = false;
-      } else if (name == "rPh") {
-        --phonetic;
-      } else if (name == "is") {
-        in_inline = false;
-      } else if (name == "row") {
-        ++next_row;
-      } else if (name == "c" && in_cell) {
-        in_cell = false;
-        next_row = row;
-        next_col = col + 1;
-        if (!has_value) return;
-        WorkbookCell cell;
-        cell.row = row;
-        cell.col = col;
-        if (type == "s") {
-          const auto i = to_integer(value);
-          if (!i || *i < 0 || static_cast<std::size_t>(*i) >= strings_.size()) {
-            bad = true;
-            return;
-          }
-          cell.type = WorkbookCell::Type::Text;
-          cell.text = strings_[static_cast<std::size_t>(*i)];
-        } else if (type == "inlineStr") {
-          cell.type = WorkbookCell::Type::Text;
-          cell.text = inline_text;
-        } else if (type == "str" || type == "d") {
-          cell.type = WorkbookCell::Type::Text;
-          cell.text = value;
-        } else if (type == "b") {
-          cell.type = WorkbookCell::Type::Boolean;
-          cell.number = value == "1" || value == "true" ? 1 : 0;
-        } else if (type == "e") {
-          cell.type = WorkbookCell::Type::Error;
-        } else {
-          const auto v = to_double(value);
-          if (!v) {
-            cell.type = WorkbookCell::Type::Error;
-          } else {
-            cell.number = *v;
-            const bool date = style < date_styles_.size() && date_styles_[style];
-            cell.type = date ? WorkbookCell::Type::DateSerial : WorkbookCell::Type::Number;
-          }
-        }
-        add_cell(range, std::move(cell));
-      }
-    };
-    h.text = [&](std::string_view s) {
-      if (in_value) value += s;
-      else if (in_inline_t) inline_text += s;
-    };
-    // Row and column counters step back to the cell's own place after "c",
-    // so "row" closing moves on from the last cell's row.
-    if (!walk_xml(*xml, h) || bad) return fail(unreadable());
-    return range;
+    WorksheetHandler handler(index_, date_styles_, sink);
+    const bool found = OV_TRY(parse_part(parts_[index], handler));
+    if (!found) return fail(unreadable());
+    return {};
   }
 
  private:
-  static void add_cell(WorkbookRange& range, WorkbookCell cell) {
-    if (!range.bounds) {
-      range.bounds = WorkbookRange::Bounds{cell.row, cell.row, cell.col, cell.col};
-    } else {
-      auto& b = *range.bounds;
-      b.first_row = std::min(b.first_row, cell.row);
-      b.last_row = std::max(b.last_row, cell.row);
-      b.first_col = std::min(b.first_col, cell.col);
-      b.last_col = std::max(b.last_col, cell.col);
-    }
-    range.cells.push_back(std::move(cell));
+  bool hold(std::uint64_t bytes) {
+    held_ += bytes;
+    return held_ <= kImportMaxSheetBytes;
   }
 
-  std::string bytes_;  // the archive reads from these
+  // Streams one part through the handler; false when the archive has no
+  // such part. Malformed XML is import_unreadable, unless the handler
+  // stopped the parse with its own failure.
+  Result<bool> parse_part(const std::string& name, XmlHandler& handler) {
+    const zip_int64_t index = zip_name_locate(zip_.get(), name.c_str(), 0);
+    if (index < 0) return false;
+    ZipFile file(zip_fopen_index(zip_.get(), static_cast<zip_uint64_t>(index), 0));
+    if (!file) return fail(unreadable());
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser(make_parser(handler));
+    if (!parser) return fail(unreadable());
+    struct Detach {
+      XmlHandler& h;
+      ~Detach() { h.parser = nullptr; }
+    } detach{handler};
+    auto parse = [&](const char* data, int len, bool last) -> Status {
+      if (XML_Parse(parser.get(), data, len, last) == XML_STATUS_OK) return {};
+      return fail(handler.failure ? *handler.failure : unreadable());
+    };
+    for (;;) {
+      const zip_int64_t n = zip_fread(file.get(), buffer_.data(), buffer_.size());
+      if (n < 0) return fail(unreadable());
+      if (n == 0) break;
+      inflated_ += static_cast<std::uint64_t>(n);
+      if (inflated_ > kImportMaxZipBytes) return fail(too_large());
+      OV_TRY(parse(buffer_.data(), static_cast<int>(n), false));
+    }
+    OV_TRY(parse(nullptr, 0, true));
+    return true;
+  }
+
+  Status read_relationships(const std::string& part, std::map<std::string, Relationship, std::less<>>& out) {
+    RelationshipsHandler handler(folder_of(part), out, [this](std::uint64_t n) { return hold(n); });
+    auto read = parse_part(rels_of(part), handler);
+    // A damaged list of relationships leaves the defaults; the limits still hold.
+    if (!read && read.error().code == "import_too_large") return fail(read.error());
+    return {};
+  }
+
+  // Styles and shared strings, read once, when the first sheet is read.
+  Status load_shared_parts() {
+    if (shared_loaded_) return {};
+    shared_loaded_ = true;
+    if (!styles_part_.empty()) {
+      StylesHandler handler(date_styles_, [this](std::uint64_t n) { return hold(n); });
+      auto read = parse_part(styles_part_, handler);
+      if (!read && read.error().code == "import_too_large") return fail(read.error());
+    }
+    if (!strings_part_.empty()) {
+      SharedStringsHandler handler(*strings_, index_, [this](std::uint64_t n) { return hold(n); });
+      const bool found = OV_TRY(parse_part(strings_part_, handler));
+      if (found) handler.close();
+      if (handler.failure) return fail(*handler.failure);
+    }
+    return {};
+  }
+
   ZipHandle zip_;
+  std::array<char, 64 * 1024> buffer_{};
+  std::uint64_t inflated_ = 0;  // what the parts read so far really inflated to
+  std::uint64_t held_ = 0;
   bool date1904_ = false;
   std::vector<std::string> names_;
   std::vector<std::string> parts_;
-  std::vector<std::string> strings_;
+  std::string styles_part_, strings_part_;
+  bool shared_loaded_ = false;
+  std::shared_ptr<ImportTextStore> strings_;
+  std::vector<std::string_view> index_;
   std::vector<bool> date_styles_;
 };
 
 }  // namespace
 
-std::optional<Status> check_xlsx_archive(std::string_view bytes) {
-  ZipHandle zip = open_zip(bytes);
-  if (!zip) return std::nullopt;
-  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-  if (count < 0) return Status(fail(unreadable()));
-  if (static_cast<std::uint64_t>(count) > kImportMaxZipEntries)
-    return Status(fail(AppError::validation("import_too_large")));
-  std::uint64_t total = 0;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    ZipFile file(zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0));
-    if (!file || zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-      return Status(fail(unreadable()));
-    if (__builtin_add_overflow(total, st.size, &total)) total = UINT64_MAX;
-    if (total > kImportMaxZipBytes) return Status(fail(AppError::validation("import_too_large")));
-  }
-  return Status{};
-}
-
 Result<std::unique_ptr<ImportWorkbook>> open_xlsx_workbook(std::string_view bytes) {
-  auto workbook = std::make_unique<XlsxWorkbook>(std::string(bytes));
+  ZipHandle zip = open_zip(bytes);
+  if (!zip) return fail(unreadable());
+  OV_TRY(check_archive(zip.get()));
+  auto workbook = std::make_unique<XlsxWorkbook>(std::move(zip));
   OV_TRY(workbook->load());
   return std::unique_ptr<ImportWorkbook>(std::move(workbook));
 }

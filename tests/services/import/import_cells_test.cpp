@@ -31,7 +31,7 @@ AmountRead read_cell(const ImportCell& cell, unsigned digits = 2, std::optional<
 }
 
 AmountRead read_text(std::string text, unsigned digits = 2, std::optional<DecimalMark> mark = std::nullopt) {
-  return read_cell(ImportCell::of_text(std::move(text)), digits, mark);
+  return read_cell(ImportCell::of_text(text), digits, mark);
 }
 
 constexpr auto kNone = std::nullopt;

@@ -19,14 +19,18 @@
 
 namespace ov::testing {
 
-inline ImportCell T(std::string text) { return ImportCell::of_text(std::move(text)); }
+// Cells refer to their text: the texts of test cells live as long as the program.
+inline ImportCell T(std::string_view text) {
+  static ImportTextStore texts;
+  return ImportCell::of_text(texts.keep(text));
+}
 inline ImportCell N(double number) { return ImportCell::of_number(number); }
 inline ImportCell D(std::string_view date) { return ImportCell::of_date(date_of(date)); }
 inline ImportCell E() { return ImportCell::empty(); }
 
 inline ImportRowCells texts(std::initializer_list<std::string_view> cells) {
   ImportRowCells row;
-  for (std::string_view c : cells) row.push_back(T(std::string(c)));
+  for (std::string_view c : cells) row.push_back(T(c));
   return row;
 }
 

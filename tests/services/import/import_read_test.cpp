@@ -310,9 +310,11 @@ TEST_F(ImportFiles, ZipGuardCountsEntriesAndUncompressedSizes) {
     bytes[central + 24 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
     bytes[22 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);  // the local header says the same
   }
-  EXPECT_EQ(code_of(inspect_import_file(file("sisik.xlsx", bytes))), "import_too_large");
-  // The same bytes named .xls reach the content-detecting open without the guard.
-  EXPECT_NE(code_of(inspect_import_file(file("sisik.xls", bytes))), "import_too_large");
+  // The guard follows the content, whatever the name says.
+  for (const char* name : {"sisik.xlsx", "sisik.xls"}) {
+    EXPECT_EQ(code_of(inspect_import_file(file(name, bytes))), "import_too_large") << name;
+    EXPECT_EQ(code_of(read_import_sheet(path(name), std::nullopt)), "import_too_large") << name;
+  }
 }
 
 TEST_F(ImportFiles, XlsWorkbookThroughItsOwnReader) {
@@ -352,13 +354,14 @@ TEST_F(ImportFiles, XlsWithAPasswordIsRefused) {
 }
 
 TEST_F(ImportFiles, GridsThatWouldExplodeAreRefused) {
-  // Two cells, but every one of 600 rows would be 16,384 cells wide.
+  // Two cells, but every one of 1,000 rows would be 16,384 cells wide:
+  // 16 million cells of 16 bytes are past the budget.
   const auto wide = testing::write_handmade_xlsx(
-      path("genis.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"600\"><c r=\"XFD600\"><v>2</v></c></row>");
+      path("genis.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000\"><c r=\"XFD1000\"><v>2</v></c></row>");
   EXPECT_EQ(code_of(read_import_sheet(wide, std::nullopt)), "import_too_large");
   auto info = inspect_import_file(wide);  // the inspection only counts rows
   ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->sheets[0].rows, 600u);
+  EXPECT_EQ(info->sheets[0].rows, 1000u);
 
   const auto narrow = testing::write_handmade_xlsx(
       path("dar.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000\"><c r=\"Z1000\"><v>2</v></c></row>");
