@@ -71,6 +71,14 @@ std::string path_name(const std::filesystem::path& path) {
   return is_valid_utf8(name) ? name : std::string("dosya");
 }
 
+// Whether a text holds only white space, looking no further than its first
+// other character.
+bool is_blank(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (!is_white_space(next_scalar(text, pos))) return false;
+  return true;
+}
+
 // The used range of a sheet: nothing but its bounds.
 class BoundsSink final : public WorkbookCellSink {
  public:
@@ -113,7 +121,7 @@ class GridBuilder final : public WorkbookCellSink {
     const std::uint64_t span = std::uint64_t{last_row_} - first_row_ + 1;
     if (span > kImportMaxRows) return fail(too_large());
     OV_TRY(check_budget());
-    place(c.row, c.col, value);
+    OV_TRY(place(c.row, c.col, value));
     return check_budget();
   }
 
@@ -143,7 +151,7 @@ class GridBuilder final : public WorkbookCellSink {
       case WorkbookCell::Type::Number:
         return ImportCell::of_number(c.number);
       case WorkbookCell::Type::Text: {
-        if (trim_white_space(c.text).empty()) return ImportCell::empty();
+        if (is_blank(c.text)) return ImportCell::empty();
         text_bytes_ += c.text.size();
         return ImportCell::of_text(c.shared ? c.text : own_->keep(c.text));
       }
@@ -174,22 +182,37 @@ class GridBuilder final : public WorkbookCellSink {
   // Cells arrive row by row: the current row gathers in a scratch row and is
   // stored at its exact size when the next row starts. A row met again later
   // takes its further cells in place.
-  void place(std::uint32_t row, std::uint32_t col, const ImportCell& value) {
+  Status place(std::uint32_t row, std::uint32_t col, const ImportCell& value) {
     if (!current_ || *current_ != row) {
       flush();
       if (row >= rows_.size()) rows_.resize(std::size_t{row} + 1);
       if (!rows_[row].empty()) {
         ImportRowCells& stored = rows_[row];
-        allocated_ -= stored.capacity();
-        if (col >= stored.size()) stored.resize(std::size_t{col} + 1);
+        const std::size_t before = stored.capacity();
+        OV_TRY(grow(stored, col));
+        allocated_ += stored.capacity() - before;
         stored[col] = value;
-        allocated_ += stored.capacity();
-        return;
+        return {};
       }
       current_ = row;
     }
-    if (col >= scratch_.size()) scratch_.resize(std::size_t{col} + 1);
+    OV_TRY(grow(scratch_, col));
     scratch_[col] = value;
+    return {};
+  }
+
+  // Makes room for the column, checking the larger allocation before it is made.
+  Status grow(ImportRowCells& row, std::uint32_t col) {
+    if (col < row.size()) return {};
+    if (col >= row.capacity()) {
+      const std::size_t capacity = std::max<std::size_t>(std::size_t{col} + 1, 2 * row.capacity());
+      if ((allocated_ + scratch_.capacity() + capacity) * sizeof(ImportCell) + text_bytes_ + shared_bytes_ >
+          kImportMaxSheetBytes)
+        return fail(too_large());
+      row.reserve(capacity);
+    }
+    row.resize(std::size_t{col} + 1);
+    return {};
   }
 
   void flush() {
@@ -273,7 +296,9 @@ class DelimitedSplitter {
  public:
   DelimitedSplitter(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
 
-  // Sink: field(std::string_view, bool in_text) and end_record().
+  // Sink: field(text, in_text, bytes so far) -> Status and end_record(). A
+  // field is in the text when it is one piece of it, else a scratch copy
+  // valid until the next field.
   template <class Sink>
   Status run(Sink& sink) {
     const std::size_t n = text_.size();
@@ -351,7 +376,7 @@ class DelimitedSplitter {
     const std::string_view field = copied_ ? std::string_view(scratch_) : text_.substr(begin_, end_ - begin_);
     bytes_ += sizeof(ImportCell) + field.size();
     if (bytes_ > kImportMaxSheetBytes) return fail(too_large());
-    sink.field(field, !copied_);
+    OV_TRY(sink.field(field, !copied_, bytes_));
     begin_ = end_ = 0;
     copied_ = false;
     return {};
@@ -391,11 +416,6 @@ std::string_view without_utf8_bom(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   return bytes;
 }
-
-struct CountingSink {
-  void field(std::string_view, bool) {}
-  void end_record() {}
-};
 
 // Splits decoded text at line feeds (dropping one carriage return before
 // each) and keeps the first `limit` lines that are not blank.
@@ -557,15 +577,29 @@ Result<std::string> delimited_text(std::string_view bytes) {
 struct StringRowsSink {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> record;
-  void field(std::string_view text, bool) { record.emplace_back(text); }
-  void end_record() { rows.push_back(std::move(record)); record.clear(); }
+  Status field(std::string_view text, bool, std::uint64_t) {
+    record.emplace_back(text);
+    return {};
+  }
+  void end_record() {
+    rows.push_back(std::move(record));
+    record.clear();
+  }
 };
 
 struct CellRowsSink {
   std::vector<ImportRowCells>& rows;
   ImportTextStore& store;
-  ImportRowCells record;
-  void field(std::string_view text, bool in_text) { record.push_back(ImportCell::of_text(in_text ? text : store.keep(text))); }
+  ImportRowCells record;  // the record being read; its room counts with the rest
+  Status field(std::string_view text, bool in_text, std::uint64_t bytes) {
+    if (record.size() == record.capacity()) {
+      const std::size_t capacity = std::max<std::size_t>(64, 2 * record.capacity());
+      if (bytes + capacity * sizeof(ImportCell) > kImportMaxSheetBytes) return fail(too_large());
+      record.reserve(capacity);
+    }
+    record.push_back(ImportCell::of_text(in_text ? text : store.keep(text)));
+    return {};
+  }
   void end_record() {
     rows.emplace_back(record.begin(), record.end());
     record.clear();
@@ -593,7 +627,7 @@ Result<std::uint64_t> count_delimited_records(std::string_view bytes) {
   }
   struct Counter {
     std::uint64_t records = 0;
-    void field(std::string_view, bool) {}
+    Status field(std::string_view, bool, std::uint64_t) { return {}; }
     void end_record() { ++records; }
   } counter;
   OV_TRY(DelimitedSplitter(text, choose_import_delimiter(text)).run(counter));

@@ -6,6 +6,7 @@
 // record that holds it.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,29 +116,25 @@ class RecordWalker {
 
 // Reads across a record and the CONTINUE records after it, as the shared
 // string table needs: a string's characters may break at a record boundary,
-// where the next piece starts with its own one-byte width flag.
+// where the next piece starts with its own one-byte width flag. The pieces
+// are taken from the walker one by one, as they are reached.
 class ContinuedReader {
  public:
-  explicit ContinuedReader(std::vector<std::string_view> pieces) : pieces_(std::move(pieces)) {}
+  ContinuedReader(std::string_view first, RecordWalker& walker) : piece_(first), walker_(walker) {}
 
-  bool at_end() {
-    skip_empty();
-    return piece_ >= pieces_.size();
-  }
+  bool at_end() { return !skip_empty(); }
   std::optional<std::uint32_t> read(std::size_t bytes) {
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < bytes; ++i) {
-      skip_empty();
-      if (piece_ >= pieces_.size()) return std::nullopt;
-      v |= std::uint32_t{static_cast<unsigned char>(pieces_[piece_][at_++])} << (8 * i);
+      if (!skip_empty()) return std::nullopt;
+      v |= std::uint32_t{static_cast<unsigned char>(piece_[at_++])} << (8 * i);
     }
     return v;
   }
   bool skip(std::uint64_t bytes) {
     while (bytes > 0) {
-      skip_empty();
-      if (piece_ >= pieces_.size()) return false;
-      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, pieces_[piece_].size() - at_));
+      if (!skip_empty()) return false;
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, piece_.size() - at_));
       at_ += take;
       bytes -= take;
     }
@@ -146,20 +143,17 @@ class ContinuedReader {
   // `count` characters, starting with the given width; false when cut short.
   bool chars(std::string& out, std::uint32_t count, bool wide) {
     while (count > 0) {
-      if (piece_ >= pieces_.size()) return false;
-      if (at_ >= pieces_[piece_].size()) {
+      if (at_ >= piece_.size()) {
         // A new piece in the middle of a string opens with a width flag.
-        ++piece_;
-        at_ = 0;
-        if (piece_ >= pieces_.size() || pieces_[piece_].empty()) return false;
-        wide = (static_cast<unsigned char>(pieces_[piece_][at_++]) & 1) != 0;
+        if (!next_piece() || piece_.empty()) return false;
+        wide = (static_cast<unsigned char>(piece_[at_++]) & 1) != 0;
         continue;
       }
       const std::size_t unit = wide ? 2 : 1;
-      const std::size_t fit = (pieces_[piece_].size() - at_) / unit;
+      const std::size_t fit = (piece_.size() - at_) / unit;
       if (fit == 0) return false;
       const std::size_t take = std::min<std::size_t>(fit, count);
-      append_chars(out, pieces_[piece_].substr(at_, take * unit), wide);
+      append_chars(out, piece_.substr(at_, take * unit), wide);
       at_ += take * unit;
       count -= static_cast<std::uint32_t>(take);
     }
@@ -167,15 +161,21 @@ class ContinuedReader {
   }
 
  private:
-  void skip_empty() {
-    while (piece_ < pieces_.size() && at_ >= pieces_[piece_].size()) {
-      ++piece_;
-      at_ = 0;
-    }
+  bool next_piece() {
+    if (walker_.peek() != kContinue) return false;
+    piece_ = walker_.next()->data;
+    at_ = 0;
+    return true;
   }
-  std::vector<std::string_view> pieces_;
-  std::size_t piece_ = 0;
+  // Moves past exhausted pieces; false at the end of the last one.
+  bool skip_empty() {
+    while (at_ >= piece_.size())
+      if (!next_piece()) return false;
+    return true;
+  }
+  std::string_view piece_;
   std::size_t at_ = 0;
+  RecordWalker& walker_;
 };
 
 class XlsWorkbook final : public ImportWorkbook {
@@ -216,9 +216,8 @@ class XlsWorkbook final : public ImportWorkbook {
           OV_TRY(read_bound_sheet(r->data));
           break;
         case kSst: {
-          std::vector<std::string_view> pieces{r->data};
-          while (walker.peek() == kContinue) pieces.push_back(walker.next()->data);
-          OV_TRY(read_shared_strings(ContinuedReader(std::move(pieces))));
+          ContinuedReader in(r->data, walker);
+          OV_TRY(read_shared_strings(in));
           break;
         }
         default:
@@ -395,7 +394,7 @@ class XlsWorkbook final : public ImportWorkbook {
 
   // The shared string table. Its counts are claims: strings are read while
   // the records hold them, and what they take counts against the budget.
-  Status read_shared_strings(ContinuedReader in) {
+  Status read_shared_strings(ContinuedReader& in) {
     if (!in.read(4) || !in.read(4)) return {};
     std::string text;
     while (!in.at_end()) {
@@ -431,7 +430,8 @@ class XlsWorkbook final : public ImportWorkbook {
   std::vector<std::uint16_t> xf_formats_;
   std::map<std::uint16_t, bool> date_formats_;  // format records: shows a date
   std::shared_ptr<ImportTextStore> strings_;
-  std::vector<std::string_view> index_;
+  // A deque: it grows without moving, so the table never needs twice its size.
+  std::deque<std::string_view> index_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -280,7 +281,7 @@ class StylesHandler final : public XmlHandler {
 class SharedStringsHandler final : public XmlHandler {
  public:
   using Hold = std::function<bool(std::uint64_t)>;
-  SharedStringsHandler(ImportTextStore& store, std::vector<std::string_view>& index, Hold hold)
+  SharedStringsHandler(ImportTextStore& store, std::deque<std::string_view>& index, Hold hold)
       : store_(store), index_(index), hold_(std::move(hold)) {}
 
   void start(std::string_view name, const char**) override {
@@ -312,7 +313,7 @@ class SharedStringsHandler final : public XmlHandler {
 
  private:
   ImportTextStore& store_;
-  std::vector<std::string_view>& index_;
+  std::deque<std::string_view>& index_;
   Hold hold_;
   std::string current_;
   bool open_ = false;
@@ -324,7 +325,7 @@ class XlsxWorkbook;
 
 class WorksheetHandler final : public XmlHandler {
  public:
-  WorksheetHandler(const std::vector<std::string_view>& strings, const std::vector<bool>& date_styles,
+  WorksheetHandler(const std::deque<std::string_view>& strings, const std::vector<bool>& date_styles,
                    WorkbookCellSink& sink)
       : strings_(strings), date_styles_(date_styles), sink_(sink) {}
 
@@ -417,7 +418,7 @@ class WorksheetHandler final : public XmlHandler {
     if (Status s = sink_.cell(cell); !s) stop(s.error());
   }
 
-  const std::vector<std::string_view>& strings_;
+  const std::deque<std::string_view>& strings_;
   const std::vector<bool>& date_styles_;
   WorkbookCellSink& sink_;
   std::uint32_t next_row_ = 0, next_col_ = 0;
@@ -561,7 +562,8 @@ class XlsxWorkbook final : public ImportWorkbook {
   std::string styles_part_, strings_part_;
   bool shared_loaded_ = false;
   std::shared_ptr<ImportTextStore> strings_;
-  std::vector<std::string_view> index_;
+  // A deque: it grows without moving, so the table never needs twice its size.
+  std::deque<std::string_view> index_;
   std::vector<bool> date_styles_;
 };
 

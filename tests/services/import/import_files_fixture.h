@@ -5,12 +5,14 @@
 
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +50,88 @@ inline std::filesystem::path write_zip(const std::filesystem::path& path,
     }
   }
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
+  return path;
+}
+
+// A part of a hand-written archive: a head, then `filler_bytes` copies of
+// one character, then a tail, deflated as it is generated so that a part of
+// hundreds of megabytes costs the test no more than its compressed size.
+// `recorded_size` puts another uncompressed size in the headers.
+struct StreamedPart {
+  std::string name;
+  std::string head;
+  char filler = ' ';
+  std::uint64_t filler_bytes = 0;
+  std::string tail;
+  std::optional<std::uint32_t> recorded_size;
+};
+
+inline std::filesystem::path write_streamed_zip(const std::filesystem::path& path,
+                                                const std::vector<StreamedPart>& parts) {
+  auto put16 = [](std::string& out, std::uint16_t v) { out.append({static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}); };
+  auto put32 = [&](std::string& out, std::uint32_t v) {
+    put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+    put16(out, static_cast<std::uint16_t>(v >> 16));
+  };
+  std::string archive, central;
+  for (const StreamedPart& part : parts) {
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+    std::string packed;
+    uLong crc = crc32(0, nullptr, 0);
+    std::uint64_t size = 0;
+    std::string out(64 * 1024, '\0');
+    auto feed = [&](std::string_view in, bool last) {
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(in.data()), static_cast<uInt>(in.size()));
+      size += in.size();
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+      z.avail_in = static_cast<uInt>(in.size());
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        packed.append(out.data(), out.size() - z.avail_out);
+      } while (z.avail_out == 0);
+    };
+    feed(part.head, false);
+    const std::string chunk(1 << 20, part.filler);
+    for (std::uint64_t left = part.filler_bytes; left > 0;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+      feed(std::string_view(chunk).substr(0, n), false);
+      left -= n;
+    }
+    feed(part.tail, true);
+    deflateEnd(&z);
+    const std::uint32_t recorded = part.recorded_size.value_or(static_cast<std::uint32_t>(size));
+    auto header = [&](std::string& out_header, bool is_central) {
+      put32(out_header, is_central ? 0x02014b50 : 0x04034b50);
+      if (is_central) put16(out_header, 20);
+      for (std::uint16_t v : {20, 0, 8, 0, 0x21}) put16(out_header, v);
+      put32(out_header, static_cast<std::uint32_t>(crc));
+      put32(out_header, static_cast<std::uint32_t>(packed.size()));
+      put32(out_header, recorded);
+      put16(out_header, static_cast<std::uint16_t>(part.name.size()));
+      put16(out_header, 0);
+    };
+    const auto offset = static_cast<std::uint32_t>(archive.size());
+    header(archive, false);
+    archive += part.name + packed;
+    header(central, true);
+    for (std::uint16_t v : {0, 0, 0}) put16(central, v);
+    put32(central, 0);
+    put32(central, offset);
+    central += part.name;
+  }
+  std::string end;
+  put32(end, 0x06054b50);
+  const auto count = static_cast<std::uint16_t>(parts.size());
+  for (std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0}, count, count}) put16(end, v);
+  put32(end, static_cast<std::uint32_t>(central.size()));
+  put32(end, static_cast<std::uint32_t>(archive.size()));
+  put16(end, 0);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << archive << central << end;
+  if (!file) throw std::runtime_error("cannot write " + path.string());
   return path;
 }
 
@@ -103,16 +187,32 @@ std::filesystem::path write_xlsx(const std::filesystem::path& path, Body body) {
 // sheet "Veri" holding A1 "Tarih", B1 "Tutar", A2 the date 2023-03-15 (serial
 // 45000 under a date style; 2027-03-16 in the 1904 system), B2 1250.5, A3
 // "Kayıt" (a UTF-16 string) and C3 the integer 7. `obfuscated` adds a
-// FILEPASS record, as a password does.
+// FILEPASS record, as a password does. The options also set what the
+// dimension record and the shared string table claim, and add records at the
+// end of the sheet (cell(), record() and put() build them).
+struct XlsOptions {
+  bool date1904 = false;
+  bool obfuscated = false;
+  std::uint32_t dimension_rows = 3;
+  std::uint16_t dimension_cols = 3;
+  std::uint32_t sst_claim = 3;
+  std::string extra_records;
+};
+
 class XlsBuilder {
  public:
   static std::string workbook(bool date1904 = false, bool obfuscated = false) {
-    std::string globals_probe = globals(0, date1904, obfuscated);
-    std::string stream = globals(static_cast<std::uint32_t>(globals_probe.size()), date1904, obfuscated) + sheet();
+    XlsOptions options;
+    options.date1904 = date1904;
+    options.obfuscated = obfuscated;
+    return workbook(options);
+  }
+  static std::string workbook(const XlsOptions& o) {
+    std::string globals_probe = globals(0, o);
+    std::string stream = globals(static_cast<std::uint32_t>(globals_probe.size()), o) + sheet(o);
     return compound_file(stream);
   }
 
- private:
   template <class T>
   static void put(std::string& out, T value) {
     char bytes[sizeof(T)];
@@ -125,6 +225,15 @@ class XlsBuilder {
     put<std::uint16_t>(out, static_cast<std::uint16_t>(data.size()));
     return out + data;
   }
+  static std::string cell(std::uint16_t row, std::uint16_t col, std::uint16_t style) {
+    std::string d;
+    put(d, row);
+    put(d, col);
+    put(d, style);
+    return d;
+  }
+
+ private:
   static std::string bof(std::uint16_t kind) {
     std::string d;
     put<std::uint16_t>(d, 0x0600);
@@ -151,10 +260,10 @@ class XlsBuilder {
     put<std::uint16_t>(d, 0x20C0);
     return record(0x00E0, d);
   }
-  static std::string globals(std::uint32_t sheet_offset, bool date1904, bool obfuscated) {
+  static std::string globals(std::uint32_t sheet_offset, const XlsOptions& o) {
     std::string g = bof(0x0005);
-    if (obfuscated) g += record(0x002F, u16(0) + u16(0x1234) + u16(0x5678));
-    g += record(0x0042, u16(1200)) + record(0x0022, u16(date1904 ? 1 : 0));
+    if (o.obfuscated) g += record(0x002F, u16(0) + u16(0x1234) + u16(0x5678));
+    g += record(0x0042, u16(1200)) + record(0x0022, u16(o.date1904 ? 1 : 0));
     std::string font;
     for (std::uint16_t v : {200, 0, 0x7FFF, 400, 0}) put(font, v);
     font += std::string("\0\0\0\0\x05\0Arial", 11);
@@ -167,8 +276,8 @@ class XlsBuilder {
     sheet += std::string("\x04\0Veri", 6);
     g += record(0x0085, sheet);
     std::string sst;
-    put<std::uint32_t>(sst, 3);
-    put<std::uint32_t>(sst, 3);
+    put<std::uint32_t>(sst, o.sst_claim);
+    put<std::uint32_t>(sst, o.sst_claim);
     for (const char* latin : {"Tarih", "Tutar"}) {
       put<std::uint16_t>(sst, static_cast<std::uint16_t>(std::strlen(latin)));
       sst += '\0';
@@ -180,20 +289,13 @@ class XlsBuilder {
     g += record(0x00FC, sst);
     return g + record(0x000A);
   }
-  static std::string cell(std::uint16_t row, std::uint16_t col, std::uint16_t style) {
-    std::string d;
-    put(d, row);
-    put(d, col);
-    put(d, style);
-    return d;
-  }
-  static std::string sheet() {
+  static std::string sheet(const XlsOptions& o) {
     std::string s = bof(0x0010);
     std::string dim;
     put<std::uint32_t>(dim, 0);
-    put<std::uint32_t>(dim, 3);
+    put<std::uint32_t>(dim, o.dimension_rows);
     put<std::uint16_t>(dim, 0);
-    put<std::uint16_t>(dim, 3);
+    put<std::uint16_t>(dim, o.dimension_cols);
     put<std::uint16_t>(dim, 0);
     s += record(0x0200, dim);
     auto label = [](std::uint16_t row, std::uint16_t col, std::uint32_t index) {
@@ -209,7 +311,7 @@ class XlsBuilder {
     std::string rk = cell(2, 2, 15);
     put<std::uint32_t>(rk, (7u << 2) | 2u);
     s += label(0, 0, 0) + label(0, 1, 1) + number(1, 0, 16, 45000) + number(1, 1, 15, 1250.5) + record(0x027E, rk) +
-         label(2, 0, 2);
+         label(2, 0, 2) + o.extra_records;
     return s + record(0x000A);
   }
   // Header, one FAT sector, one directory sector, then the stream in
