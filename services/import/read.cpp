@@ -1,6 +1,8 @@
 // Import file reading: kind, bytes, digest, delimited text and the sheet grid of workbooks.
 #include "services/import/read.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -679,6 +681,10 @@ namespace {
 // same bytes.
 Result<ImportFileRead> read_import(const std::filesystem::path& path, bool describe,
                                    const std::optional<std::optional<std::string>>& sheet) {
+  // The import steps run on different worker threads, whose heaps keep what
+  // an earlier reading freed; hand that back before this one allocates, so
+  // the process holds one reading's memory at a time, not one per thread.
+  malloc_trim(0);
   ImportFileRead out;
   ImportFileInfo& info = out.info;
   info.kind = OV_TRY(import_file_kind(path));

@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -211,6 +210,19 @@ bool parse_cell_ref(std::string_view ref, std::uint32_t& row, std::uint32_t& col
 
 // ---- The parts' handlers -------------------------------------------------
 
+// What the workbook keeps besides the file's bytes, against the budget.
+struct Held {
+  std::uint64_t bytes = 0;
+  bool add(std::uint64_t n) {
+    bytes += n;
+    return bytes <= kImportMaxSheetBytes;
+  }
+};
+
+// The largest sheet the format has: cells past it come from no real workbook.
+constexpr std::uint32_t kMaxSheetRows = 1'048'576;
+constexpr std::uint32_t kMaxSheetColumns = 16'384;
+
 struct Relationship {
   std::string type;
   std::string target;  // resolved part name
@@ -218,9 +230,8 @@ struct Relationship {
 
 class RelationshipsHandler final : public XmlHandler {
  public:
-  using Hold = std::function<bool(std::uint64_t)>;
-  RelationshipsHandler(std::string folder, std::map<std::string, Relationship, std::less<>>& out, Hold hold)
-      : folder_(std::move(folder)), out_(out), hold_(std::move(hold)) {}
+  RelationshipsHandler(std::string folder, std::map<std::string, Relationship, std::less<>>& out, Held& held)
+      : folder_(std::move(folder)), out_(out), held_(held) {}
 
   void start(std::string_view name, const char** a) override {
     if (name != "Relationship") return;
@@ -230,20 +241,19 @@ class RelationshipsHandler final : public XmlHandler {
     if (!id || !target) return;
     if (const char* mode = attribute(a, "TargetMode"); mode && std::string_view(mode) == "External") return;
     Relationship rel{type ? type : "", resolve_target(folder_, target)};
-    if (!hold_(std::strlen(id) + rel.type.size() + rel.target.size() + 128)) return stop(too_large());
+    if (!held_.add(std::strlen(id) + rel.type.size() + rel.target.size() + 128)) return stop(too_large());
     out_[id] = std::move(rel);
   }
 
  private:
   std::string folder_;
   std::map<std::string, Relationship, std::less<>>& out_;
-  Hold hold_;
+  Held& held_;
 };
 
 class StylesHandler final : public XmlHandler {
  public:
-  using Hold = std::function<bool(std::uint64_t)>;
-  StylesHandler(std::vector<bool>& date_styles, Hold hold) : date_styles_(date_styles), hold_(std::move(hold)) {}
+  StylesHandler(std::vector<bool>& date_styles, Held& held) : date_styles_(date_styles), held_(held) {}
 
   void start(std::string_view name, const char** a) override {
     if (name == "numFmt") {
@@ -251,7 +261,7 @@ class StylesHandler final : public XmlHandler {
       const char* code = attribute(a, "formatCode");
       if (!id || !code) return;
       if (auto v = to_integer(id)) {
-        if (!hold_(64)) return stop(too_large());
+        if (!held_.add(64)) return stop(too_large());
         custom_[*v] = custom_date_format(code);
       }
     } else if (name == "cellXfs") {
@@ -263,7 +273,7 @@ class StylesHandler final : public XmlHandler {
           const auto c = custom_.find(*v);
           date = c != custom_.end() ? c->second : builtin_date_format(static_cast<int>(*v));
         }
-      if (!hold_(1)) return stop(too_large());
+      if (!held_.add(1)) return stop(too_large());
       date_styles_.push_back(date);
     }
   }
@@ -273,16 +283,15 @@ class StylesHandler final : public XmlHandler {
 
  private:
   std::vector<bool>& date_styles_;
-  Hold hold_;
+  Held& held_;
   std::map<long long, bool> custom_;
   bool in_xfs_ = false;
 };
 
 class SharedStringsHandler final : public XmlHandler {
  public:
-  using Hold = std::function<bool(std::uint64_t)>;
-  SharedStringsHandler(ImportTextStore& store, std::deque<std::string_view>& index, Hold hold)
-      : store_(store), index_(index), hold_(std::move(hold)) {}
+  SharedStringsHandler(ImportTextStore& store, std::deque<std::string_view>& index, Held& held)
+      : store_(store), index_(index), held_(held) {}
 
   void start(std::string_view name, const char**) override {
     if (name == "si") {
@@ -306,7 +315,7 @@ class SharedStringsHandler final : public XmlHandler {
   void close() {
     if (!open_) return;
     open_ = false;
-    if (!hold_(current_.size() + sizeof(std::string_view))) return stop(too_large());
+    if (!held_.add(current_.size() + sizeof(std::string_view))) return stop(too_large());
     index_.push_back(store_.keep(current_));
     current_.clear();
   }
@@ -314,7 +323,7 @@ class SharedStringsHandler final : public XmlHandler {
  private:
   ImportTextStore& store_;
   std::deque<std::string_view>& index_;
-  Hold hold_;
+  Held& held_;
   std::string current_;
   bool open_ = false;
   int skip_ = 0;  // inside phonetic runs, which are not part of the text
@@ -341,7 +350,11 @@ class WorksheetHandler final : public XmlHandler {
       inline_text_.clear();
       row_ = next_row_;
       col_ = next_col_;
-      if (const char* r = attribute(a, "r"); r && !parse_cell_ref(r, row_, col_)) return stop(unreadable());
+      if (const char* r = attribute(a, "r")) {
+        if (!parse_cell_ref(r, row_, col_)) return stop(unreadable());
+      } else if (row_ >= kMaxSheetRows || col_ >= kMaxSheetColumns) {
+        return stop(unreadable());
+      }
       const char* t = attribute(a, "t");
       type_ = t ? t : "n";
       style_ = 0;
@@ -454,7 +467,7 @@ class XlsxWorkbook final : public ImportWorkbook {
           const char* n = attribute(a, "name");
           const char* id = attribute(a, "id");
           std::pair<std::string, std::string> sheet{n ? n : "", id ? id : ""};
-          if (!self.hold(2 * sheet.first.size() + sheet.second.size() + 128)) return stop(too_large());
+          if (!self.held_.add(2 * sheet.first.size() + sheet.second.size() + 128)) return stop(too_large());
           sheets.push_back(std::move(sheet));
         }
       }
@@ -479,7 +492,7 @@ class XlsxWorkbook final : public ImportWorkbook {
   bool date1904() const override { return date1904_; }
   std::string sheet_source(std::size_t index) const override { return index < parts_.size() ? parts_[index] : ""; }
   std::shared_ptr<const ImportTextStore> shared_text() const override { return strings_; }
-  std::uint64_t held_bytes() const override { return held_; }
+  std::uint64_t held_bytes() const override { return held_.bytes; }
 
   Status read_sheet(std::size_t index, WorkbookCellSink& sink) override {
     OV_TRY(load_shared_parts());
@@ -491,11 +504,6 @@ class XlsxWorkbook final : public ImportWorkbook {
   }
 
  private:
-  bool hold(std::uint64_t bytes) {
-    held_ += bytes;
-    return held_ <= kImportMaxSheetBytes;
-  }
-
   // Streams one part through the handler; false when the archive has no
   // such part. Malformed XML is import_unreadable, unless the handler
   // stopped the parse with its own failure.
@@ -527,7 +535,7 @@ class XlsxWorkbook final : public ImportWorkbook {
   }
 
   Status read_relationships(const std::string& part, std::map<std::string, Relationship, std::less<>>& out) {
-    RelationshipsHandler handler(folder_of(part), out, [this](std::uint64_t n) { return hold(n); });
+    RelationshipsHandler handler(folder_of(part), out, held_);
     auto read = parse_part(rels_of(part), handler);
     // A damaged list of relationships leaves the defaults; the limits still hold.
     if (!read && read.error().code == "import_too_large") return fail(read.error());
@@ -539,12 +547,12 @@ class XlsxWorkbook final : public ImportWorkbook {
     if (shared_loaded_) return {};
     shared_loaded_ = true;
     if (!styles_part_.empty()) {
-      StylesHandler handler(date_styles_, [this](std::uint64_t n) { return hold(n); });
+      StylesHandler handler(date_styles_, held_);
       auto read = parse_part(styles_part_, handler);
       if (!read && read.error().code == "import_too_large") return fail(read.error());
     }
     if (!strings_part_.empty()) {
-      SharedStringsHandler handler(*strings_, index_, [this](std::uint64_t n) { return hold(n); });
+      SharedStringsHandler handler(*strings_, index_, held_);
       const bool found = OV_TRY(parse_part(strings_part_, handler));
       if (found) handler.close();
       if (handler.failure) return fail(*handler.failure);
@@ -555,7 +563,7 @@ class XlsxWorkbook final : public ImportWorkbook {
   ZipHandle zip_;
   std::array<char, 64 * 1024> buffer_{};
   std::uint64_t inflated_ = 0;  // what the parts read so far really inflated to
-  std::uint64_t held_ = 0;
+  Held held_;
   bool date1904_ = false;
   std::vector<std::string> names_;
   std::vector<std::string> parts_;

@@ -1,4 +1,6 @@
-// Import reading benchmark, run on demand: build/bin/orvanta-import-bench [rows] [samples].
+// Import reading benchmark, run on demand: build/bin/orvanta-import-bench [rows] [samples],
+// or build/bin/orvanta-import-bench --file PATH... for the time and peak memory of
+// describing and of reading each file as the import steps do.
 // Writes a delimited file and a workbook of `rows` bank-statement rows, then
 // reads each the way a preview does (description and sheet from one read)
 // and compares with the cheapest direct way to get the same cells: the
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/import/read.h"
@@ -38,6 +41,7 @@ struct Sample {
 Sample in_child(const std::function<std::size_t()>& work) {
   int fds[2];
   if (pipe(fds) != 0) std::exit(1);
+  std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
@@ -48,6 +52,7 @@ Sample in_child(const std::function<std::size_t()>& work) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     s.peak_kb = usage.ru_maxrss;
+    std::fflush(stdout);
     if (write(fds[1], &s, sizeof s) != sizeof s) _exit(1);
     _exit(0);
   }
@@ -156,7 +161,27 @@ void report(const char* what, std::size_t rows, const Sample& reader, const Samp
 
 }  // namespace
 
+int files(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i) {
+    const std::filesystem::path path = argv[i];
+    for (const char* step : {"inspect", "read"}) {
+      std::string code;
+      const Sample s = in_child([&] {
+        const bool inspect = std::string_view(step) == "inspect";
+        const auto info = inspect ? ov::inspect_import_file(path) : ov::Result<ov::ImportFileInfo>(ov::ImportFileInfo{});
+        const auto read = inspect ? ov::Result<ov::ImportFileRead>(ov::ImportFileRead{}) : ov::read_import_file(path, std::nullopt);
+        const std::string c = !info ? info.error().code : !read ? read.error().code : "ok";
+        std::fprintf(stdout, "%s %s: %s", path.filename().c_str(), step, c.c_str());
+        return read ? read->sheet.rows.size() : 0;
+      });
+      std::printf(" in %.3f s, peak %.1f MB\n", s.seconds, static_cast<double>(s.peak_kb) / 1024);
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--file") return files(argc, argv);
   const std::size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100'000;
   const int samples = argc > 2 ? std::atoi(argv[2]) : 5;
   const auto dir = std::filesystem::temp_directory_path() / ("orvanta-import-bench-" + std::to_string(getpid()));
