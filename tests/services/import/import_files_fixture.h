@@ -197,6 +197,10 @@ struct XlsOptions {
   std::uint16_t dimension_cols = 3;
   std::uint32_t sst_claim = 3;
   std::string extra_records;
+  // Records that follow the three strings' SST record (CONTINUE records).
+  std::string after_sst;
+  // More strings for the SST record itself, after the three (already encoded).
+  std::string more_strings;
 };
 
 class XlsBuilder {
@@ -286,7 +290,7 @@ class XlsBuilder {
     put<std::uint16_t>(sst, 5);
     sst += '\x01';
     for (char16_t c : std::u16string(u"Kay\u0131t")) put<std::uint16_t>(sst, static_cast<std::uint16_t>(c));
-    g += record(0x00FC, sst);
+    g += record(0x00FC, sst + o.more_strings) + o.after_sst;
     return g + record(0x000A);
   }
   static std::string sheet(const XlsOptions& o) {

@@ -345,6 +345,54 @@ TEST_F(ImportFiles, XlsWorkbookThroughItsOwnReader) {
   EXPECT_EQ(renamed->rows, sheet->rows);
 }
 
+TEST_F(ImportFiles, XlsCellRecordsOfEveryKind) {
+  using testing::XlsBuilder;
+  testing::XlsOptions o;
+  o.sst_claim = 4;
+  // A fourth shared string that starts in one-byte characters and goes on,
+  // past the record's end, in two-byte ones: "Gıda ve içecek".
+  std::string fourth;
+  XlsBuilder::put<std::uint16_t>(fourth, 14);
+  fourth += '\0';
+  fourth += "G";
+  o.more_strings = fourth;
+  std::string rest("\x01", 1);
+  for (char16_t c : std::u16string(u"\u0131da ve i\u00E7ecek")) XlsBuilder::put<std::uint16_t>(rest, static_cast<std::uint16_t>(c));
+  o.after_sst = XlsBuilder::record(0x003C, rest);
+  auto text_record = [](std::uint16_t type, std::string head, std::string_view text) {
+    XlsBuilder::put<std::uint16_t>(head, static_cast<std::uint16_t>(text.size()));
+    head += '\0';
+    head += text;
+    return XlsBuilder::record(type, head);
+  };
+  std::string boolean = XlsBuilder::cell(3, 1, 15) + std::string("\x01\x00", 2);
+  std::string error = XlsBuilder::cell(3, 2, 15) + std::string("\x07\x01", 2);
+  std::string formula = XlsBuilder::cell(4, 0, 15) + std::string("\0\0\0\0\0\0\xFF\xFF", 8) + std::string(6, '\0');
+  std::string number_formula = XlsBuilder::cell(4, 2, 15);
+  XlsBuilder::put(number_formula, 2.5);
+  number_formula += std::string(6, '\0');
+  std::string mulrk = XlsBuilder::cell(5, 0, 0).substr(0, 4);
+  for (std::uint32_t v : {(1u << 2) | 2u, (12345u << 2) | 3u}) {
+    XlsBuilder::put<std::uint16_t>(mulrk, 15);
+    XlsBuilder::put<std::uint32_t>(mulrk, v);
+  }
+  XlsBuilder::put<std::uint16_t>(mulrk, 1);
+  std::string sst_cell = XlsBuilder::cell(6, 0, 15);
+  XlsBuilder::put<std::uint32_t>(sst_cell, 3);
+  o.extra_records = text_record(0x0204, XlsBuilder::cell(3, 0, 15), "Kasa") + XlsBuilder::record(0x0205, boolean) +
+                    XlsBuilder::record(0x0205, error) + XlsBuilder::record(0x0006, formula) +
+                    text_record(0x0207, "", "hesap") + XlsBuilder::record(0x0006, number_formula) +
+                    XlsBuilder::record(0x00BD, mulrk) + XlsBuilder::record(0x00FD, sst_cell);
+  auto sheet = read_import_sheet(file("kayitlar.xls", XlsBuilder::workbook(o)), std::nullopt);
+  ASSERT_TRUE(sheet.has_value()) << sheet.error().code;
+  ASSERT_EQ(sheet->rows.size(), 7u);
+  const ImportCell E = ImportCell::empty();
+  EXPECT_EQ(sheet->rows[3], (ImportRowCells{ImportCell::of_text("Kasa"), ImportCell::of_text("1"), E}));
+  EXPECT_EQ(sheet->rows[4], (ImportRowCells{ImportCell::of_text("hesap"), E, ImportCell::of_number(2.5)}));
+  EXPECT_EQ(sheet->rows[5], (ImportRowCells{ImportCell::of_number(1), ImportCell::of_number(123.45), E}));
+  EXPECT_EQ(sheet->rows[6], (ImportRowCells{ImportCell::of_text("G\u0131da ve i\u00E7ecek"), E, E}));
+}
+
 TEST_F(ImportFiles, XlsWithAPasswordIsRefused) {
   const std::string bytes = testing::XlsBuilder::workbook(false, true);
   for (const char* name : {"sifre.xls", "sifre.xlsx"}) {
