@@ -58,10 +58,14 @@ inline std::filesystem::path write_zip(const std::filesystem::path& path,
 // hundreds of megabytes costs the test no more than its compressed size.
 // `recorded_size` puts another uncompressed size in the headers.
 struct StreamedPart {
+  StreamedPart(std::string part_name, std::string part_head, char fill = ' ', std::uint64_t fill_bytes = 0,
+               std::string part_tail = {}, std::optional<std::uint32_t> recorded = std::nullopt)
+      : name(std::move(part_name)), head(std::move(part_head)), filler(fill), filler_bytes(fill_bytes),
+        tail(std::move(part_tail)), recorded_size(recorded) {}
   std::string name;
   std::string head;
-  char filler = ' ';
-  std::uint64_t filler_bytes = 0;
+  char filler;
+  std::uint64_t filler_bytes;
   std::string tail;
   std::optional<std::uint32_t> recorded_size;
 };
