@@ -96,9 +96,13 @@ class XmlHandler {
     if (!failure) failure = std::move(error);
     if (parser) XML_StopParser(parser, XML_FALSE);
   }
-  // Appends to a text the handler gathers, as long as it stays within budget.
+  // Appends to a text the handler gathers, as long as it stays within
+  // budget; its room never grows past the budget either.
   void gather(std::string& into, std::string_view piece) {
-    if (into.size() + piece.size() > kImportMaxSheetBytes) return stop(too_large());
+    const std::size_t need = into.size() + piece.size();
+    if (need > kImportMaxSheetBytes) return stop(too_large());
+    if (need > into.capacity())
+      into.reserve(std::min<std::size_t>(std::max(need, 2 * into.capacity()), kImportMaxSheetBytes));
     into.append(piece);
   }
 

@@ -98,15 +98,17 @@ TEST_F(ImportLimits, GridsPastTheBudgetAreTooLarge) {
   shared.push_back({"xl/worksheets/sheet1.xml", sheet_xml(rows)});
   const auto shared_text = testing::write_streamed_zip(path("paylasilan.xlsx"), shared);
 
-  // Thirteen million empty shared strings: their index alone passes the budget.
-  auto empty = workbook_parts({{"Veri", "worksheets/sheet1.xml"}}, repeated("<si/>", 13'000'000));
-  empty.push_back({"xl/worksheets/sheet1.xml", sheet_xml("<row><c><v>1</v></c></row>")});
-  const auto empty_strings = testing::write_streamed_zip(path("bos.xlsx"), empty);
+  // One shared string of 210 MB: more text than a workbook may hold.
+  auto big = workbook_parts({{"Veri", "worksheets/sheet1.xml"}}, "");
+  big[3] = StreamedPart("xl/sharedStrings.xml", head() + "<sst xmlns=\"" + kMain + "\"><si><t>", 'a', 210'000'000,
+                        "</t></si></sst>");
+  big.emplace_back("xl/worksheets/sheet1.xml", sheet_xml("<row><c><v>1</v></c></row>"));
+  const auto big_text = testing::write_streamed_zip(path("buyuk.xlsx"), big);
 
   // Thirteen million empty fields: 16 bytes of grid each.
   const auto fields = file("alanlar.csv", std::string(13'000'000, ';'));
 
-  for (const auto& p : {shared_text, empty_strings, fields}) {
+  for (const auto& p : {shared_text, big_text, fields}) {
     SCOPED_TRACE(p.filename().string());
     EXPECT_EQ(code_of(read_import_sheet(p, std::nullopt)), "import_too_large");
     EXPECT_EQ(code_of(read_import_file(p, std::nullopt)), "import_too_large");
