@@ -151,7 +151,8 @@ class GridBuilder final : public WorkbookCellSink {
   ImportCell convert(const WorkbookCell& c) {
     switch (c.type) {
       case WorkbookCell::Type::Number:
-        return ImportCell::of_number(c.number);
+        // No spreadsheet holds a number that is not finite; such bytes are damage.
+        return std::isfinite(c.number) ? ImportCell::of_number(c.number) : ImportCell::empty();
       case WorkbookCell::Type::Text: {
         if (is_blank(c.text)) return ImportCell::empty();
         text_bytes_ += c.text.size();

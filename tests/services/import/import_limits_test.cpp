@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -191,15 +192,19 @@ TEST_F(ImportLimits, XlsClaimsAreNotTrusted) {
   ASSERT_TRUE(claimed.has_value()) << claimed.error().code;
   EXPECT_EQ(claimed->rows, expected->rows);
 
-  // A date cell of two billion days lies past the calendar: an empty cell, at once.
+  // A date cell of two billion days lies past the calendar, and a number
+  // that is not finite is no number: empty cells, at once.
   XlsOptions far;
-  std::string number = XlsBuilder::cell(3, 0, 16);
-  XlsBuilder::put(number, 2e9);
-  far.extra_records = XlsBuilder::record(0x0203, number);
+  std::string date = XlsBuilder::cell(3, 0, 16);
+  XlsBuilder::put(date, 2e9);
+  std::string nan = XlsBuilder::cell(3, 1, 15);
+  XlsBuilder::put(nan, std::numeric_limits<double>::quiet_NaN());
+  far.extra_records = XlsBuilder::record(0x0203, date) + XlsBuilder::record(0x0203, nan);
   auto sheet = read_import_sheet(file("uzak.xls", XlsBuilder::workbook(far)), std::nullopt);
   ASSERT_TRUE(sheet.has_value()) << sheet.error().code;
   ASSERT_EQ(sheet->rows.size(), 4u);
   EXPECT_EQ(sheet->rows[3][0], ImportCell::empty());
+  EXPECT_EQ(sheet->rows[3][1], ImportCell::empty());
 
   // A sector chain that loops back on itself ends instead of running on.
   std::string looped = plain;
