@@ -11,6 +11,7 @@ Environment: HOSTILE_SECONDS (default 6) bounds each answer, HOSTILE_MB
 (default 300) the host's peak resident memory for each file."""
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -319,6 +320,8 @@ for name, expected in make_files():
     want(progress.get("ok", {}).get("active") is False and seconds < 1, f"{name}: progress {progress}")
     want(h.written() == before, f"{name}: the book changed")
     want(h.close() == 0, f"{name}: the host did not shut down cleanly")
+    shutil.rmtree(h.data, ignore_errors=True)
+shutil.rmtree(files, ignore_errors=True)
 
 for f in failures:
     print("FAIL:", f)
