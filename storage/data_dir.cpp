@@ -19,8 +19,9 @@ constexpr std::array<std::string_view, 6> kLayout = {
 
 // What the application keeps under the data folder: the layout and the web
 // view's storage. Nothing else there is touched when the folder is tightened.
+constexpr std::string_view kWebViewTree = "webview";
 constexpr std::array<std::string_view, 5> kOwnedTrees = {
-    "data", "attachments", "backups", "logs", "webview",
+    "data", "attachments", "backups", "logs", kWebViewTree,
 };
 
 constexpr std::array<std::string_view, 6> kCloudWords = {
@@ -59,6 +60,10 @@ Status prepare_data_folder(const std::filesystem::path& data_folder) {
   if (::stat(data_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0) {
     for (std::string_view tree : kOwnedTrees) make_private(data_folder / std::filesystem::path(tree));
     (void)::chmod(data_folder.c_str(), st.st_mode & 07700);
+  } else {
+    // WebKit makes its own folders and files under the web view's (0755 and
+    // 0644): unreachable below the private folder, and tightened every start.
+    make_private(data_folder / kWebViewTree);
   }
   for (std::string_view relative : kLayout) {
     const std::filesystem::path folder = data_folder / std::filesystem::path(relative);

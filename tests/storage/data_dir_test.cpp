@@ -73,6 +73,22 @@ TEST(PrepareDataFolder, TightensAnExistingDataFolderWithoutFollowingLinks) {
   EXPECT_EQ(mode_of(outside), 0644u);
 }
 
+// WebKit creates its folders and files under the web view's storage as it
+// likes; each start takes their shared bits off again.
+TEST(PrepareDataFolder, TightensWhatTheWebViewMadeEveryStart) {
+  LaxUmask lax;
+  TempDir dir;
+  const fs::path root = dir / "Orvanta";
+  ASSERT_TRUE(prepare_data_folder(root).has_value());
+  const fs::path cache = root / "webview" / "cache" / "WebKitCache";
+  fs::create_directories(cache);
+  fs::permissions(cache, fs::perms(0755));
+  std::ofstream(root / "webview" / "cache" / "hsts-storage.sqlite") << "x";
+  ASSERT_TRUE(prepare_data_folder(root).has_value());
+  EXPECT_EQ(mode_of(cache), 0700u);
+  EXPECT_EQ(mode_of(root / "webview" / "cache" / "hsts-storage.sqlite"), 0600u);
+}
+
 TEST(PrepareDataFolder, StopsAtTheFirstFolderThatCannotBeMade) {
   TempDir dir;
   const fs::path root = dir.path();
