@@ -81,9 +81,12 @@ Result<bool> run_full_check(Connection& connection, std::size_t i) {
 
 }  // namespace
 
-Result<ProblemList> quick_check(Connection& connection) {
+Result<ProblemList> quick_check(Connection& connection) { return quick_check(connection, [] { return false; }); }
+
+Result<ProblemList> quick_check(Connection& connection, const std::function<bool()>& known_sound) {
   ProblemList problems;
-  if (!OV_TRY(structure_ok(connection, "PRAGMA quick_check(1)"))) problems.emplace_back("sqlite_integrity_check_failed");
+  if (!known_sound() && !OV_TRY(structure_ok(connection, "PRAGMA quick_check(1)")))
+    problems.emplace_back("sqlite_integrity_check_failed");
   if (OV_TRY(connection.query_int64("SELECT EXISTS (SELECT 1 FROM entries WHERE status = 'DRAFT')")) > 0) {
     problems.emplace_back("leftover_drafts");
   }
@@ -135,6 +138,10 @@ Status check_database(ProblemList problems) {
 }
 
 Status quick_check_database(Connection& connection) { return check_database(OV_TRY(quick_check(connection))); }
+
+Status quick_check_database(Connection& connection, const std::function<bool()>& known_sound) {
+  return check_database(OV_TRY(quick_check(connection, known_sound)));
+}
 
 Status full_check_database(Connection& connection) {
   return check_database(OV_TRY(collect_integrity_problems(connection)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ using ProblemList = std::vector<std::string>;
 
 // The cheap check of an ordinary start: the structure up to its first finding, and leftover drafts.
 Result<ProblemList> quick_check(Connection& connection);
+// The same, with a shortcut for the structure: when `known_sound` answers
+// true the pragma is not run on `connection` (start-up spreads it over threads).
+Result<ProblemList> quick_check(Connection& connection, const std::function<bool()>& known_sound);
 // Every check, reading whole tables; for a file that must be trusted anew.
 Result<ProblemList> collect_integrity_problems(Connection& connection);
 // The same checks and list for the database file open on `connection`, the
@@ -27,6 +31,7 @@ Result<ProblemList> collect_integrity_problems(Connection& connection, const std
 Status check_database(ProblemList problems);
 
 Status quick_check_database(Connection& connection);
+Status quick_check_database(Connection& connection, const std::function<bool()>& known_sound);
 Status full_check_database(Connection& connection);
 
 }  // namespace ov

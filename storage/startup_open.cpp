@@ -1,13 +1,16 @@
 // The start-up sequence that opens the application's database.
 #include "storage/startup_open.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "storage/data_dir.h"
 #include "storage/file_prefetch.h"
 #include "storage/integrity.h"
 #include "storage/migrations.h"
+#include "storage/quick_check_spread.h"
 
 namespace ov {
 
@@ -39,7 +42,13 @@ Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folde
 
   const MigrationResult migrated = OV_TRY(run_migrations(connection));
   if (migrated.from == migrated.to) {
-    OV_TRY(quick_check_database(connection));
+    // The structural check costs 2.5 s of one core for a book of a million
+    // entries; a few connections that only read share it (1.5 s). Only an "ok" of
+    // theirs is taken: anything else is asked of the connection's own pragma.
+    const unsigned connections = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    OV_TRY(quick_check_database(connection, [&] {
+      return connections > 1 && quick_structure_ok_spread(database_file_path(data_folder), connections);
+    }));
   } else {
     OV_TRY(full_check_database(connection));
   }
