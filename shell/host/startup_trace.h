@@ -7,7 +7,7 @@
 // it started the process. With ORVANTA_BENCH_TRACE=record each reply line is
 // followed by "BENCH envelope <name> <the reply's envelope>", from which the
 // benchmark's bare window answers. "BENCH mark <what> <ns>" marks the steps
-// of the application's own start (main, window, load, committed, started).
+// of the start (main, window, load, committed; the application also started).
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -100,6 +100,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 int main(int argc, char** argv) {
+  ov::host::trace_mark("main");
   gtk_init(&argc, &argv);
   static Bare bare;
   bare.replies = read_replies(std::getenv("ORVANTA_BENCH_REPLIES"));
@@ -129,8 +130,14 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
+  ov::host::trace_mark("window");
   const std::string entry = std::string(ov::kAssetOrigin) + "/index.html";
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), entry.c_str());
+  ov::host::trace_mark("load");
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_COMMITTED) ov::host::trace_mark("committed");
+                   }),
+                   nullptr);
 
   auto quit = [](gpointer) -> gboolean {
     gtk_main_quit();

@@ -243,9 +243,10 @@ def report(name, app_runs, bare_runs):
     drawn = median([r["shown"] - r["call"] for r in app_runs])
     print("  %-34s %10.1f %10.1f" % ("first command -> home drawn (ms)", drawn,
                                      median([r["shown"] - r["call"] for r in bare_runs])))
-    marks = sorted({m for r in app_runs for m in r["marks"]}, key=lambda m: median([r["marks"].get(m, float("nan")) for r in app_runs]))
-    print("  the application's steps (ms after exec): " +
-          ", ".join("%s %.0f" % (m, median([r["marks"].get(m, float("nan")) for r in app_runs])) for m in marks))
+    for who, runs in (("the application's", app_runs), ("the bare window's", bare_runs)):
+        marks = sorted({m for r in runs for m in r["marks"]}, key=lambda m: median([r["marks"].get(m, float("nan")) for r in runs]))
+        print("  %s steps (ms after exec): " % who +
+              ", ".join("%s %.0f" % (m, median([r["marks"].get(m, float("nan")) for r in runs])) for m in marks))
     return out, drawn
 
 
