@@ -50,7 +50,7 @@ Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folde
       return connections > 1 && quick_structure_ok_spread(database_file_path(data_folder), connections);
     }));
   } else {
-    OV_TRY(full_check_database(connection));
+    OV_TRY(check_database(OV_TRY(collect_integrity_problems(connection, database_file_path(data_folder)))));
   }
   return OpenedDatabase{std::move(backup_path), std::move(connection), migrated.from, migrated.to};
 }
