@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "shell/host/main_loop.h"
 #include "shell/host/page_scripts.h"
 #include "shell/host/startup_trace.h"
 #include "storage/json/value.h"
@@ -16,19 +17,6 @@ std::string json_string(std::string_view text) {
   std::string out;
   json::append_quoted(out, text);
   return out;
-}
-
-// Runs `fn` on the GTK main loop: at once when already on it, else queued.
-template <typename Fn>
-void on_main_loop(Fn fn) {
-  auto* heap = new Fn(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<Fn*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<Fn*>(data); });
 }
 
 // One call's way back to the page. WebKit objects are touched on the main
@@ -47,7 +35,7 @@ class PendingReply {
     JSCContext* context = context_;
     std::string unanswered;
     if (!answered_.load()) unanswered = reply_envelope(false, json_string("Command " + name_ + " not answered"));
-    on_main_loop([reply, context, unanswered = std::move(unanswered)] {
+    run_on_main_loop([reply, context, unanswered = std::move(unanswered)] {
       if (!unanswered.empty()) settle(reply, context, unanswered);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
@@ -59,7 +47,7 @@ class PendingReply {
   // The first answer wins; later ones are dropped.
   static void send(const std::shared_ptr<PendingReply>& self, bool ok, std::string json) {
     if (self->answered_.exchange(true)) return;
-    on_main_loop([self, text = reply_envelope(ok, json)] {
+    run_on_main_loop([self, text = reply_envelope(ok, json)] {
       settle(self->reply_, self->context_, text);
       trace_reply(self->name_, text);
     });

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/dialogs.h"
+#include "shell/host/main_loop.h"
 
 namespace ov::host {
 namespace {
@@ -24,22 +25,17 @@ struct Job {
 };
 
 Answer on_main_loop(std::function<Answer()> run) {
-  auto* job = new Job{std::move(run), {}};
+  auto job = std::make_shared<Job>(Job{std::move(run), {}});
   std::future<Answer> answer = job->done.get_future();
-  g_main_context_invoke(
-      nullptr,
-      [](gpointer data) -> gboolean {
-        std::unique_ptr<Job> j(static_cast<Job*>(data));
-        try {
-          j->done.set_value(j->run());
-        } catch (...) {
-          // Nothing may unwind into GTK: the fault goes to the waiting
-          // command, whose frame answers it.
-          j->done.set_exception(std::current_exception());
-        }
-        return G_SOURCE_REMOVE;
-      },
-      job);
+  run_on_main_loop([job] {
+    try {
+      job->done.set_value(job->run());
+    } catch (...) {
+      // Nothing may unwind into GTK: the fault goes to the waiting
+      // command, whose frame answers it.
+      job->done.set_exception(std::current_exception());
+    }
+  });
   return answer.get();
 }
 

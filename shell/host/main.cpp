@@ -21,6 +21,7 @@
 #include "shell/host/bridge.h"
 #include "shell/host/selftest.h"
 #include "shell/host/dialogs_gtk.h"
+#include "shell/host/main_loop.h"
 #include "shell/host/startup_trace.h"
 #include "shell/host/window.h"
 #include "shell/logging/daily_log.h"
@@ -102,7 +103,7 @@ class Startup {
       pthread_setname_np(pthread_self(), "baslangic");
       result_ = setup_application(options_);
       trace_mark("started");
-      g_main_context_invoke(nullptr, &Startup::finished, this);
+      run_on_main_loop([this] { finished(this); });
     });
   }
   Startup(const Startup&) = delete;
