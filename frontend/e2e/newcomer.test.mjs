@@ -30,7 +30,7 @@ test("in a book without accounts, saving an income says that an account is neede
   assert.match(await notice.textContent(), /“Sonra alacağım \(vadeli\)” seçeneğiyle de kaydedebilirsiniz/);
   assert.equal((await ok("list_transactions", { bookId, income: true, filter: { from: null, to: null, categoryId: null, accountId: null, text: null }, offset: 0 })).count, 0);
   await notice.getByRole("link", { name: "Hesaplar ekranına git" }).click();
-  await page.getByRole("heading", { name: "Hesaplar" }).waitFor();
+  await page.getByRole("heading", { level: 1, name: "Hesaplar" }).waitFor();
   assert.equal(await page.getByRole("dialog").count(), 0);
 });
 
