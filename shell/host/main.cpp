@@ -98,9 +98,12 @@ struct Running {
 // wait in the bridge until the result is back on the main loop.
 class Startup {
  public:
-  Startup(StartupOptions options, BridgeTarget& bridge) : options_(std::move(options)), bridge_(bridge) {
-    thread_ = std::thread([this] {
+  // `hold` delays start-up (only the self-test asks for it).
+  Startup(StartupOptions options, BridgeTarget& bridge, std::chrono::milliseconds hold)
+      : options_(std::move(options)), bridge_(bridge) {
+    thread_ = std::thread([this, hold] {
       pthread_setname_np(pthread_self(), "baslangic");
+      std::this_thread::sleep_for(hold);
       result_ = setup_application(options_);
       trace_mark("started");
       run_on_main_loop([this] { finished(this); });
@@ -188,11 +191,11 @@ int run(int argc, char** argv) {
   bridge.dispatcher = &dispatcher;
   bridge.permissions = ctx.permissions;
   bridge.window_label = ctx.window.label;
+  Selftest selftest = selftest_from_environment();
   // Start-up first, so that its database work overlaps the whole creation of
   // the window and the start of the web process.
-  Startup startup(options, bridge);
+  Startup startup(options, bridge, selftest.startup_delay);
 
-  Selftest selftest = selftest_from_environment();
   MainWindow window(ctx, *dir, &bridge, [] { gtk_main_quit(); });
   install_gtk_dialogs(window.window());
   start_selftest(selftest, window, [] { gtk_main_quit(); });

@@ -1,6 +1,7 @@
 // The self-test script and its reporting.
 #include "shell/host/selftest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +88,9 @@ Selftest selftest_from_environment() {
   if (!mode || !*mode) return t;
   t.active = true;
   t.hold = std::string(mode) == "hold";
+  if (const char* delay = std::getenv("ORVANTA_SELFTEST_STARTUP_DELAY_MS"); delay && *delay) {
+    t.startup_delay = std::chrono::milliseconds(std::clamp(std::atol(delay), 0L, 60'000L));
+  }
   if (const char* path = std::getenv("ORVANTA_SELFTEST_SCRIPT"); path && *path) {
     std::ifstream in(path);
     std::stringstream text;

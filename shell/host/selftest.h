@@ -9,6 +9,7 @@
 // message a line "SELFTEST <text>", and its result is the last line.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,9 @@ struct Selftest {
   bool hold = false;
   int exit_code = 0;  // non-zero when the page did not load or did not answer in time
   std::string script;  // the script of ORVANTA_SELFTEST_SCRIPT, or empty for the built-in one
+  // ORVANTA_SELFTEST_STARTUP_DELAY_MS: start-up waits this long first, so
+  // that the page's first calls come while it still runs.
+  std::chrono::milliseconds startup_delay{0};
 };
 
 // Reads ORVANTA_SELFTEST (and ORVANTA_SELFTEST_MARK, the text the script

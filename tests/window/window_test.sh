@@ -2,7 +2,8 @@
 # The real window under a virtual X server: a first start on an empty data
 # folder shows the embedded page and answers through the bridge; closing
 # leaves a checkpointed database and the shut-down line; local storage
-# survives a restart; a second start ends and brings the first forward, also
+# survives a restart; calls that come while start-up runs wait for it and are
+# answered; a second start ends and brings the first forward, also
 # for a deep data folder without XDG_RUNTIME_DIR; a database newer than the
 # application and a data folder that cannot be laid out still open the
 # window, with its request filter; and without a display the start fails with
@@ -108,17 +109,25 @@ check_closed() {
 
 log_of() { cat "$1"/logs/orvanta.*.log 2>/dev/null; }
 
+# One self-test start with the environment $5...; its output goes to
+# $work/$1.out and .err, and its report must pass check_report with the
+# stored mark $2, the workspace code $3 and the heading $4.
+start_and_check() {
+  local tag=$1 mark=$2 code=$3 heading=$4 rc report
+  shift 4
+  env "$@" ORVANTA_SELFTEST=1 timeout 60 "$app" >"$work/$tag.out" 2>"$work/$tag.err"
+  rc=$?
+  [[ $rc -eq 0 ]] || fail "$tag: the start ended with $rc: $(tail -n 5 "$work/$tag.err")"
+  report=$(report_of "$work/$tag.out")
+  if [[ -z "$report" ]]; then fail "$tag: no self-test report"; else
+    check_report "$report" "$mark" "$code" "$heading" || failures=$((failures + 1)); fi
+}
+
 export GDK_BACKEND=x11
 
 echo "-- first start on an empty data folder"
 d1=$work/first
-DIZERUR_EDER_ARIVOZE=$d1 ORVANTA_SELFTEST=1 ORVANTA_SELFTEST_MARK=first-run \
-  timeout 60 "$app" >"$work/1.out" 2>"$work/1.err"
-rc=$?
-[[ $rc -eq 0 ]] || fail "first start ended with $rc: $(tail -n 5 "$work/1.err")"
-report=$(report_of "$work/1.out")
-if [[ -z "$report" ]]; then fail "no self-test report"; else
-  check_report "$report" null "" "Orvanta'ya hoş geldiniz" || failures=$((failures + 1)); fi
+start_and_check first null "" "Orvanta'ya hoş geldiniz" DIZERUR_EDER_ARIVOZE="$d1" ORVANTA_SELFTEST_MARK=first-run
 check_closed "$d1"
 log_of "$d1" | grep -q 'şema güncellendi from=0 to=8 backup=false' || fail "no schema record from 0 to 8 without backup"
 
@@ -166,32 +175,35 @@ second_start_reaches_first() {
   first_pid=
 }
 
+echo "-- calls the page makes while start-up still runs wait for it"
+start_and_check slow-start null "" "Orvanta'ya hoş geldiniz" DIZERUR_EDER_ARIVOZE="$work/slow-start" \
+  ORVANTA_SELFTEST_STARTUP_DELAY_MS=2000 ORVANTA_BENCH_TRACE=1
+python3 - "$work/slow-start.out" <<'PY' || failures=$((failures + 1))
+import sys
+events = [line.split() for line in open(sys.argv[1]) if line.startswith("BENCH ")]
+first = lambda kind, name=None: next((int(e[3]) for e in events if e[1] == kind and (name is None or e[2] == name)), None)
+call, started, reply = first("call"), first("mark", "started"), first("reply")
+if None in (call, started, reply) or not call < started <= reply:
+    print("FAIL: the first call (%s), the end of start-up (%s) and the first reply (%s) are not in that order" % (call, started, reply))
+    sys.exit(1)
+PY
+
 echo "-- a deep data folder without XDG_RUNTIME_DIR: a second start still reaches the first"
 deep=$work/$(printf 'd%.0s' {1..60})/$(printf 'e%.0s' {1..60})
 second_start_reaches_first "$deep" deep -u XDG_RUNTIME_DIR TMPDIR="$work"
 
 echo "-- a data folder that cannot be laid out"
 touch "$work/plain-file"
-DIZERUR_EDER_ARIVOZE=$work/plain-file/data ORVANTA_SELFTEST=1 timeout 60 "$app" >"$work/6.out" 2>"$work/6.err"
-rc=$?
-[[ $rc -eq 0 ]] || fail "the start on a data folder that cannot be laid out ended with $rc: $(tail -n 5 "$work/6.err")"
-report=$(report_of "$work/6.out")
-if [[ -z "$report" ]]; then fail "no self-test report without a data folder"; else
-  check_report "$report" null data_dir_not_writable || failures=$((failures + 1)); fi
-grep -q '^günlük başlatılamadı: ' "$work/6.err" || fail "no layout failure line: $(cat "$work/6.err")"
-! grep -q 'request filter unavailable' "$work/6.err" || fail "the request filter depended on the data folder"
+start_and_check no-layout null data_dir_not_writable "" DIZERUR_EDER_ARIVOZE="$work/plain-file/data"
+grep -q '^günlük başlatılamadı: ' "$work/no-layout.err" || fail "no layout failure line: $(cat "$work/no-layout.err")"
+! grep -q 'request filter unavailable' "$work/no-layout.err" || fail "the request filter depended on the data folder"
 
 echo "-- a database newer than the application"
 d2=$work/newer
 mkdir -p "$d2/data"
 python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version=9"); c.commit(); c.close()' \
   "$d2/data/orvanta.db"
-DIZERUR_EDER_ARIVOZE=$d2 ORVANTA_SELFTEST=1 timeout 60 "$app" >"$work/4.out" 2>"$work/4.err"
-rc=$?
-[[ $rc -eq 0 ]] || fail "the start on a newer database ended with $rc: $(tail -n 5 "$work/4.err")"
-report=$(report_of "$work/4.out")
-if [[ -z "$report" ]]; then fail "no self-test report on a newer database"; else
-  check_report "$report" null database_newer_than_app || failures=$((failures + 1)); fi
+start_and_check newer null database_newer_than_app "" DIZERUR_EDER_ARIVOZE="$d2"
 log_of "$d2" | grep -q 'ERROR orvanta_lib: veritabanı açılamadı code=database_newer_than_app' ||
   fail "no open failure record for the newer database"
 check_closed "$d2"
