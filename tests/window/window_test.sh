@@ -124,6 +124,9 @@ start_and_check() {
 }
 
 export GDK_BACKEND=x11
+# The single-instance guards of the test's data folders stay in its own folder.
+mkdir -m 0700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 echo "-- first start on an empty data folder"
 d1=$work/first
