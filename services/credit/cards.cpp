@@ -10,6 +10,7 @@
 #include "storage/repo/books.h"
 #include "storage/repo/budgets_recurring.h"
 #include "storage/repo/currency_amounts.h"
+#include "storage/repo/plan_volume.h"
 #include "storage/statement.h"
 
 namespace ov {
@@ -82,6 +83,9 @@ Status save_card_settings(Connection& connection, const Book& book, std::int64_t
   }
 
   const std::optional<Amount> limit = OV_TRY(parse_limit(connection, book, input.limit));
+  // What is available is the limit plus what the card holds in credit.
+  OV_TRY(change_ledger_volume(connection, planned_volume(limit.value_or(0)),
+                              planned_volume(current.credit_limit.value_or(0))));
   Statement statement = OV_TRY(connection.prepare_cached(kUpsertCardSettings));
   statement.bind_int64(1, account_id).bind_int64(2, book.id).bind_optional_int64(3, limit);
   statement.bind_optional_int64(4, statement_day ? std::optional<std::int64_t>(*statement_day) : std::nullopt);

@@ -59,8 +59,8 @@ class RowPostings {
     }
 
     LedgerVolume volume = OV_TRY(current_volume());
-    volume += volume_of(draft->lines);
-    if (!within_bound(volume)) return std::optional<std::string_view>(kRowAmountOverflow);
+    volume += OV_TRY(volume_of(connection_, book_.id, draft->lines));
+    if (!OV_TRY(volume_fits(connection_, volume))) return std::optional<std::string_view>(kRowAmountOverflow);
     volume_ = volume;
     if (held) {
       const Line& moved = *std::ranges::find_if(draft->lines, [&](const Line& l) { return l.account.id == row.account_id; });

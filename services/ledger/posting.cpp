@@ -197,7 +197,8 @@ Status revise_entry(Connection& connection, std::int64_t book_id, std::int64_t e
     if (entry.status != EntryStatus::Posted) return fail(AppError::business_rule("entry_not_editable"));
     if (entry.kind != draft.kind) return fail(AppError::business_rule("entry_kind_is_fixed"));
     OV_TRY(check_account_refs(connection, book_id, draft));
-    OV_TRY(change_ledger_volume(connection, volume_of(draft.lines), volume_of(entry.lines)));
+    OV_TRY(change_ledger_volume(connection, OV_TRY(volume_of(connection, book_id, draft.lines)),
+                               OV_TRY(volume_of(connection, book_id, entry.lines))));
 
     const std::string now = OV_TRY(now_timestamp());
     OV_TRY(write_revision(connection, entry, reason, now));

@@ -15,6 +15,7 @@
 #include "storage/repo/books.h"
 #include "storage/repo/cards_parties.h"
 #include "storage/repo/currency_amounts.h"
+#include "storage/repo/plan_volume.h"
 #include "storage/statement.h"
 
 namespace ov {
@@ -83,6 +84,14 @@ void bind_fields(Statement& statement, const ActivityInput& input, const Activit
       .bind_optional_text(11, fields.season)
       .bind_optional_text(12, fields.output_unit)
       .bind_optional_int64(13, fields.agreed_amount);
+}
+
+// The figures per unit of measure divide by the measure, and what is left
+// unbilled adds the agreed amount to the income: both stay inside the
+// ledger volume's bound.
+Status change_activity_volume(Connection& connection, const ActivityFields& fields, const LedgerVolume& stored) {
+  if (fields.measure_micro) OV_TRY(check_divisor(connection, Divisor::Measure, *fields.measure_micro));
+  return change_ledger_volume(connection, planned_volume(fields.agreed_amount.value_or(0)), stored);
 }
 
 // The view as the writing operations reply with it: figures of all time.
@@ -215,6 +224,7 @@ Result<ActivityView> create_activity(Connection& connection, std::int64_t book_i
 
   return unit_of_work(connection, [&]() -> Result<ActivityView> {
     const std::string created_at = OV_TRY(now_timestamp(clock));
+    OV_TRY(change_activity_volume(connection, fields, {}));
     Statement insert = OV_TRY(connection.prepare_cached(kInsertActivity));
     insert.bind_int64(1, book.id).bind_optional_int64(2, input.parent_id).bind_text(3, input.kind);
     bind_fields(insert, input, fields);
@@ -246,6 +256,7 @@ Result<ActivityView> edit_activity(Connection& connection, std::int64_t book_id,
   // The update and the reply's reads form one unit: a reply that cannot be
   // built leaves the activity as it was, so the form can simply be sent again.
   return unit_of_work(connection, [&]() -> Result<ActivityView> {
+    OV_TRY(change_activity_volume(connection, fields, OV_TRY(stored_agreed_volume(connection, book.id, activity_id))));
     Statement update = OV_TRY(connection.prepare_cached(kUpdateActivity));
     update.bind_int64(1, book.id).bind_int64(2, activity_id).bind_optional_int64(3, input.parent_id);
     bind_fields(update, input, fields);

@@ -21,6 +21,7 @@
 #include "storage/repo/books.h"
 #include "storage/repo/budgets_recurring.h"
 #include "storage/repo/currency_amounts.h"
+#include "storage/repo/ledger_volume.h"
 #include "storage/repo/reports.h"
 
 namespace ov {
@@ -92,6 +93,8 @@ Result<BudgetView> save_budget_limit(Connection& connection, std::int64_t book_i
   }
   const MinorDigits digits = OV_TRY(currency_minor_digits(connection, book.base_currency));
   const std::optional<Amount> amount = OV_TRY(typed_limit(input.amount, digits));
+  // The percent divides what the month spent by the limit.
+  if (amount) OV_TRY(check_divisor(connection, Divisor::Percent, *amount));
   const Date start = OV_TRY(first_of_month(month));
   const Date next = OV_TRY(add_months(start, 1, 1));
   const std::string this_month = month_text(start);

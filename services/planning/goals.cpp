@@ -12,6 +12,7 @@
 #include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
 #include "storage/repo/currency_amounts.h"
+#include "storage/repo/ledger_volume.h"
 #include "storage/repo/reports.h"
 #include "storage/statement.h"
 
@@ -50,6 +51,8 @@ Result<GoalView> create_goal(Connection& connection, std::int64_t book_id, const
   const MinorDigits digits = OV_TRY(currency_minor_digits(connection, book.base_currency));
   const Amount target = OV_TRY(parse_amount(input.target, digits)).minor;
   if (target <= 0) return fail(AppError::validation("amount_must_be_positive"));
+  // The percent divides what the account holds by the target.
+  OV_TRY(check_divisor(connection, Divisor::Percent, target));
 
   return unit_of_work(connection, [&]() -> Result<GoalView> {
     std::int64_t account_id = 0;

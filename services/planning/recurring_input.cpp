@@ -35,8 +35,9 @@ Result<std::uint32_t> checked_every(std::int64_t every) {
 
 Result<std::int64_t> insert_item(Connection& connection, std::int64_t book_id, const RecurringInput& input,
                                  const ValidatedRecurring& valid) {
-  const std::int64_t id =
-      OV_TRY(insert_recurring(connection, book_id, input.income, recurring_item_values(input, valid)));
+  // The row and its planned volume go together.
+  const std::int64_t id = OV_TRY(unit_of_work(
+      connection, [&] { return insert_recurring(connection, book_id, input.income, recurring_item_values(input, valid)); }));
   OV_TRY(set_recurring_extras(connection, id, recurring_extras(valid)));
   return id;
 }

@@ -8,7 +8,9 @@
 #include "services/planning/activity_list.h"
 #include "shell/dispatch/frame.h"
 #include "shell/records/planning_records.h"
+#include "storage/error.h"
 #include "storage/repo/activities_goals.h"
+#include "storage/repo/plan_volume.h"
 
 namespace ov {
 namespace {
@@ -62,10 +64,14 @@ Status set_archived(Connection& c, std::int64_t book_id, std::int64_t activity_i
 Result<ActivityDetail> remove_output(Connection& c, std::int64_t book_id, std::int64_t activity_id,
                                      std::int64_t output_id) {
   OV_TRY(load_activity(c, book_id, activity_id, ActivityPeriod{}));
-  Statement st = OV_TRY(c.prepare(kDeleteOutputSql));
-  st.bind_int64(1, book_id).bind_int64(2, activity_id).bind_int64(3, output_id);
-  OV_TRY(st.run());
-  if (c.changes() == 0) return fail(AppError::business_rule("output_not_found"));
+  OV_TRY(unit_of_work(c, [&]() -> Status {
+    const LedgerVolume removed = OV_TRY(stored_output_volume(c, book_id, activity_id, output_id));
+    Statement st = OV_TRY(c.prepare(kDeleteOutputSql));
+    st.bind_int64(1, book_id).bind_int64(2, activity_id).bind_int64(3, output_id);
+    OV_TRY(st.run());
+    if (c.changes() == 0) return fail(AppError::business_rule("output_not_found"));
+    return change_ledger_volume(c, {}, removed);
+  }));
   return load_activity_detail(c, book_id, activity_id, ActivityPeriod{});
 }
 

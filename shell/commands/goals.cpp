@@ -10,6 +10,7 @@
 #include "storage/repo/activities_goals.h"
 #include "storage/repo/books.h"
 #include "storage/repo/currency_amounts.h"
+#include "storage/repo/ledger_volume.h"
 
 namespace ov {
 namespace {
@@ -30,6 +31,7 @@ Result<GoalView> update_goal_row(Connection& c, std::int64_t book_id, std::int64
   const MinorDigits digits = OV_TRY(currency_minor_digits(c, book.base_currency));
   const Amount target = OV_TRY(parse_amount(input.target, digits)).minor;
   if (target <= 0) return fail(AppError::validation("amount_must_be_positive"));
+  OV_TRY(check_divisor(c, Divisor::Percent, target));
 
   Statement st = OV_TRY(c.prepare(kUpdateGoalSql));
   st.bind_int64(1, book_id).bind_int64(2, goal_id).bind_text(3, name).bind_int64(4, target);

@@ -8,6 +8,7 @@
 #include "shell/dispatch/frame.h"
 #include "shell/records/credit_records.h"
 #include "shell/records/ledger_replies.h"
+#include "storage/error.h"
 #include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
 
@@ -95,7 +96,7 @@ Status store_gold_price(Connection& c, std::int64_t book_id, std::string_view un
   // Only metals and the user's own units take prices here; money has rates.
   const Currency currency = OV_TRY(resolve_gold_type(c, unit));
   const Micro price_micro = OV_TRY(parse_exchange_rate(price));
-  return set_unit_price(c, book_id, currency.code, today, price_micro);
+  return unit_of_work(c, [&] { return set_unit_price(c, book_id, currency.code, today, price_micro); });
 }
 
 void set_gold_price(CommandCall& call) {

@@ -18,6 +18,7 @@
 #include "shell/records/history_records.h"
 #include "shell/records/ledger_replies.h"
 #include "shell/records/record_support.h"
+#include "storage/error.h"
 #include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
 
@@ -128,7 +129,7 @@ void set_currency_rate(CommandCall& call) {
     Currency found = OV_TRY(load_currency(c, code));
     if (found.kind != "FIAT") return fail(AppError::validation("currency_required"));
     Micro micro = OV_TRY(parse_exchange_rate(rate));
-    OV_TRY(set_unit_price(c, book_id, code, today, micro));
+    OV_TRY(unit_of_work(c, [&] { return set_unit_price(c, book_id, code, today, micro); }));
     return std::string("null");
   });
 }

@@ -18,6 +18,7 @@
 #include "storage/repo/books.h"
 #include "storage/repo/budgets_recurring.h"
 #include "storage/repo/currency_amounts.h"
+#include "storage/repo/plan_volume.h"
 
 namespace ov {
 namespace {
@@ -148,9 +149,14 @@ Status reopen(Connection& c, std::int64_t book_id, std::int64_t item_id, Date du
   posted.bind_int64(1, item_id).bind_text(2, date_text(due));
   if (!OV_TRY(posted.step())) return fail(AppError::unexpected("database_error"));
   if (OV_TRY(posted.column_int64(0)) != 0) return fail(already_done());
-  Statement del = OV_TRY(c.prepare(kDeleteRowSql));
-  del.bind_int64(1, item_id).bind_text(2, date_text(due));
-  return del.run();
+  return unit_of_work(c, [&]() -> Status {
+    const LedgerVolume one_off = OV_TRY(stored_occurrence_volume(c, item_id, due));
+    Statement del = OV_TRY(c.prepare(kDeleteRowSql));
+    del.bind_int64(1, item_id).bind_text(2, date_text(due));
+    OV_TRY(del.run());
+    if (c.changes() == 0) return {};
+    return change_ledger_volume(c, {}, one_off);
+  });
 }
 
 Status set_amount(Connection& c, std::int64_t book_id, std::int64_t item_id, Date due,
@@ -164,18 +170,21 @@ Status set_amount(Connection& c, std::int64_t book_id, std::int64_t item_id, Dat
   }
   return unit_of_work(c, [&]() -> Status {
     OV_TRY(pending_occurrence(OV_TRY(load_schedule(c, book_id, item_id)), due));
+    const LedgerVolume before = OV_TRY(stored_occurrence_volume(c, item_id, due));
     if (amount) {
       Statement st = OV_TRY(c.prepare(kSetAmountSql));
       st.bind_int64(1, book_id).bind_int64(2, item_id).bind_text(3, date_text(due)).bind_int64(4, *amount);
       OV_TRY(st.run());
       if (c.changes() == 0) return fail(already_done());
-      return {};
+      return change_ledger_volume(c, planned_volume(*amount), before);
     }
     // Such a row holds nothing but the one-time amount: the date falls back
     // to the item's amount.
     Statement st = OV_TRY(c.prepare(kClearAmountSql));
     st.bind_int64(1, item_id).bind_text(2, date_text(due));
-    return st.run();
+    OV_TRY(st.run());
+    if (c.changes() == 0) return {};
+    return change_ledger_volume(c, {}, before);
   });
 }
 

@@ -7,6 +7,7 @@
 #include "core/unicode_text.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/repo/ledger_volume.h"
 #include "storage/statement.h"
 
 namespace ov {
@@ -187,11 +188,15 @@ Result<std::int64_t> insert_tax_rate(Connection& connection, std::int64_t book_i
 
 Status set_unit_price(Connection& connection, std::int64_t book_id, std::string_view unit_code, Date date,
                       Micro price_micro) {
+  // What the unit's lines are worth at the book's highest price, before and
+  // after: a higher price must still keep every value inside the bound.
+  const LedgerVolume before = OV_TRY(unit_value_volume(connection, book_id, unit_code));
   Statement statement = OV_TRY(connection.prepare(
       "INSERT INTO unit_prices (book_id, unit_code, date, price_micro) VALUES (?1, ?2, ?3, ?4)\n"
       "         ON CONFLICT (book_id, unit_code, date) DO UPDATE SET price_micro = excluded.price_micro"));
   statement.bind_int64(1, book_id).bind_text(2, unit_code).bind_text(3, date_text(date)).bind_int64(4, price_micro);
-  return statement.run();
+  OV_TRY(statement.run());
+  return change_ledger_volume(connection, OV_TRY(unit_value_volume(connection, book_id, unit_code)), before);
 }
 
 Result<std::optional<UnitPrice>> unit_price_at(Connection& connection, std::int64_t book_id,

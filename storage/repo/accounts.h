@@ -101,6 +101,8 @@ Result<std::int64_t> insert_tax_rate(Connection& connection, std::int64_t book_i
 // --- unit prices ------------------------------------------------------------
 
 // One price per book, unit and day: a second one for the day replaces the first.
+// A price that would value the unit's lines beyond the ledger volume's bound
+// is refused with amount_overflow; runs inside the caller's unit of work.
 Status set_unit_price(Connection& connection, std::int64_t book_id, std::string_view unit_code, Date date,
                       Micro price_micro);
 // The latest price on or before the date, or nothing.

@@ -8,6 +8,7 @@
 #include "core/unicode_text.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/repo/plan_volume.h"
 #include "storage/repo/optional_columns.h"
 #include "storage/repo/row_reading.h"
 #include "storage/statement.h"
@@ -140,6 +141,10 @@ Result<std::int64_t> insert_activity_output(Connection& connection, std::int64_t
                                             Date date, std::int64_t quantity_micro,
                                             const std::optional<std::string>& note, const Clock& clock) {
   const std::string created_at = OV_TRY(now_timestamp(clock));
+  // An output is summed with the others of its period, and a cost per unit
+  // of output divides by it.
+  OV_TRY(check_divisor(connection, Divisor::Output, quantity_micro));
+  OV_TRY(change_ledger_volume(connection, output_volume(quantity_micro), {}));
   Statement statement = OV_TRY(connection.prepare(kInsertOutput));
   statement.bind_int64(1, book_id)
       .bind_int64(2, activity_id)

@@ -97,7 +97,9 @@ Result<Activity> load_activity(Connection& connection, std::int64_t book_id, std
                                const ActivityPeriod& period);
 
 // The note is stored as given; the services check the activity's kind, the
-// quantity and the note's length.
+// quantity and the note's length. The quantity joins the output volume and
+// must keep every sum and ratio of outputs inside it (amount_overflow); runs
+// inside the caller's unit of work.
 Result<std::int64_t> insert_activity_output(Connection& connection, std::int64_t book_id, std::int64_t activity_id,
                                             Date date, std::int64_t quantity_micro,
                                             const std::optional<std::string>& note,

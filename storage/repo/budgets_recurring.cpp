@@ -11,6 +11,7 @@
 #include "core/unicode_text.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/repo/plan_volume.h"
 #include "storage/repo/optional_columns.h"
 #include "storage/repo/row_reading.h"
 #include "storage/statement.h"
@@ -220,6 +221,7 @@ Result<StoredCardCycle> read_card_cycle_row(const Statement& row) {
 Result<std::int64_t> insert_recurring(Connection& connection, std::int64_t book_id, bool income,
                                       const RecurringItemValues& item, const Clock& clock) {
   const std::string created_at = OV_TRY(now_timestamp(clock));
+  OV_TRY(change_ledger_volume(connection, recurring_amount_volume(item.amount), {}));
   Statement statement = OV_TRY(connection.prepare(kInsertRecurring));
   statement.bind_int64(1, book_id).bind_int64(2, income ? 1 : 0);
   bind_item_values(statement, 3, item);
@@ -230,6 +232,8 @@ Result<std::int64_t> insert_recurring(Connection& connection, std::int64_t book_
 
 Status update_recurring_row(Connection& connection, std::int64_t book_id, std::int64_t item_id,
                             const RecurringItemValues& item) {
+  OV_TRY(change_ledger_volume(connection, recurring_amount_volume(item.amount),
+                              OV_TRY(stored_recurring_volume(connection, book_id, item_id))));
   Statement statement = OV_TRY(connection.prepare(kUpdateRecurring));
   statement.bind_int64(1, book_id).bind_int64(2, item_id);
   bind_item_values(statement, 3, item);

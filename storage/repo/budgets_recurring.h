@@ -125,6 +125,8 @@ Result<StoredCardCycle> read_card_cycle_row(const Statement& row);
 // --- recurring items --------------------------------------------------------
 
 // Status starts as ACTIVE; the extras are written with set_recurring_extras.
+// Both insert and update carry the amount's planned volume and refuse one
+// beyond the bound with amount_overflow, inside the caller's unit of work.
 Result<std::int64_t> insert_recurring(Connection& connection, std::int64_t book_id, bool income,
                                       const RecurringItemValues& item, const Clock& clock = system_clock());
 // Leaves income, status and created_at alone; recurring_not_found when the

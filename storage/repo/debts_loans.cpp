@@ -9,6 +9,7 @@
 #include "core/unicode_text.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/repo/plan_volume.h"
 #include "storage/repo/row_reading.h"
 #include "storage/statement.h"
 
@@ -126,6 +127,14 @@ constexpr std::string_view kListPayments =
     "SELECT p.entry_id, e.date, p.installment_id, p.principal, p.interest, p.tax, p.fee\n"
     "FROM loan_payments p JOIN entries e ON e.id = p.entry_id AND e.status = 'POSTED'\n"
     "WHERE p.loan_id = ?1 ORDER BY e.date, e.id";
+
+// An instalment's payment and every sum of remaining parts take all three.
+LedgerVolume installment_volume(const LoanInstallment& installment) {
+  LedgerVolume volume = planned_volume(installment.principal);
+  volume += planned_volume(installment.interest);
+  volume += planned_volume(installment.tax);
+  return volume;
+}
 
 Result<Debt> read_debt_row(const Statement& row) {
   Debt debt;
@@ -345,6 +354,7 @@ Result<std::vector<LoanInstallment>> list_loan_installments(Connection& connecti
 
 Result<std::int64_t> insert_loan_installment(Connection& connection, std::int64_t book_id, std::int64_t loan_id,
                                              const LoanInstallment& installment) {
+  OV_TRY(change_ledger_volume(connection, installment_volume(installment), {}));
   Statement statement = OV_TRY(connection.prepare_cached(kInsertInstallment));
   statement.bind_int64(1, book_id)
       .bind_int64(2, loan_id)
@@ -358,6 +368,7 @@ Result<std::int64_t> insert_loan_installment(Connection& connection, std::int64_
 }
 
 Status update_installment(Connection& connection, std::int64_t loan_id, const LoanInstallment& installment) {
+  const LedgerVolume before = OV_TRY(stored_installment_volume(connection, installment.id));
   Statement statement = OV_TRY(connection.prepare(kUpdateInstallment));
   statement.bind_int64(1, loan_id)
       .bind_int64(2, installment.id)
@@ -367,7 +378,7 @@ Status update_installment(Connection& connection, std::int64_t loan_id, const Lo
       .bind_int64(6, installment.tax);
   OV_TRY(statement.run());
   if (connection.changes() == 0) return fail(AppError::business_rule("installment_not_found"));
-  return {};
+  return change_ledger_volume(connection, installment_volume(installment), before);
 }
 
 Status insert_loan_payment(Connection& connection, std::int64_t book_id, std::int64_t loan_id,

@@ -157,6 +157,8 @@ Result<std::optional<std::int64_t>> loan_id_by_open_entry(Connection& connection
 
 // By seq.
 Result<std::vector<LoanInstallment>> list_loan_installments(Connection& connection, std::int64_t loan_id);
+// Both carry the parts' planned volume and refuse a plan beyond the bound
+// with amount_overflow, inside the caller's unit of work.
 // The row's id is not used; returns the new one.
 Result<std::int64_t> insert_loan_installment(Connection& connection, std::int64_t book_id, std::int64_t loan_id,
                                              const LoanInstallment& installment);

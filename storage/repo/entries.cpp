@@ -125,7 +125,7 @@ Result<EntryStatus> parse_entry_status(std::string_view text) {
 Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
                                   std::optional<std::string_view> idempotency_key, const Clock& clock) {
   const std::string created_at = OV_TRY(now_timestamp(clock));
-  OV_TRY(change_ledger_volume(connection, volume_of(draft.lines), {}));
+  OV_TRY(change_ledger_volume(connection, OV_TRY(volume_of(connection, book_id, draft.lines)), {}));
   {
     Statement insert = OV_TRY(connection.prepare_cached(kInsertEntry));
     insert.bind_int64(1, book_id)

@@ -3,138 +3,24 @@
 // totals exactly to the 64-bit bound and refused with amount_overflow, having
 // written nothing, one minor unit beyond it; at the bound every list, the
 // dashboard, the all-books page and every report of the book still answer.
+// A plan that is arranged first (a loan, a recurring item) holds its part of
+// the bound already.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "core/amount_text.h"
-#include "money_book_fixture.h"
-#include "support/temp_dir.h"
+#include "bound_book_fixture.h"
 
 namespace ov {
 namespace {
 
 using namespace testing;
 
-constexpr std::string_view kAllPurposes =
-    R"(["personal","family","farmer","livestock","tradesman","business","ecommerce","freelancer"])";
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-struct BoundBook : MoneyBook {
-  BoundBook() : MoneyBook(kAllPurposes) {
-    party = parsed(h.call("add_party", with_book(book, R"("input":{"name":"Ali"})"))).find("id")->as_int();
-    other_book = make_book(h, "İş");
-    other_cash = make_account(h, other_book, R"({"kind":"CASH","name":"İş Kasası"})");
-    h.call("set_active_book", R"({"bookId":)" + num(book) + "}");
-  }
-
-  // The debit volume of every posted line of every book.
-  std::int64_t volume() {
-    return query_int(h.db(), "SELECT COALESCE(SUM(amount), 0) FROM entry_lines WHERE posted = 1 AND amount > 0");
-  }
-  // Postings that leave exactly `room` minor units below the bound, spread
-  // over incomes, expenses, a transfer and a card so that every kind of
-  // total grows large: an income into the bank, a transfer from the bank to
-  // the cash, an expense from the cash and one on the card.
-  void fill_leaving(std::int64_t room) {
-    const std::int64_t fill = kMax - volume() - room;
-    ASSERT_GT(fill, 4);
-    const std::int64_t part = fill / 4;
-    const auto text = [](std::int64_t amount) { return format_amount(amount, 2); };
-    const Reply parts[] = {
-        add_transaction(true, transaction_input(true, bank, text(part), "", "2025-02-01")),
-        add_transfer(bank, cash, text(part)),
-        add_transaction(false, transaction_input(false, cash, text(part), "", "2025-02-02")),
-        add_transaction(false, transaction_input(false, card, text(fill - 3 * part), "", "2025-02-03")),
-    };
-    for (const Reply& r : parts) ASSERT_TRUE(r.ok) << r.json;
-  }
-  std::string ledger() {
-    return query_text(h.db(), "SELECT (SELECT group_concat(id || status || revision) FROM entries) || '|' || "
-                              "(SELECT group_concat(entry_id || ':' || amount) FROM entry_lines) || '|' || "
-                              "(SELECT COUNT(*) FROM accounts) || '|' || "
-                              "(SELECT value FROM settings WHERE key = 'ledger.volume')");
-  }
-  Reply import_row(const std::string& amount) {
-    const std::string path = (files.path() / "satir.csv").string();
-    std::ofstream(path, std::ios::binary) << "Tarih;Tutar;Hesap\n07.03.2025;" << amount << ";Kasa\n";
-    h.state().picked_files.add(path);
-    return h.call("run_import", with_book(book, R"("spec":{"path":")" + path +
-                                                    R"(","mapping":["date","amount","account"],"amountMode":"signed",)"
-                                                    R"("defaultExpenseCategoryId":)" + num(expense_category) +
-                                                    R"(},"today":"2025-03-31")"));
-  }
-  Reply lend(const char* amount) {
-    return h.call("add_debt", with_book(book, R"("input":{"origin":"LENT","partyId":)" + num(party) + R"(,"amount":")" +
-                                                  amount + R"(","date":"2025-03-02","accountId":)" + num(cash) + "}"));
-  }
-  std::int64_t loan(const char* amount) {
-    const Reply r = h.call("add_loan", with_book(book, R"("input":{"name":"Ev","mode":"CALCULATED","amount":")" +
-                                                           std::string(amount) +
-                                                           R"(","termCount":12,"firstDue":"2025-04-15",)"
-                                                           R"("ratePercent":"0","accountId":)" + num(bank) +
-                                                           R"(},"today":"2025-03-15")"));
-    EXPECT_TRUE(r.ok) << r.json;
-    return r.ok ? parsed(r).find("id")->as_int() : 0;
-  }
-
-  // Every read of the book that totals its lines; the failing ones, by name.
-  std::vector<std::string> failing_reads() {
-    std::vector<std::pair<std::string, std::string>> reads = {
-        {"list_transactions", with_book(book, R"("income":false)")},
-        {"list_transactions", with_book(book, R"("income":true)")},
-        {"list_accounts", with_book(book)},
-        {"get_dashboard", with_book(book, R"("today":"2025-03-20")")},
-        {"get_all_books", R"({"today":"2025-03-20"})"},
-        {"list_transfers", with_book(book)},
-        {"list_interbook_transfers", with_book(book)},
-        {"list_debts", with_book(book, R"("today":"2025-03-20")")},
-        {"list_loans", with_book(book, R"("today":"2025-03-20")")},
-        {"get_gold", with_book(book, R"("today":"2025-03-20")")},
-        {"list_recurring", with_book(book, R"("today":"2025-03-20")")},
-        {"get_calendar", with_book(book, R"("from":"2025-03-01","to":"2025-04-30","today":"2025-03-20")")},
-        {"get_forecast", with_book(book, R"("today":"2025-03-20","months":3)")},
-        {"get_budget", with_book(book, R"("month":"2025-03-01")")},
-        {"list_goals", with_book(book, R"("today":"2025-03-20")")},
-        {"list_parties", with_book(book)},
-        {"get_party", with_book(book, R"("partyId":)" + num(party) + R"(,"today":"2025-03-20")")},
-        {"list_categories", with_book(book, R"("income":false)")},
-        {"get_card", with_book(book, R"("accountId":)" + num(card) + R"(,"today":"2025-03-20")")},
-        {"get_account", with_book(book, R"("accountId":)" + num(cash))},
-        {"list_cancelled", with_book(book, R"("offset":0)")},
-        {"get_history", with_book(book, R"("group":"all","offset":0)")},
-        {"list_imports", with_book(book)},
-    };
-    const json::Value catalogue = parsed(h.call("list_reports", with_book(book)));
-    for (const json::Value& report : catalogue.items()) {
-      const json::Value* picker = report.find("picker");
-      const std::string picked = picker->is_null()                   ? ""
-                                 : picker->as_string() == "party"    ? R"(,"partyId":)" + num(party)
-                                 : picker->as_string() == "card"     ? R"(,"accountId":)" + num(card)
-                                                                     : R"(,"accountId":)" + num(cash);
-      reads.emplace_back("get_report", with_book(book, R"("request":{"kind":")" + report.find("kind")->as_string() +
-                                                           R"(","from":"2025-01-01","to":"2025-12-31")" + picked +
-                                                           R"(,"today":"2025-06-30"})"));
-    }
-    std::vector<std::string> failing;
-    for (const auto& [command, args] : reads) {
-      const Reply r = h.call(command, args);
-      if (!r.ok) failing.push_back(command + " " + args + ": " + r.json);
-    }
-    return failing;
-  }
-
-  std::int64_t party = 0, other_book = 0, other_cash = 0;
-  TempDir files;
-};
-
 struct WritePath {
   const char* what;
-  std::int64_t volume;                     // what its posting adds to the debit volume
+  std::int64_t volume;                     // what it adds to the volume
   std::function<void(BoundBook&)> before;  // arranged before the bound is filled
   std::function<Reply(BoundBook&)> write;
   // The refusal beyond the bound: amount_overflow, unless the write reports
@@ -190,7 +76,8 @@ TEST(AmountBound, EveryWritePathIsTakenAtTheBoundAndRefusedBeyondIt) {
                                                               R"(,"input":{"amount":"10","accountId":)" +
                                                               num(b.cash) + R"(,"date":"2025-03-05"})"));
        }},
-      {"a loan drawn", 1'200, nothing,
+      // Its principal posted, and the plan that pays it back.
+      {"a loan drawn", 2'400, nothing,
        [](BoundBook& b) {
          return b.h.call("add_loan", with_book(b.book, R"("input":{"name":"Ev","mode":"CALCULATED","amount":"12",)"
                                                        R"("termCount":12,"firstDue":"2025-04-15","ratePercent":"0",)"

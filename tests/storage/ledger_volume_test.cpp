@@ -93,7 +93,7 @@ TEST_F(LedgerVolumeTest, EveryChangeOfPostedLinesKeepsTheSumAndTheBoundHolds) {
       {"a revision that adds a unit", [&] {
          return unit_of_work(c, [&]() -> Status {
            EntryDraft draft = two_line_draft(EntryKind::Expense, date_of("2026-02-01"), b.expense, b.cash, 41);
-           OV_TRY(change_ledger_volume(c, volume_of(draft.lines), OV_TRY(entry_volume(c, at_bound))));
+           OV_TRY(change_ledger_volume(c, OV_TRY(volume_of(c, b.id, draft.lines)), OV_TRY(entry_volume(c, at_bound))));
            return {};
          });
        }},
@@ -140,7 +140,7 @@ TEST_F(LedgerVolumeTest, ADatabaseWithoutTheRowIsSummedOnceAndAnOverfullOneOnlyS
   EXPECT_EQ(ledger_volume(c).value(), summed());
   EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM settings WHERE key = 'ledger.volume'"), 0) << "reading writes nothing";
   ASSERT_TRUE(expense(500).has_value());
-  EXPECT_EQ(query_text(c, "SELECT value FROM settings WHERE key = 'ledger.volume'"), "1501 70");
+  EXPECT_EQ(query_text(c, "SELECT value FROM settings WHERE key = 'ledger.volume'"), "1501 70 0 0 0");
 
   // Totals an earlier version let grow beyond the bound: nothing may add to
   // them, but what takes from them goes through.
@@ -162,8 +162,9 @@ TEST_F(LedgerVolumeTest, ChangesReadOnlyTheLinesTheyChange) {
   ASSERT_TRUE(unit_of_work(c, [&] { return delete_book_data(c, other.id); }).has_value());
   std::vector<std::string> volume_reads;
   for (const std::string& text : recorder.texts())
-    if (text.find("foreign_amount FROM") != std::string::npos) volume_reads.push_back(text);
-  EXPECT_EQ(volume_reads.size(), 2u);  // one entry's lines, one book's
+    if (text.find("foreign_amount") != std::string::npos || text.find("UNION ALL") != std::string::npos)
+      volume_reads.push_back(text);
+  EXPECT_EQ(volume_reads.size(), 3u);  // one entry's lines, one book's lines and its plans
   EXPECT_EQ(testing::growing_table_scans(c, volume_reads), std::vector<std::string>{});
 }
 

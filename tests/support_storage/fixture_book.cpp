@@ -150,7 +150,7 @@ std::int64_t post_test_expense(Connection& connection, const FixtureBook& book, 
 }
 
 void forget_ledger_volume(Connection& connection) {
-  exec_or_throw(connection, "INSERT INTO settings (key, value) VALUES ('ledger.volume', '0 0')\n"
+  exec_or_throw(connection, "INSERT INTO settings (key, value) VALUES ('ledger.volume', '0 0 0 0 0')\n"
                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
 }
 
