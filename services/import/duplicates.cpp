@@ -37,6 +37,11 @@ Result<DuplicateOutcome> mark_import_duplicates(Connection& connection, std::int
     auto [from, to] = std::ranges::minmax(ready, {}, &ImportRow::date);
     for (const IncomeExpenseEntry& e : OV_TRY(income_expense_effects(connection, book_id, from.date, to.date))) {
       posted.insert(entry_key(e.date, e.income, e.amount, e.description));
+      // An expense paid from foreign money books its category at the day's
+      // value and the exchange difference of the account's average cost on a
+      // line of its own; the row that made it carries the day's value, so it
+      // is known by that too, at a gain and at a loss alike.
+      if (e.booked_amount) posted.insert(entry_key(e.date, e.income, *e.booked_amount, e.description));
     }
   }
 

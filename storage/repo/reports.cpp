@@ -474,8 +474,9 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
 Result<std::vector<IncomeExpenseEntry>> income_expense_effects(Connection& connection, std::int64_t book_id, Date from,
                                                                Date to) {
   Statement statement = OV_TRY(connection.prepare_cached(
-      "SELECT e.id, e.date, t.type, t.effect, e.description\n"
-      "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect\n"
+      "SELECT e.id, e.date, t.type, t.effect, e.description, t.booked\n"
+      "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect,\n"
+      "SUM(CASE WHEN a.subtype IN ('REALIZED_GAIN', 'REALIZED_LOSS') THEN 0 ELSE l.amount END) AS booked\n"
       "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
       "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
       "AND a.type IN ('INCOME', 'EXPENSE')\n"
@@ -493,6 +494,8 @@ Result<std::vector<IncomeExpenseEntry>> income_expense_effects(Connection& conne
     entry.date = *parsed;
     entry.entry_id = OV_TRY(row.column_int64(0));
     entry.description = OV_TRY(row.column_optional_text(4));
+    const std::int64_t booked = OV_TRY(row.column_int64(5));
+    if (booked != 0 && booked != effect) entry.booked_amount = entry.income ? OV_TRY(checked_negate(booked)) : booked;
     return entry;
   });
 }

@@ -69,6 +69,11 @@ struct IncomeExpenseEntry {
   std::optional<std::string> party;
   std::optional<std::string> activity;
   std::optional<std::string> description;
+  // The effect without the realized exchange gain or loss lines, income shown
+  // positive, where that differs from `amount` and is not zero: what an
+  // expense or refund through foreign money booked at the day's value
+  // (income_expense_effects only).
+  std::optional<std::int64_t> booked_amount;
 
   bool operator==(const IncomeExpenseEntry&) const = default;
 };
@@ -227,7 +232,8 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
                                                                     std::optional<Date> to, std::int64_t limit,
                                                                     std::int64_t offset);
 // The same effects over a whole period with only the entry, date, income
-// flag, amount and description filled in (the import's duplicate keys), in
+// flag, amount, description and booked amount filled in (the import's
+// duplicate keys), in
 // no particular order: the names of the category, accounts, party and
 // activity are not looked up.
 Result<std::vector<IncomeExpenseEntry>> income_expense_effects(Connection& connection, std::int64_t book_id, Date from,
