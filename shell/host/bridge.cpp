@@ -4,6 +4,8 @@
 #include <atomic>
 #include <memory>
 
+#include "core/log.h"
+#include "shell/dispatch/frame.h"
 #include "shell/host/main_loop.h"
 #include "shell/host/page_scripts.h"
 #include "shell/host/startup_trace.h"
@@ -23,10 +25,8 @@ std::string json_string(std::string_view text) {
 // loop only; a call dropped without an answer still settles the promise.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::string name)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))),
-        name_(std::move(name)) {}
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
@@ -43,6 +43,8 @@ class PendingReply {
   }
 
   const std::string& name() const { return name_; }
+  // Set on the main loop before the call is dispatched, so no other thread reads it yet.
+  void set_name(std::string name) { name_ = std::move(name); }
 
   // The first answer wins; later ones are dropped.
   static void send(const std::shared_ptr<PendingReply>& self, bool ok, std::string json) {
@@ -66,8 +68,9 @@ class PendingReply {
   std::atomic<bool> answered_{false};
 };
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-  auto* target = static_cast<BridgeTarget*>(data);
+// Reads one message and hands it to the dispatcher. Throws nothing but what an
+// allocation throws.
+void route_message(BridgeTarget* target, JSCValue* value, const std::shared_ptr<PendingReply>& pending) {
   std::string text;
   if (jsc_value_is_string(value)) {
     char* raw = jsc_value_to_string(value);
@@ -78,15 +81,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   const json::Value* name = parsed && parsed->is_object() ? parsed->find("name") : nullptr;
   const std::string command = name && name->is_string() ? name->as_string() : std::string();
   trace_call(command);
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value), command);
+  pending->set_name(command);
   if (!name || !name->is_string()) {
     PendingReply::send(pending, false, json_string("invalid bridge message"));
-    return TRUE;
+    return;
   }
   // A refused call never reaches a command, takes no lock and changes nothing.
   if (!target->permissions->allows(command, target->window_label)) {
     PendingReply::send(pending, false, json_string(acl_refusal(command)));
-    return TRUE;
+    return;
   }
   CommandCall call;
   call.name = command;
@@ -102,6 +105,23 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     target->held.emplace_back(std::move(send));
   } else {
     send();
+  }
+}
+
+// A signal handler of WebKit's: an exception leaving it would end the process,
+// so a fault while the message is read answers the call like a failed command.
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  std::shared_ptr<PendingReply> pending;
+  try {
+    pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    route_message(static_cast<BridgeTarget*>(data), value, pending);
+  } catch (...) {
+    log_contained_fault("orvanta_lib::commands", "komut iç hatayla bitti", {{"command", pending ? pending->name() : std::string(), true}});
+    try {
+      if (pending) PendingReply::send(pending, false, error_to_reply(AppError::unexpected("unexpected")));
+    } catch (...) {
+      // The reply dropped here settles the page's promise as unanswered.
+    }
   }
   return TRUE;
 }
