@@ -78,7 +78,9 @@ bool tables_with_checks(sqlite3* db, std::vector<Table>& out) {
       if (sqlite3_step(max) == SQLITE_ROW) t.weight = sqlite3_column_int64(max, 0);
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Table& a, const Table& b) { return a.weight > b.weight; });
+  // Ties go by name, so every start splits the tables the same way.
+  std::sort(out.begin(), out.end(),
+            [](const Table& a, const Table& b) { return a.weight != b.weight ? a.weight > b.weight : a.name < b.name; });
   return true;
 }
 
