@@ -14,7 +14,6 @@
 #include "storage/backup/backup_settings.h"
 #include "storage/error.h"
 #include "storage/repo/cards_parties.h"
-#include "storage/repo/currency_amounts.h"
 #include "storage/repo/entries.h"
 #include "storage/repo/history_import.h"
 
@@ -94,7 +93,7 @@ Result<std::int64_t> row_category(const ImportRow& row, RunNames& names) {
   return sub->second;
 }
 
-Result<NewTransaction> row_transaction(Connection& connection, const ImportRow& row, RunNames& names) {
+Result<NewTransaction> row_transaction(TransactionRun& posting, const ImportRow& row, RunNames& names) {
   NewTransaction t;
   t.category_id = OV_TRY(row_category(row, names));
   if (row.party) {
@@ -102,7 +101,7 @@ Result<NewTransaction> row_transaction(Connection& connection, const ImportRow& 
     if (it == names.parties.end()) return fail(AppError::business_rule("party_not_found"));
     t.party_id = it->second;
   }
-  t.amount = format_amount(row.amount, OV_TRY(currency_minor_digits(connection, row.currency)));
+  t.amount = format_amount(row.amount, OV_TRY(posting.minor_digits(row.currency)));
   t.account_id = row.account_id;
   t.date = row.date;
   t.description = row.description;
@@ -125,14 +124,18 @@ Result<std::int64_t> write_import(Connection& connection, std::int64_t book_id, 
   const std::int64_t batch_id = OV_TRY(insert_import_batch(connection, book_id, plan.file.name, plan.file.file_hash,
                                                            sheet, static_cast<std::int64_t>(plan.rows.size()),
                                                            totals.income, totals.expense, clock));
+  // The rows post as post_transaction posts each, reading the book, the
+  // accounts and the currencies once for the run.
+  TransactionRun posting = OV_TRY(TransactionRun::start(connection, book_id));
   for (std::size_t i = 0; i < plan.rows.size(); ++i) {
     if (i % kProgressStep == 0) progress.set_done(i);
     const ImportRow& row = plan.rows[i];
-    const NewTransaction transaction = OV_TRY(row_transaction(connection, row, names));
-    auto posted = post_transaction(connection, book_id, row.income, transaction);
+    const NewTransaction transaction = OV_TRY(row_transaction(posting, row, names));
+    auto posted = posting.post(row.income, transaction);
     if (!posted) return fail(with_row_param(std::move(posted).error(), row.row));
     OV_TRY(add_import_batch_entry(connection, batch_id, posted->entry_id, static_cast<std::int64_t>(row.row)));
   }
+  OV_TRY(posting.finish());
   OV_TRY(save_import_mapping(connection, book_id, header_signature(plan.headers), import_mapping_text(spec.mapping),
                              clock));
   OV_TRY(insert_audit_log(connection, book_id, "import_batch", batch_id, "IMPORT", plan.file.name, clock));

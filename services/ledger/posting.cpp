@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/entry_snapshot.h"
 #include "services/ledger/links.h"
+#include "services/ledger/posting_reads.h"
 #include "storage/db.h"
 #include "storage/error.h"
 #include "storage/repo/accounts.h"
@@ -57,11 +58,11 @@ Result<std::optional<Twin>> interbook_twin(Connection& connection, std::int64_t 
 
 // Each line must name an account of the book exactly as it is stored, so that
 // a draft built from stale or foreign references cannot slip through.
-Status check_account_refs(Connection& connection, std::int64_t book_id, const EntryDraft& draft) {
+Status check_account_refs(PostingReads& reads, const EntryDraft& draft) {
   std::vector<std::int64_t> checked;
   for (const Line& line : draft.lines) {
     if (std::ranges::find(checked, line.account.id) != checked.end()) continue;
-    const Account stored = OV_TRY(load_account(connection, book_id, line.account.id));
+    const Account stored = OV_TRY(reads.account(line.account.id));
     if (account_ref(stored) != line.account) {
       return fail(with_param(AppError::integrity("account_ref_mismatch"), "account", std::to_string(stored.id)));
     }
@@ -168,6 +169,14 @@ Status check_refund_after_restore(Connection& connection, std::int64_t book_id, 
 Result<PostingResult> post_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
                                  std::optional<std::string_view> idempotency_key) {
   const Book book = OV_TRY(load_book(connection, book_id));
+  PostingReads reads(connection, book_id, PostingReads::Mode::Direct);
+  return post_entry(reads, book, draft, idempotency_key);
+}
+
+Result<PostingResult> post_entry(PostingReads& reads, const Book& book, const EntryDraft& draft,
+                                 std::optional<std::string_view> idempotency_key, PendingLedgerVolume* run_volume) {
+  Connection& connection = reads.connection();
+  const std::int64_t book_id = book.id;
   OV_TRY(draft.validate(book.base_currency));
   return unit_of_work(connection, [&]() -> Result<PostingResult> {
     if (idempotency_key) {
@@ -181,9 +190,11 @@ Result<PostingResult> post_entry(Connection& connection, std::int64_t book_id, c
         return PostingResult{.entry_id = *earlier, .duplicate = true};
       }
     }
-    OV_TRY(check_account_refs(connection, book_id, draft));
-    const std::int64_t id =
-        OV_TRY(explained(connection, book_id, draft, insert_entry(connection, book_id, draft, idempotency_key)));
+    OV_TRY(check_account_refs(reads, draft));
+    const std::int64_t id = OV_TRY(explained(connection, book_id, draft,
+                                             run_volume ? insert_entry(connection, book_id, draft, idempotency_key,
+                                                                       *run_volume)
+                                                        : insert_entry(connection, book_id, draft, idempotency_key)));
     return PostingResult{.entry_id = id, .duplicate = false};
   });
 }
@@ -196,7 +207,8 @@ Status revise_entry(Connection& connection, std::int64_t book_id, std::int64_t e
     const StoredEntry entry = OV_TRY(load_entry(connection, book_id, entry_id));
     if (entry.status != EntryStatus::Posted) return fail(AppError::business_rule("entry_not_editable"));
     if (entry.kind != draft.kind) return fail(AppError::business_rule("entry_kind_is_fixed"));
-    OV_TRY(check_account_refs(connection, book_id, draft));
+    PostingReads reads(connection, book_id, PostingReads::Mode::Direct);
+    OV_TRY(check_account_refs(reads, draft));
     OV_TRY(change_ledger_volume(connection, OV_TRY(volume_of(connection, book_id, draft.lines)),
                                OV_TRY(volume_of(connection, book_id, entry.lines))));
 

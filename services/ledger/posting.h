@@ -13,6 +13,8 @@
 namespace ov {
 
 class Connection;
+class PendingLedgerVolume;
+class PostingReads;
 struct Book;
 
 struct PostingResult {
@@ -30,6 +32,12 @@ struct PostingResult {
 // (account_not_found, account_ref_mismatch), then inserts and posts it.
 Result<PostingResult> post_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
                                  std::optional<std::string_view> idempotency_key);
+
+// The same for the book already loaded, reading accounts through `reads`;
+// inside a run of postings, with the run's ledger volume.
+Result<PostingResult> post_entry(PostingReads& reads, const Book& book, const EntryDraft& draft,
+                                 std::optional<std::string_view> idempotency_key,
+                                 PendingLedgerVolume* run_volume = nullptr);
 
 // Replaces a posted entry's header and lines by the draft's, keeping the old
 // state as a revision snapshot with the reason. entry_not_editable unless

@@ -13,6 +13,7 @@
 #include "core/money.h"
 #include "services/ledger/foreign_cost.h"
 #include "services/ledger/links.h"
+#include "services/ledger/posting_reads.h"
 #include "services/ledger/rate_text.h"
 #include "services/ledger/refs.h"
 #include "services/planning/recurring_input.h"
@@ -24,6 +25,7 @@
 #include "storage/repo/cards_parties.h"
 #include "storage/repo/debts_loans.h"
 #include "storage/repo/entries.h"
+#include "storage/repo/ledger_volume.h"
 
 namespace ov {
 namespace {
@@ -66,15 +68,15 @@ struct BuiltTransaction {
   Amount base_amount = 0;
 };
 
-Result<AccountRef> category_ref(Connection& connection, std::int64_t book_id, bool income, std::int64_t id) {
-  const Account category = OV_TRY(load_account(connection, book_id, id));
+Result<AccountRef> category_ref(PostingReads& reads, bool income, std::int64_t id) {
+  const Account category = OV_TRY(reads.account(id));
   const AccountSubtype wanted = income ? AccountSubtype::IncomeCategory : AccountSubtype::ExpenseCategory;
   if (category.is_system || category.subtype != wanted) return fail(AppError::validation("category_mismatch"));
   return account_ref(category);
 }
 
-Result<AccountRef> money_ref(Connection& connection, std::int64_t book_id, bool income, std::int64_t id) {
-  const Account account = OV_TRY(load_account(connection, book_id, id));
+Result<AccountRef> money_ref(PostingReads& reads, bool income, std::int64_t id) {
+  const Account account = OV_TRY(reads.account(id));
   const bool kind_ok = account.subtype == AccountSubtype::Cash || account.subtype == AccountSubtype::Bank ||
                        (!income && account.subtype == AccountSubtype::CreditCard);
   if (account.is_system || !kind_ok) return fail(AppError::validation("invalid_account_kind"));
@@ -88,26 +90,27 @@ Result<AccountRef> deferred_ref(Connection& connection, std::int64_t book_id, bo
 
 // `excluded` is the entry being edited, left out of the holding its money
 // account had before.
-Result<BuiltTransaction> build_transaction(Connection& connection, const Book& book, bool income,
+Result<BuiltTransaction> build_transaction(PostingReads& reads, const Book& book, bool income,
                                            const NewTransaction& input, std::optional<std::int64_t> excluded) {
+  Connection& connection = reads.connection();
   BuiltTransaction built;
-  const AccountRef category = OV_TRY(category_ref(connection, book.id, income, input.category_id));
+  const AccountRef category = OV_TRY(category_ref(reads, income, input.category_id));
   if (input.deferred) {
     if (!input.party_id) return fail(AppError::validation("party_required"));
     built.money = OV_TRY(deferred_ref(connection, book.id, income));
   } else {
-    built.money = OV_TRY(money_ref(connection, book.id, income, input.account_id));
+    built.money = OV_TRY(money_ref(reads, income, input.account_id));
   }
 
-  const Amount amount = OV_TRY(parse_positive_amount(connection, built.money.currency, input.amount));
+  const Amount amount = OV_TRY(reads.positive_amount(built.money.currency, input.amount));
   const bool foreign = built.money.currency != book.base_currency;
   std::optional<Micro> rate;
   if (foreign) {
     if (blank(input.rate)) return fail(AppError::validation("exchange_rate_required"));
     if (input.vat) return fail(AppError::validation("vat_not_supported_for_foreign"));
     rate = OV_TRY(parse_exchange_rate(*input.rate));
-    const MinorDigits from = OV_TRY(currency_minor_digits(connection, built.money.currency));
-    const MinorDigits to = OV_TRY(currency_minor_digits(connection, book.base_currency));
+    const MinorDigits from = OV_TRY(reads.minor_digits(built.money.currency));
+    const MinorDigits to = OV_TRY(reads.minor_digits(book.base_currency));
     built.base_amount = OV_TRY(convert_at_rate(amount, *rate, from, to));
     if (built.base_amount < 1) return fail(AppError::validation("amount_must_be_positive"));
   } else {
@@ -201,13 +204,17 @@ Result<const StoredEntry*> refundable_original(const StoredEntry& entry) {
 
 }  // namespace
 
-Result<PostingResult> post_transaction(Connection& connection, std::int64_t book_id, bool income,
-                                       const NewTransaction& input) {
-  const Book book = OV_TRY(load_book(connection, book_id));
+namespace {
+
+Result<PostingResult> post_built_transaction(PostingReads& reads, const Book& book, bool income,
+                                             const NewTransaction& input, PendingLedgerVolume* run_volume) {
+  Connection& connection = reads.connection();
+  const std::int64_t book_id = book.id;
   return unit_of_work(connection, [&]() -> Result<PostingResult> {
-    const BuiltTransaction built = OV_TRY(build_transaction(connection, book, income, input, std::nullopt));
+    const BuiltTransaction built = OV_TRY(build_transaction(reads, book, income, input, std::nullopt));
     OV_TRY(check_installments(input, built.money));
-    const PostingResult posted = OV_TRY(post_entry(connection, book_id, built.draft, key_of(input.idempotency_key)));
+    const PostingResult posted =
+        OV_TRY(post_entry(reads, book, built.draft, key_of(input.idempotency_key), run_volume));
     if (posted.duplicate) return posted;
     if (input.deferred) OV_TRY(upsert_debt_due_date(connection, book_id, posted.entry_id, input.deferred->due_date));
     const std::int64_t count = input.installments.value_or(0);
@@ -216,6 +223,37 @@ Result<PostingResult> post_transaction(Connection& connection, std::int64_t book
     return posted;
   });
 }
+
+}  // namespace
+
+Result<PostingResult> post_transaction(Connection& connection, std::int64_t book_id, bool income,
+                                       const NewTransaction& input) {
+  const Book book = OV_TRY(load_book(connection, book_id));
+  PostingReads reads(connection, book_id, PostingReads::Mode::Direct);
+  return post_built_transaction(reads, book, income, input, nullptr);
+}
+
+Result<TransactionRun> TransactionRun::start(Connection& connection, std::int64_t book_id) {
+  Book book = OV_TRY(load_book(connection, book_id));
+  PendingLedgerVolume volume = OV_TRY(PendingLedgerVolume::read(connection));
+  return TransactionRun(std::move(book), PostingReads(connection, book_id, PostingReads::Mode::Remembered),
+                        std::move(volume));
+}
+
+TransactionRun::TransactionRun(Book book, PostingReads reads, PendingLedgerVolume volume)
+    : book_(std::move(book)), reads_(std::move(reads)), volume_(std::move(volume)) {}
+TransactionRun::TransactionRun(TransactionRun&&) noexcept = default;
+TransactionRun::~TransactionRun() = default;
+
+Result<PostingResult> TransactionRun::post(bool income, const NewTransaction& input) {
+  return post_built_transaction(reads_, book_, income, input, &volume_);
+}
+
+Result<MinorDigits> TransactionRun::minor_digits(std::string_view currency_code) {
+  return reads_.minor_digits(currency_code);
+}
+
+Status TransactionRun::finish() { return volume_.write(reads_.connection()); }
 
 Result<TransactionDetail> load_transaction(Connection& connection, std::int64_t book_id, std::int64_t entry_id) {
   const Book book = OV_TRY(load_book(connection, book_id));
@@ -291,7 +329,8 @@ Status revise_transaction(Connection& connection, std::int64_t book_id, std::int
     if (was_deferred && input.party_id != entry.party_id) return fail(AppError::business_rule("debt_party_is_fixed"));
 
     const bool income = entry.kind == EntryKind::Income;
-    const BuiltTransaction built = OV_TRY(build_transaction(connection, book, income, input, entry_id));
+    PostingReads reads(connection, book_id, PostingReads::Mode::Direct);
+    const BuiltTransaction built = OV_TRY(build_transaction(reads, book, income, input, entry_id));
     OV_TRY(check_installments(input, built.money));
     if (was_deferred) {
       auto debt = load_debt(connection, book_id, entry_id);
@@ -332,7 +371,8 @@ Result<PostingResult> create_refund(Connection& connection, std::int64_t book_id
     } else if (off_debt) {
       account = money.account;
     } else {
-      account = OV_TRY(money_ref(connection, book_id, income, input.account_id));
+      PostingReads reads(connection, book_id, PostingReads::Mode::Direct);
+      account = OV_TRY(money_ref(reads, income, input.account_id));
       if (account.currency != book.base_currency) return fail(AppError::validation("invalid_account_kind"));
     }
 

@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/amount.h"
 #include "core/date.h"
 #include "core/error.h"
 #include "services/ledger/posting.h"
+#include "services/ledger/posting_reads.h"
 #include "services/ledger/records.h"
+#include "storage/repo/books.h"
+#include "storage/repo/ledger_volume.h"
 
 namespace ov {
 
@@ -56,6 +60,31 @@ struct TransactionDetail {
 // and money lines, or on credit against the book's receivables or payables.
 Result<PostingResult> post_transaction(Connection& connection, std::int64_t book_id, bool income,
                                        const NewTransaction& input);
+
+// Posts a run of income and expense transactions of one book inside the
+// caller's unit of work (an import's rows), each exactly as post_transaction
+// posts it, while reading the book, every account the rows name and every
+// currency's digits once for the run and keeping the ledger volume in
+// memory. finish() stores the volume and must succeed before the unit
+// commits; nothing else may post to the database while the run lasts.
+class TransactionRun {
+ public:
+  static Result<TransactionRun> start(Connection& connection, std::int64_t book_id);
+  TransactionRun(TransactionRun&&) noexcept;
+  TransactionRun& operator=(TransactionRun&&) = delete;
+  ~TransactionRun();
+
+  Result<PostingResult> post(bool income, const NewTransaction& input);
+  // currency_minor_digits, read once for the run.
+  Result<MinorDigits> minor_digits(std::string_view currency_code);
+  Status finish();
+
+ private:
+  TransactionRun(Book book, PostingReads reads, PendingLedgerVolume volume);
+  Book book_;
+  PostingReads reads_;
+  PendingLedgerVolume volume_;
+};
 
 Result<TransactionDetail> load_transaction(Connection& connection, std::int64_t book_id, std::int64_t entry_id);
 

@@ -65,7 +65,7 @@ Status require_changed_account(Connection& connection) {
 }  // namespace
 
 Result<Account> load_account(Connection& connection, std::int64_t book_id, std::int64_t account_id) {
-  Statement statement = OV_TRY(connection.prepare(kLoadAccount));
+  Statement statement = OV_TRY(connection.prepare_cached(kLoadAccount));
   statement.bind_int64(1, account_id).bind_int64(2, book_id);
   if (!OV_TRY(statement.step())) return fail(account_not_found());
   return read_account_row(statement);
@@ -130,8 +130,8 @@ AccountRef account_ref(const Account& account) {
 }
 
 Result<Currency> load_currency(Connection& connection, std::string_view code) {
-  Statement statement =
-      OV_TRY(connection.prepare("SELECT code, name, symbol, minor_digits, kind FROM currencies WHERE code = ?1"));
+  Statement statement = OV_TRY(
+      connection.prepare_cached("SELECT code, name, symbol, minor_digits, kind FROM currencies WHERE code = ?1"));
   statement.bind_text(1, code);
   if (!OV_TRY(statement.step())) {
     return fail(with_param(AppError::validation("unknown_currency"), "code", code));

@@ -94,7 +94,8 @@ constexpr std::array<std::string_view, 27> kDeleteStatements = {
 }  // namespace
 
 Result<Book> load_book(Connection& connection, std::int64_t book_id) {
-  Statement statement = OV_TRY(connection.prepare(book_query(" FROM books WHERE id = ?1")));
+  static const std::string kLoadBook = book_query(" FROM books WHERE id = ?1");
+  Statement statement = OV_TRY(connection.prepare_cached(kLoadBook));
   statement.bind_int64(1, book_id);
   OV_TRY(statement.step_row());
   return read_book_row(statement);

@@ -12,7 +12,10 @@ Result<MinorDigits> currency_minor_digits(Connection& connection, std::string_vi
 }
 
 Result<Amount> parse_positive_amount(Connection& connection, std::string_view currency_code, std::string_view text) {
-  const MinorDigits digits = OV_TRY(currency_minor_digits(connection, currency_code));
+  return parse_positive_amount(OV_TRY(currency_minor_digits(connection, currency_code)), text);
+}
+
+Result<Amount> parse_positive_amount(MinorDigits digits, std::string_view text) {
   const ParsedAmount parsed = OV_TRY(parse_amount(text, digits));
   if (parsed.minor <= 0) return fail(AppError::validation("amount_must_be_positive"));
   return parsed.minor;

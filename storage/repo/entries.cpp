@@ -122,10 +122,11 @@ Result<EntryStatus> parse_entry_status(std::string_view text) {
   return fail(AppError::integrity("invalid_entry_status"));
 }
 
-Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
-                                  std::optional<std::string_view> idempotency_key, const Clock& clock) {
-  const std::string created_at = OV_TRY(now_timestamp(clock));
-  OV_TRY(change_ledger_volume(connection, OV_TRY(volume_of(connection, book_id, draft.lines)), {}));
+namespace {
+
+// insert_entry once the ledger volume holds the entry's lines.
+Result<std::int64_t> write_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
+                                 std::optional<std::string_view> idempotency_key, const std::string& created_at) {
   {
     Statement insert = OV_TRY(connection.prepare_cached(kInsertEntry));
     insert.bind_int64(1, book_id)
@@ -148,6 +149,23 @@ Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, 
   post.bind_int64(1, entry_id);
   OV_TRY(post.run());
   return entry_id;
+}
+
+}  // namespace
+
+Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
+                                  std::optional<std::string_view> idempotency_key, const Clock& clock) {
+  const std::string created_at = OV_TRY(now_timestamp(clock));
+  OV_TRY(change_ledger_volume(connection, OV_TRY(volume_of(connection, book_id, draft.lines)), {}));
+  return write_entry(connection, book_id, draft, idempotency_key, created_at);
+}
+
+Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
+                                  std::optional<std::string_view> idempotency_key, PendingLedgerVolume& volume,
+                                  const Clock& clock) {
+  const std::string created_at = OV_TRY(now_timestamp(clock));
+  OV_TRY(volume.add(connection, OV_TRY(volume_of(connection, book_id, draft.lines))));
+  return write_entry(connection, book_id, draft, idempotency_key, created_at);
 }
 
 Status insert_entry_lines(Connection& connection, std::int64_t book_id, std::int64_t entry_id, Date entry_date,

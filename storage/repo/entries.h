@@ -20,6 +20,7 @@
 namespace ov {
 
 class Connection;
+class PendingLedgerVolume;
 
 enum class EntryStatus : std::uint8_t {
   Draft = 0,   // being written; shown in no report
@@ -49,6 +50,10 @@ struct StoredEntry : EntryDraft {
 // the CREATE audit row. Returns the new entry's id.
 Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
                                   std::optional<std::string_view> idempotency_key,
+                                  const Clock& clock = system_clock());
+// The same inside a run of postings whose ledger volume is kept in `volume`.
+Result<std::int64_t> insert_entry(Connection& connection, std::int64_t book_id, const EntryDraft& draft,
+                                  std::optional<std::string_view> idempotency_key, PendingLedgerVolume& volume,
                                   const Clock& clock = system_clock());
 
 // Appends the lines numbered from 1 in list order; the entry must be a draft.

@@ -217,8 +217,10 @@ Result<LedgerVolume> ledger_volume(Connection& connection) {
   return volume;
 }
 
-Status change_ledger_volume(Connection& connection, const LedgerVolume& added, const LedgerVolume& removed) {
-  const LedgerVolume before = OV_TRY(ledger_volume(connection));
+namespace {
+
+Result<LedgerVolume> changed_volume(Connection& connection, const LedgerVolume& before, const LedgerVolume& added,
+                                    const LedgerVolume& removed) {
   const auto change = [](__int128 value, __int128 plus, __int128 minus) {
     return saturated_sum(std::max<__int128>(0, value - minus), plus);
   };
@@ -230,9 +232,35 @@ Status change_ledger_volume(Connection& connection, const LedgerVolume& added, c
   const bool grows = volume.debit > before.debit || volume.foreign > before.foreign ||
                      volume.planned > before.planned || volume.valued > before.valued || volume.output > before.output;
   if (grows && !OV_TRY(volume_fits(connection, volume))) return fail(AppError::amount_overflow());
+  return volume;
+}
+
+Status store_volume(Connection& connection, const LedgerVolume& volume) {
   Statement write = OV_TRY(connection.prepare_cached(kWrite));
   write.bind_text(1, volume_text(volume));
   return write.run();
+}
+
+}  // namespace
+
+Status change_ledger_volume(Connection& connection, const LedgerVolume& added, const LedgerVolume& removed) {
+  return store_volume(connection,
+                      OV_TRY(changed_volume(connection, OV_TRY(ledger_volume(connection)), added, removed)));
+}
+
+Result<PendingLedgerVolume> PendingLedgerVolume::read(Connection& connection) {
+  return PendingLedgerVolume(OV_TRY(ledger_volume(connection)));
+}
+
+Status PendingLedgerVolume::add(Connection& connection, const LedgerVolume& added) {
+  volume_ = OV_TRY(changed_volume(connection, volume_, added, {}));
+  changed_ = true;
+  return {};
+}
+
+Status PendingLedgerVolume::write(Connection& connection) const {
+  if (!changed_) return {};
+  return store_volume(connection, volume_);
 }
 
 Result<LedgerVolume> entry_volume(Connection& connection, std::int64_t entry_id) {

@@ -60,6 +60,24 @@ Result<LedgerVolume> ledger_volume(Connection& connection);
 // the result leaves the bound. Runs inside the caller's unit of work.
 Status change_ledger_volume(Connection& connection, const LedgerVolume& added, const LedgerVolume& removed);
 
+// The volume through a run of postings in one unit of work (an import's
+// rows): read once, changed in memory under the same bound as
+// change_ledger_volume, and stored by write(), which must come before the
+// unit commits. The run's other writers of posted lines must not change the
+// volume meanwhile.
+class PendingLedgerVolume {
+ public:
+  static Result<PendingLedgerVolume> read(Connection& connection);
+  // amount_overflow as change_ledger_volume refuses it; nothing changes then.
+  Status add(Connection& connection, const LedgerVolume& added);
+  Status write(Connection& connection) const;
+
+ private:
+  explicit PendingLedgerVolume(const LedgerVolume& volume) : volume_(volume) {}
+  LedgerVolume volume_;
+  bool changed_ = false;
+};
+
 // The volume of the lines of one entry whatever its status, or of all that
 // one book holds: its posted lines, its plans and its outputs.
 Result<LedgerVolume> entry_volume(Connection& connection, std::int64_t entry_id);

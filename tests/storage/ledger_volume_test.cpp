@@ -124,6 +124,30 @@ TEST_F(LedgerVolumeTest, EveryChangeOfPostedLinesKeepsTheSumAndTheBoundHolds) {
   EXPECT_TRUE(expense(60).has_value());
 }
 
+// A run of postings keeps the volume in memory: the same bound refuses the
+// row that would cross it, and what is stored at the end is the sum.
+TEST_F(LedgerVolumeTest, ARunOfPostingsStoresTheVolumeOnceUnderTheSameBound) {
+  ASSERT_TRUE(expense(kMax - 100).has_value());
+  const std::string before = query_text(c, "SELECT value FROM settings WHERE key = 'ledger.volume'");
+  const Status run = unit_of_work(c, [&]() -> Status {
+    PendingLedgerVolume volume = OV_TRY(PendingLedgerVolume::read(c));
+    auto row = [&](Amount amount) {
+      return insert_entry(c, b.id, two_line_draft(EntryKind::Expense, date_of("2026-02-01"), b.expense, b.cash, amount),
+                          std::nullopt, volume);
+    };
+    OV_TRY(row(60));
+    OV_TRY(row(40));
+    EXPECT_EQ(query_text(c, "SELECT value FROM settings WHERE key = 'ledger.volume'"), before) << "stored only at the end";
+    const std::int64_t entries_at_bound = entries();
+    EXPECT_EQ(row(1).error(), AppError::validation("amount_overflow"));
+    EXPECT_EQ(entries(), entries_at_bound) << "the refused row wrote nothing";
+    return volume.write(c);
+  });
+  ASSERT_TRUE(run.has_value()) << run.error().code;
+  EXPECT_EQ(ledger_volume(c).value(), summed());
+  EXPECT_EQ(ledger_volume(c).value().debit, kMax);
+}
+
 TEST_F(LedgerVolumeTest, ForeignAmountsHaveABoundOfTheirOwn) {
   ASSERT_TRUE(dollar_opening(kMax - 5).has_value());
   ASSERT_TRUE(dollar_opening(5).has_value());

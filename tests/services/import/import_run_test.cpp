@@ -4,12 +4,16 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "import_fixture.h"
 #include "services/import/run.h"
 #include "services/ledger_fixture.h"
 #include "storage/backup/backup_file.h"
+#include "storage/repo/ledger_volume.h"
 
 namespace ov::testing {
 namespace {
@@ -39,11 +43,11 @@ class ImportRunTest : public ImportFixture {
     return n;
   }
 
-  std::string rows_of(int n, std::string_view account = "Kasa") {
+  std::string rows_of(int n, std::string_view account = "Kasa", std::string_view text = "satır") {
     std::vector<std::string> lines = {"Tarih;Tutar;Hesap;Kategori;Açıklama"};
     for (int i = 1; i <= n; ++i)
-      lines.push_back("01.02.2024;-" + std::to_string(i) + ";" + std::string(account) + ";Market;satır " +
-                      std::to_string(i));
+      lines.push_back("01.02.2024;-" + std::to_string(i) + ";" + std::string(account) + ";Market;" +
+                      std::string(text) + " " + std::to_string(i));
     return write_csv("kasa.csv", lines);
   }
 
@@ -161,21 +165,50 @@ TEST_F(ImportRunTest, AFailedRowLeavesOnlyTheBackup) {
 
 // The rows share the run's one savepoint: no nested savepoint per row, whose
 // journal would grow with every row while the run's transaction is open.
-TEST_F(ImportRunTest, RowsArePostedUnderTheRunsOneSavepoint) {
+// Each row writes its own entry; the book, the accounts, the currency and
+// the ledger volume are read and written once for the run, however many
+// rows it has.
+TEST_F(ImportRunTest, RowsArePostedUnderTheRunsOneSavepointAndReadTheirAccountsOnce) {
   struct Counter {
-    static int on_statement(unsigned, void* self, void* statement, void*) {
+    std::map<std::string, int> by_start;
+    static int on_statement(unsigned, void* self, void* statement, void* expanded) {
       const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-      if (sql != nullptr && std::string_view(sql).starts_with("SAVEPOINT")) ++*static_cast<int*>(self);
+      // A trigger's program is reported under the statement that fired it.
+      if (sql == nullptr || std::string_view(static_cast<const char*>(expanded)).starts_with("--")) return 0;
+      const std::string_view text(sql);
+      for (auto& [part, n] : static_cast<Counter*>(self)->by_start) n += text.find(part) != std::string_view::npos;
       return 0;
     }
   };
-  int savepoints = 0;
-  sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, &Counter::on_statement, &savepoints);
-  auto result = run(spec_for(rows_of(40), basic_));
-  sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
-  ASSERT_TRUE(result.has_value()) << result.error().code;
-  EXPECT_EQ(result->imported, 40u);
-  EXPECT_EQ(savepoints, 1);
+  const std::vector<std::string> once_per_run = {"FROM books WHERE id", "FROM accounts WHERE id",
+                                                 "FROM currencies WHERE code", "'ledger.volume'"};
+  std::map<std::string, int> first;
+  for (const int rows : {40, 80}) {
+    Counter counter;
+    for (const std::string& part : once_per_run) counter.by_start[part] = 0;
+    counter.by_start["SAVEPOINT"] = 0;
+    counter.by_start["INSERT INTO entries"] = 0;
+    sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, &Counter::on_statement, &counter);
+    auto result = run(spec_for(rows_of(rows, "Kasa", "run of " + std::to_string(rows)), basic_));
+    sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+    ASSERT_TRUE(result.has_value()) << result.error().code;
+    EXPECT_EQ(result->imported, static_cast<std::uint64_t>(rows));
+    EXPECT_EQ(counter.by_start["SAVEPOINT"], 1) << rows;
+    EXPECT_EQ(counter.by_start["INSERT INTO entries"], rows);
+    for (const std::string& part : once_per_run) {
+      if (first.contains(part)) {
+        EXPECT_EQ(counter.by_start[part], first[part]) << part << " grows with the rows";
+      } else {
+        first[part] = counter.by_start[part];
+      }
+    }
+  }
+  // What the run kept in memory is what the lines sum to.
+  const LedgerVolume stored = ledger_volume(db()).value();
+  exec_or_throw(db(), "DELETE FROM settings WHERE key = 'ledger.volume'");
+  const LedgerVolume summed = ledger_volume(db()).value();
+  EXPECT_TRUE(stored == summed) << "stored debit " << static_cast<std::int64_t>(stored.debit) << ", summed "
+                                << static_cast<std::int64_t>(summed.debit);
 }
 
 // The backup before an import is the way back from it: two imports in one
