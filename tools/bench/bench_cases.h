@@ -25,6 +25,9 @@ struct Measured {
 struct BenchSettings {
   bool journal_tools = false;  // compare the reports with ledger and hledger
   bool quick = false;          // one call per case: a smoke run, not a measurement
+  // The groups of cases to run (lists, pages, dashboard, accounts, reports,
+  // posting, import); empty runs them all.
+  std::vector<std::string> groups;
 };
 
 class BenchRun {
@@ -35,6 +38,11 @@ class BenchRun {
 
   // Runs every case, printing one line each as it finishes.
   std::vector<Measured> measure_all();
+
+  // The import case's run of one file into one book, made in a process of
+  // its own so that what it holds in memory is the run's and the open
+  // database's alone; prints one line for the parent process to read.
+  void import_run_alone(std::int64_t book_id, const std::filesystem::path& file);
 
  private:
   struct State;

@@ -8,6 +8,7 @@
 //   orvanta-bench --generate N --data-dir DIR   write a generated book of N
 //                                               entries into the data folder DIR
 //   orvanta-bench [--large] [--sizes N,N,..] [--cache DIR] [--no-journal-tools]
+//                 [--cases GROUP,..]            only these groups of cases
 //   orvanta-bench --smoke                       every case once on a tiny book
 //
 // --cache keeps the generated data folders under DIR/N and reuses them.
@@ -64,7 +65,19 @@ struct Options {
   std::vector<std::int64_t> sizes = {10'000, 100'000};
   bool journal_tools = true;
   bool smoke = false;
+  std::vector<std::string> groups;
 };
+
+std::vector<std::string> split_list(const std::string& list) {
+  std::vector<std::string> parts;
+  for (std::size_t pos = 0; pos < list.size();) {
+    std::size_t comma = list.find(',', pos);
+    if (comma == std::string::npos) comma = list.size();
+    parts.push_back(list.substr(pos, comma - pos));
+    pos = comma + 1;
+  }
+  return parts;
+}
 
 Options parse_options(int argc, char** argv) {
   Options o;
@@ -84,13 +97,9 @@ Options parse_options(int argc, char** argv) {
       o.sizes = {10'000, 100'000, 1'000'000};
     } else if (arg == "--sizes") {
       o.sizes.clear();
-      std::string list = value(i);
-      for (std::size_t pos = 0; pos < list.size();) {
-        std::size_t comma = list.find(',', pos);
-        if (comma == std::string::npos) comma = list.size();
-        o.sizes.push_back(std::stoll(list.substr(pos, comma - pos)));
-        pos = comma + 1;
-      }
+      for (const std::string& size : split_list(value(i))) o.sizes.push_back(std::stoll(size));
+    } else if (arg == "--cases") {
+      o.groups = split_list(value(i));
     } else if (arg == "--smoke") {
       o.smoke = true;
       o.sizes = {300};
@@ -101,6 +110,7 @@ Options parse_options(int argc, char** argv) {
       std::printf(
           "usage: orvanta-bench --generate N --data-dir DIR\n"
           "       orvanta-bench [--large] [--sizes N,N,...] [--cache DIR] [--no-journal-tools]\n"
+          "                     [--cases lists,pages,dashboard,accounts,reports,posting,import]\n"
           "       orvanta-bench --smoke   (every case once on a tiny book: a check, not a measurement)\n");
       std::exit(0);
     } else {
@@ -157,6 +167,12 @@ double slope(double cost_small, double cost_large, double size_small, double siz
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--import-run") {
+    // The import case's child: --import-run DATA_DIR BOOK_ID FILE
+    BenchRun run(argv[2], last_day(), BenchSettings{});
+    run.import_run_alone(std::stoll(argv[3]), argv[4]);
+    return 0;
+  }
   const Options o = parse_options(argc, argv);
   if (o.generate) {
     if (!o.data_dir) die("--generate needs --data-dir");
@@ -171,7 +187,7 @@ int main(int argc, char** argv) {
     const Folder folder = folder_for(o, size);
     std::printf("\n== %lld entries\n", static_cast<long long>(size));
     BenchRun run(folder.dir, last_day(),
-                 BenchSettings{.journal_tools = o.journal_tools && size == 100'000, .quick = o.smoke});
+                 BenchSettings{.journal_tools = o.journal_tools && size == 100'000, .quick = o.smoke, .groups = o.groups});
     for (const Measured& m : run.measure_all()) {
       if (!costs.contains(m.name)) order.push_back(m.name);
       costs[m.name][size] = m;
