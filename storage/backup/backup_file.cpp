@@ -99,38 +99,35 @@ Status snapshot_database(Connection& connection, const fs::path& snapshot) {
   return dest.close();
 }
 
-Result<std::vector<std::byte>> read_whole_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(file_error("backup_failed", "anlık kopya okunamadı: " + errno_message()));
-  std::vector<std::byte> bytes;
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (!ec) bytes.reserve(size);
-  std::array<char, 64 * 1024> buf{};
-  while (in) {
-    in.read(buf.data(), buf.size());
-    auto n = in.gcount();
-    const auto* b = reinterpret_cast<const std::byte*>(buf.data());
-    bytes.insert(bytes.end(), b, b + n);
-  }
-  if (in.bad()) return fail(file_error("backup_failed", "anlık kopya okunamadı"));
-  return bytes;
+// The snapshot deflated into a file beside it, with the digest of what it read.
+struct DeflatedSnapshot {
+  DeflatedFile file;
+  std::string sha256;
+};
+
+DeflatedSnapshot deflate_snapshot(const fs::path& snapshot, const fs::path& destination) {
+  DeflatedSnapshot deflated;
+  Sha256 digest;
+  deflated.file = deflate_file(snapshot, destination, [&](std::span<const std::byte> piece) { digest.update(piece); });
+  deflated.sha256 = digest.hex();
+  return deflated;
 }
 
-// Whether the file holds exactly these bytes, read piece by piece.
-Result<bool> file_holds(const fs::path& path, std::span<const std::byte> bytes) {
+// Whether the file still holds what was deflated: its length and digest.
+Result<bool> file_holds(const fs::path& path, const DeflatedSnapshot& deflated) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(file_error("backup_failed", "anlık kopya okunamadı: " + errno_message()));
-  std::array<char, 64 * 1024> buf{};
-  std::size_t offset = 0;
+  Sha256 digest;
+  std::uint64_t size = 0;
+  std::vector<char> buf(1 << 20);
   while (in) {
-    in.read(buf.data(), buf.size());
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
     const auto n = static_cast<std::size_t>(in.gcount());
-    if (offset + n > bytes.size() || std::memcmp(bytes.data() + offset, buf.data(), n) != 0) return false;
-    offset += n;
+    digest.update(std::as_bytes(std::span(buf.data(), n)));
+    size += n;
   }
   if (in.bad()) return fail(file_error("backup_failed", "anlık kopya okunamadı"));
-  return offset == bytes.size();
+  return size == deflated.file.uncompressed && digest.hex() == deflated.sha256;
 }
 
 void sweep_leftovers(const fs::path& folder) {
@@ -152,13 +149,13 @@ void sweep_leftovers(const fs::path& folder) {
 // Deletes its paths when the backup leaves, whatever the outcome.
 struct Cleanup {
   std::optional<fs::path> snapshot;
+  std::optional<fs::path> deflated;
   std::optional<fs::path> archive;
   ~Cleanup() {
     if (snapshot) remove_database_files(*snapshot);
-    if (archive) {
-      std::error_code ec;
-      fs::remove(*archive, ec);
-    }
+    std::error_code ec;
+    if (deflated) fs::remove(*deflated, ec);
+    if (archive) fs::remove(*archive, ec);
   }
 };
 
@@ -231,17 +228,29 @@ Status sync_folder(const fs::path& folder, std::string_view failure_code) {
   return {};
 }
 
-Status write_backup_zip(const fs::path& archive, const BackupManifest& manifest, std::span<const std::byte> database,
-                        const DeflatedEntry* deflated) {
+namespace {
+
+Status write_backup_zip(const fs::path& archive, const BackupManifest& manifest, const ZipEntrySource& database) {
   std::string text = manifest_json(manifest);
   std::array<ZipEntrySource, 2> entries = {
       ZipEntrySource{kManifestEntry, std::as_bytes(std::span(text.data(), text.size()))},
-      ZipEntrySource{kDatabaseEntry, database, deflated},
+      database,
   };
   std::string error_text;
   auto written = write_zip_archive(archive, entries, error_text);
   if (!written) log_error(kLogModule, "yedek dosyası yazılamadı", {{"error", error_text}});
   return written;
+}
+
+}  // namespace
+
+Status write_backup_zip(const fs::path& archive, const BackupManifest& manifest, std::span<const std::byte> database,
+                        const DeflatedEntry* deflated) {
+  return write_backup_zip(archive, manifest, ZipEntrySource{kDatabaseEntry, database, deflated});
+}
+
+Status write_backup_zip(const fs::path& archive, const BackupManifest& manifest, const DeflatedFile& database) {
+  return write_backup_zip(archive, manifest, ZipEntrySource{kDatabaseEntry, {}, nullptr, &database});
 }
 
 namespace {
@@ -319,29 +328,34 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   fs::remove(snapshot, ec);
 
   OV_TRY(snapshot_database(connection, snapshot));
-  std::vector<std::byte> bytes = OV_TRY(read_whole_file(snapshot));
-  DeflatedEntry deflated;
+  // The copy is deflated into a file of its own while it is checked, so that
+  // neither the database nor its deflated form is ever held in memory.
+  const fs::path deflated_path = folder / (".yedek-" + stamp + "-" + std::to_string(::getpid()) + ".deflate");
+  cleanup.deflated = deflated_path;
+  DeflatedSnapshot deflated;
   Result<SnapshotFacts> checked = fail(corrupt());
   {
     std::jthread deflater;
     try {
       deflater = std::jthread([&]() noexcept {
         try {
-          deflated = deflate_entry(bytes);
+          deflated = deflate_snapshot(snapshot, deflated_path);
         } catch (const std::bad_alloc&) {
-          deflated.ok = false;  // deflated again below
+          deflated.file.ok = false;  // deflated again below
         }
       });
     } catch (const std::system_error&) {
-      // No thread: the bytes are deflated below, after the check.
+      // No thread: the copy is deflated below, after the check.
     }
     checked = verify_snapshot(snapshot);
   }
   SnapshotFacts facts = OV_TRY(std::move(checked));
   // Should the check have written to the copy after all, what it left is what counts.
-  const bool unchanged = OV_TRY(file_holds(snapshot, bytes));
-  if (!unchanged) bytes = OV_TRY(read_whole_file(snapshot));
-  if (!unchanged || !deflated.ok) deflated = deflate_entry(bytes);
+  if (!deflated.file.ok || !OV_TRY(file_holds(snapshot, deflated))) deflated = deflate_snapshot(snapshot, deflated_path);
+  if (!deflated.file.ok) {
+    log_error(kLogModule, "yedek dosyası yazılamadı", {{"error", deflated.file.error}});
+    return fail(AppError::environment("backup_failed"));
+  }
 
   BackupManifest manifest;
   manifest.format = kBackupFormat;
@@ -351,24 +365,31 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   manifest.entry_count = facts.entry_count;
   manifest.created_at = OV_TRY(now_timestamp(clock));
   manifest.reason = std::string(reason);
-  manifest.database_bytes = bytes.size();
-  manifest.database_sha256 = sha256_hex(bytes);
+  manifest.database_bytes = deflated.file.uncompressed;
+  manifest.database_sha256 = deflated.sha256;
 
   fs::path archive = final_path;
   archive += ".tmp";
   cleanup.archive = archive;
-  OV_TRY(write_backup_zip(archive, manifest, bytes, &deflated));
+  OV_TRY(write_backup_zip(archive, manifest, deflated.file));
 
-  // The read-back compares piece by piece against what was meant to be written.
+  // The read-back compares piece by piece against the checked copy on disk.
+  std::ifstream original(snapshot, std::ios::binary);
+  if (!original) return fail(file_error("backup_failed", "anlık kopya okunamadı: " + errno_message()));
+  std::vector<char> expected;
   std::uint64_t offset = 0;
   bool same = true;
   auto read_back = OV_TRY(read_backup(archive, [&](std::span<const std::byte> piece) -> Status {
-    if (offset + piece.size() > bytes.size() || std::memcmp(bytes.data() + offset, piece.data(), piece.size()) != 0)
+    expected.resize(piece.size());
+    original.read(expected.data(), static_cast<std::streamsize>(piece.size()));
+    if (static_cast<std::size_t>(original.gcount()) != piece.size() ||
+        std::memcmp(expected.data(), piece.data(), piece.size()) != 0)
       same = false;
     offset += piece.size();
     return {};
   }));
-  if (!same || offset != bytes.size() || read_back != manifest) return fail(corrupt());
+  const bool at_end = original.peek() == std::ifstream::traits_type::eof();
+  if (!same || !at_end || offset != manifest.database_bytes || read_back != manifest) return fail(corrupt());
 
   for (;;) {
     ec = move_without_replacing(archive, final_path);

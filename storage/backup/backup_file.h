@@ -62,6 +62,9 @@ Result<std::int64_t> count_posted_entries(Connection& connection);
 // `deflated`, when given, is deflate_entry(database) done beforehand.
 Status write_backup_zip(const std::filesystem::path& archive, const BackupManifest& manifest,
                         std::span<const std::byte> database, const DeflatedEntry* deflated = nullptr);
+// The same with the database deflated beforehand into a file by deflate_file.
+Status write_backup_zip(const std::filesystem::path& archive, const BackupManifest& manifest,
+                        const DeflatedFile& database);
 
 // The manifest alone, without looking at its format or the database entry.
 Result<BackupManifest> read_backup_manifest(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 #include "storage/backup/zip_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -135,31 +136,31 @@ struct WrittenEntry {
   std::uint64_t local_offset = 0;
 };
 
-// One piece of a parallel deflate: raw Deflate of data[begin, end) primed
-// with the 32 KiB before it, ended by a sync flush (byte-aligned, not final)
-// or, for the last piece, by the final block. Laid end to end the pieces are
-// one valid Deflate stream, as pigz writes it.
+// One piece of a parallel deflate: raw Deflate of its bytes primed with the
+// 32 KiB before them, ended by a sync flush (byte-aligned, not final) or, for
+// the last piece, by the final block. Laid end to end the pieces are one
+// valid Deflate stream, as pigz writes it.
 struct Piece {
+  std::vector<std::byte> input;  // its bytes with the window before them, when read from a file
+  std::size_t window = 0;        // how many of those come before the piece
   std::vector<Bytef> out;
   uLong crc = 0;
   bool ok = false;
 };
 
-bool deflate_piece(std::span<const std::byte> data, std::size_t begin, std::size_t end, std::vector<Bytef>& scratch,
+// `bytes` holds `window` bytes of dictionary, then the piece's own.
+bool deflate_piece(std::span<const std::byte> bytes, std::size_t window, bool last, std::vector<Bytef>& scratch,
                    Piece& piece) {
   z_stream zs{};
   if (deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  const auto* bytes = reinterpret_cast<const Bytef*>(data.data());
+  const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
+  const std::size_t length = bytes.size() - window;
   bool ok = true;
-  if (begin > 0) {
-    const std::size_t window = std::min<std::size_t>(begin, kDeflateWindow);
-    ok = deflateSetDictionary(&zs, bytes + begin - window, static_cast<uInt>(window)) == Z_OK;
-  }
-  const bool last = end == data.size();
+  if (window > 0) ok = deflateSetDictionary(&zs, data, static_cast<uInt>(window)) == Z_OK;
   // deflateBound covers the final block; a sync flush adds at most a few bytes.
-  scratch.resize(deflateBound(&zs, static_cast<uLong>(end - begin)) + 16);
-  zs.next_in = const_cast<Bytef*>(bytes + begin);
-  zs.avail_in = static_cast<uInt>(end - begin);
+  scratch.resize(deflateBound(&zs, static_cast<uLong>(length)) + 16);
+  zs.next_in = const_cast<Bytef*>(data + window);
+  zs.avail_in = static_cast<uInt>(length);
   zs.next_out = scratch.data();
   zs.avail_out = static_cast<uInt>(scratch.size());
   const int rc = ok ? deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
@@ -167,10 +168,39 @@ bool deflate_piece(std::span<const std::byte> data, std::size_t begin, std::size
   // Only what was produced is kept until it is written.
   piece.out.assign(scratch.begin(), scratch.end() - zs.avail_out);
   deflateEnd(&zs);
-  piece.crc = crc32_z(0L, bytes + begin, end - begin);
+  piece.crc = crc32_z(0L, data + window, length);
   piece.ok = ok;
   return ok;
 }
+
+// The bytes to deflate: held in memory, or read from a file a piece at a time.
+struct DeflateSource {
+  std::uint64_t size = 0;
+  std::span<const std::byte> memory;
+  int fd = -1;
+
+  // The piece [begin, end) with up to kDeflateWindow bytes before it; the
+  // window's length goes to `window`.
+  bool read(std::uint64_t begin, std::uint64_t end, Piece& piece, std::span<const std::byte>& bytes,
+            std::size_t& window) const {
+    window = static_cast<std::size_t>(std::min<std::uint64_t>(begin, kDeflateWindow));
+    const std::uint64_t from = begin - window;
+    const auto length = static_cast<std::size_t>(end - from);
+    if (fd < 0) {
+      bytes = memory.subspan(static_cast<std::size_t>(from), length);
+      return true;
+    }
+    piece.input.resize(length);
+    for (std::size_t got = 0; got < length;) {
+      const ssize_t n = ::pread(fd, piece.input.data() + got, length - got, static_cast<off_t>(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes = piece.input;
+    return true;
+  }
+};
 
 struct Deflated {
   bool ok = false;
@@ -178,64 +208,128 @@ struct Deflated {
   std::uint64_t compressed = 0;
 };
 
-// Deflates `data` in pieces, on several threads when there is more than one,
-// and hands the pieces to `take` in order as they come; a machine that cannot
-// start a thread gets it all done on this one. Stops handing on at the first
+// Deflates the source in pieces, on several threads when there is more than
+// one, and hands each piece's output and its own input bytes to `take` in
+// order as they come; a machine that cannot start a thread gets it all done
+// on this one. No thread runs more than a few pieces ahead of `take`, so
+// what is held at once is bounded whatever the size. Stops at the first
 // piece that failed or that `take` refused.
-Deflated deflate_in_pieces(std::span<const std::byte> data,
-                           const std::function<bool(std::span<const std::byte>)>& take) {
-  const std::size_t count = std::max<std::size_t>(1, (data.size() + kDeflatePiece - 1) / kDeflatePiece);
+Deflated deflate_in_pieces(
+    const DeflateSource& source,
+    const std::function<bool(std::span<const std::byte> compressed, std::span<const std::byte> input)>& take) {
+  const std::size_t count =
+      std::max<std::size_t>(1, static_cast<std::size_t>((source.size + kDeflatePiece - 1) / kDeflatePiece));
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t wanted = std::min({count - 1, kDeflateThreads - 1, cores - 1});
+  const std::size_t ahead = 2 * (wanted + 1);
   std::vector<Piece> pieces(count);
   std::vector<char> done(count, 0);
   std::atomic<std::size_t> next{0};
+  std::size_t taken = 0;  // guarded by mutex
+  bool stopped = false;   // guarded by mutex
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable changed;
+  auto deflate_one = [&](std::size_t i, std::vector<Bytef>& scratch) noexcept {
+    Piece& piece = pieces[i];
+    try {
+      const std::uint64_t begin = static_cast<std::uint64_t>(i) * kDeflatePiece;
+      const std::uint64_t end = std::min<std::uint64_t>(source.size, begin + kDeflatePiece);
+      std::span<const std::byte> bytes;
+      if (source.read(begin, end, piece, bytes, piece.window))
+        deflate_piece(bytes, piece.window, end == source.size, scratch, piece);
+    } catch (const std::bad_alloc&) {
+      piece.ok = false;  // reported as a failed deflate
+    }
+  };
   auto work = [&]() noexcept {
     std::vector<Bytef> scratch;
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-      try {
-        deflate_piece(data, i * kDeflatePiece, std::min(data.size(), (i + 1) * kDeflatePiece), scratch, pieces[i]);
-      } catch (const std::bad_alloc&) {
-        pieces[i].ok = false;  // reported as a failed deflate
+      bool skip = false;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stopped || i < taken + ahead; });
+        skip = stopped;
       }
+      if (!skip) deflate_one(i, scratch);
       std::lock_guard lock(mutex);
       done[i] = 1;
-      finished.notify_all();
+      changed.notify_all();
     }
   };
   std::vector<std::jthread> helpers;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t wanted = std::min({count - 1, kDeflateThreads - 1, cores - 1});
   try {
     for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(work);
   } catch (const std::system_error&) {
     // Whatever threads started share the work out between them.
   }
-  if (helpers.empty()) work();
+  // Without a helper each piece is deflated here just before it is handed
+  // on, so that this thread never waits on itself and holds one piece.
+  const bool alone = helpers.empty();
+  std::vector<Bytef> alone_scratch;
 
   Deflated result{true, 0, 0};
   uLong crc = crc32_z(0L, Z_NULL, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    {
+    if (alone) {
+      if (result.ok) deflate_one(i, alone_scratch);
+    } else {
       std::unique_lock lock(mutex);
-      finished.wait(lock, [&] { return done[i] != 0; });
+      changed.wait(lock, [&] { return done[i] != 0; });
     }
-    result.ok = result.ok && pieces[i].ok && take(std::as_bytes(std::span(pieces[i].out)));
+    Piece& piece = pieces[i];
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(source.size, (static_cast<std::uint64_t>(i) + 1) * kDeflatePiece) -
+                                 static_cast<std::uint64_t>(i) * kDeflatePiece);
     if (result.ok) {
-      result.compressed += pieces[i].out.size();
-      const std::size_t length = std::min(data.size(), (i + 1) * kDeflatePiece) - i * kDeflatePiece;
-      crc = crc32_combine(crc, pieces[i].crc, static_cast<z_off_t>(length));
+      const std::span<const std::byte> input = source.fd < 0 ? source.memory.subspan(i * kDeflatePiece, length)
+                                                             : std::span<const std::byte>(piece.input).subspan(piece.window);
+      result.ok = piece.ok && take(std::as_bytes(std::span(piece.out)), input);
     }
-    std::vector<Bytef>().swap(pieces[i].out);  // handed on: the memory goes back now
+    if (result.ok) {
+      result.compressed += piece.out.size();
+      crc = crc32_combine(crc, piece.crc, static_cast<z_off_t>(length));
+    }
+    // Handed on: the memory goes back now.
+    std::vector<Bytef>().swap(piece.out);
+    std::vector<std::byte>().swap(piece.input);
+    std::lock_guard lock(mutex);
+    taken = i + 1;
+    stopped = !result.ok;
+    changed.notify_all();
   }
   result.crc = static_cast<std::uint32_t>(crc);
   return result;
 }
 
+// The deflated stream of a file deflated beforehand, copied in as it stands.
+bool copy_deflated(OutFile& file, const DeflatedFile& deflated, std::string& error) {
+  const int fd = ::open(deflated.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno_text("sıkıştırılmış kopya açılamadı");
+    return false;
+  }
+  std::vector<std::byte> buffer(kDeflatePiece);
+  std::uint64_t copied = 0;
+  bool ok = true;
+  while (ok && copied < deflated.compressed) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || copied + static_cast<std::uint64_t>(n) > deflated.compressed) {
+      error = n < 0 ? errno_text("sıkıştırılmış kopya okunamadı") : "sıkıştırılmış kopyanın boyu değişti";
+      ok = false;
+      break;
+    }
+    ok = file.write(std::span(buffer).first(static_cast<std::size_t>(n)), error);
+    copied += static_cast<std::uint64_t>(n);
+  }
+  ::close(fd);
+  return ok;
+}
+
 bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& written, std::string& error) {
   written.name = std::string(entry.name);
   written.local_offset = file.offset();
-  written.uncompressed = entry.data.size();
+  written.uncompressed = entry.deflated_file ? entry.deflated_file->uncompressed : entry.data.size();
 
   Bytes header;
   header.u32(kLocalSignature);
@@ -258,7 +352,15 @@ bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& writt
   header.u64(0);  // compressed size, patched once known
   if (!file.write(header.view(), error)) return false;
 
-  if (entry.deflated) {
+  if (entry.deflated_file) {
+    if (!entry.deflated_file->ok) {
+      error = "deflate başarısız";
+      return false;
+    }
+    if (!copy_deflated(file, *entry.deflated_file, error)) return false;
+    written.crc = entry.deflated_file->crc;
+    written.compressed = entry.deflated_file->compressed;
+  } else if (entry.deflated) {
     if (!entry.deflated->ok || entry.deflated->uncompressed != entry.data.size()) {
       error = "deflate başarısız";
       return false;
@@ -268,10 +370,12 @@ bool write_entry(OutFile& file, const ZipEntrySource& entry, WrittenEntry& writt
     written.compressed = entry.deflated->compressed.size();
   } else {
     bool write_failed = false;
-    const Deflated deflated = deflate_in_pieces(entry.data, [&](std::span<const std::byte> piece) {
-      write_failed = !file.write(piece, error);
-      return !write_failed;
-    });
+    const Deflated deflated = deflate_in_pieces(
+        DeflateSource{.size = entry.data.size(), .memory = entry.data, .fd = -1},
+        [&](std::span<const std::byte> piece, std::span<const std::byte>) {
+          write_failed = !file.write(piece, error);
+          return !write_failed;
+        });
     if (!deflated.ok) {
       if (!write_failed) error = "deflate başarısız";
       return false;
@@ -362,13 +466,49 @@ bool write_directory(OutFile& file, const std::vector<WrittenEntry>& entries, st
 DeflatedEntry deflate_entry(std::span<const std::byte> data) {
   DeflatedEntry entry;
   entry.uncompressed = data.size();
-  const Deflated deflated = deflate_in_pieces(data, [&](std::span<const std::byte> piece) {
-    entry.compressed.insert(entry.compressed.end(), piece.begin(), piece.end());
-    return true;
-  });
+  const Deflated deflated = deflate_in_pieces(DeflateSource{.size = data.size(), .memory = data, .fd = -1},
+                                              [&](std::span<const std::byte> piece, std::span<const std::byte>) {
+                                                entry.compressed.insert(entry.compressed.end(), piece.begin(),
+                                                                        piece.end());
+                                                return true;
+                                              });
   entry.ok = deflated.ok;
   entry.crc = deflated.crc;
   return entry;
+}
+
+DeflatedFile deflate_file(const std::filesystem::path& source, const std::filesystem::path& destination,
+                          const std::function<void(std::span<const std::byte>)>& on_input) {
+  DeflatedFile result;
+  result.path = destination;
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    result.error = errno_text("anlık kopya açılamadı");
+    return result;
+  }
+  struct stat info {};
+  OutFile out;
+  if (::fstat(in, &info) != 0) {
+    result.error = errno_text("anlık kopya okunamadı");
+  } else if (out.open(destination, result.error)) {
+    result.uncompressed = static_cast<std::uint64_t>(info.st_size);
+    bool write_failed = false;
+    const Deflated deflated = deflate_in_pieces(
+        DeflateSource{.size = result.uncompressed, .memory = {}, .fd = in},
+        [&](std::span<const std::byte> piece, std::span<const std::byte> input) {
+          on_input(input);
+          write_failed = !out.write(piece, result.error);
+          return !write_failed;
+        });
+    if (!deflated.ok && !write_failed) result.error = "deflate başarısız";
+    result.ok = deflated.ok;
+    result.crc = deflated.crc;
+    result.compressed = deflated.compressed;
+    // What the archive copies later comes back through the page cache; a
+    // crash before the archive is synced leaves only leftovers to sweep.
+  }
+  ::close(in);
+  return result;
 }
 
 Status write_zip_archive(const std::filesystem::path& path, std::span<const ZipEntrySource> entries,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,10 +29,27 @@ struct DeflatedEntry {
 // Deflate stream, laid out as pigz lays it out.
 DeflatedEntry deflate_entry(std::span<const std::byte> data);
 
+// A file deflated beforehand into a file of its own, as deflate_entry would
+// deflate its bytes, without holding more than a few pieces of either.
+struct DeflatedFile {
+  std::filesystem::path path;  // the raw Deflate stream
+  std::uint32_t crc = 0;
+  std::uint64_t uncompressed = 0;
+  std::uint64_t compressed = 0;
+  bool ok = false;
+  std::string error;  // what went wrong, for the log, when not ok
+};
+
+// Deflates the file at `source` into `destination` (created or truncated),
+// handing every byte of the source to `on_input` in order on the way.
+DeflatedFile deflate_file(const std::filesystem::path& source, const std::filesystem::path& destination,
+                          const std::function<void(std::span<const std::byte>)>& on_input);
+
 struct ZipEntrySource {
   std::string_view name;  // plain ASCII; no UTF-8 flag is set
   std::span<const std::byte> data;
   const DeflatedEntry* deflated = nullptr;  // deflate_entry(data), when done beforehand
+  const DeflatedFile* deflated_file = nullptr;  // instead of data: what deflate_file made
 };
 
 // Creates (or truncates) the archive, writes the entries in order, finishes

@@ -329,12 +329,14 @@ TEST_F(CreateBackupTest, ADamagedLiveDatabaseGivesBackupCorruptAndNoFile) {
 
 // A large database is deflated in pieces on several threads: whatever the
 // size around the piece boundaries, the entry reads back byte for byte with
-// the CRC-32 of its data in both headers.
+// the CRC-32 of its data in both headers. The largest has more pieces than
+// the threads may run ahead of the writer.
 TEST(ZipWriter, EntriesDeflatedInPiecesReadBackWhole) {
   TempDir dir;
   constexpr std::size_t kMiB = 1 << 20;
   std::mt19937 rng(7);
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 3 * kMiB + 12345}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 3 * kMiB + 12345, 17 * kMiB + 5}) {
     SCOPED_TRACE(size);
     // Runs of repeated text with random bytes between, so that matches reach back across piece boundaries.
     std::vector<std::byte> data(size);
@@ -367,6 +369,23 @@ TEST(ZipWriter, EntriesDeflatedInPiecesReadBackWhole) {
     const std::array<ZipEntrySource, 1> prepared = {ZipEntrySource{"database.db", data, &deflated}};
     ASSERT_TRUE(write_zip_archive(ahead, prepared, why).has_value()) << why;
     EXPECT_TRUE(read_bytes(ahead) == bytes);
+
+    // Deflated from a file into a file, a few pieces at a time, it is the
+    // same archive again, and every byte of the source passed by in order.
+    const fs::path source = dir / ("kaynak-" + std::to_string(size) + ".db");
+    write_bytes(source, data);
+    std::vector<std::byte> seen;
+    const DeflatedFile from_file = deflate_file(source, dir / ("kaynak-" + std::to_string(size) + ".deflate"),
+                                                [&](std::span<const std::byte> piece) {
+                                                  seen.insert(seen.end(), piece.begin(), piece.end());
+                                                });
+    ASSERT_TRUE(from_file.ok) << from_file.error;
+    EXPECT_TRUE(seen == data);
+    EXPECT_EQ(from_file.uncompressed, size);
+    const fs::path streamed = dir / ("dosyadan-" + std::to_string(size) + ".zip");
+    const std::array<ZipEntrySource, 1> from_disk = {ZipEntrySource{"database.db", {}, nullptr, &from_file}};
+    ASSERT_TRUE(write_zip_archive(streamed, from_disk, why).has_value()) << why;
+    EXPECT_TRUE(read_bytes(streamed) == bytes);
   }
 }
 
