@@ -5,6 +5,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/App";
 import { makeQueryClient } from "./app/queryClient";
+import { prefetchFirstScreen } from "./app/firstScreen";
 import { makeRouter } from "./app/router";
 import { setupI18n } from "./i18n";
 
@@ -15,6 +16,7 @@ if (!rootElement) throw new Error("Kök öğe (#root) bulunamadı");
 
 const router = makeRouter();
 const queryClient = makeQueryClient();
+prefetchFirstScreen(queryClient, router.state.location.pathname === "/");
 
 createRoot(rootElement).render(
   <StrictMode>

@@ -2,6 +2,7 @@
 import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
+import { dashboard, row } from "../test/ledgerFixtures";
 import { appInfo, book, errorReply, installBridge, type Handler } from "../test/stubBridge";
 import { renderApp } from "../test/renderApp";
 
@@ -213,3 +214,33 @@ describe("root and workspace gates", () => {
     expect(stub.callsOf("get_workspace")).toHaveLength(1);
   });
 });
+
+describe("the home screen at start", () => {
+  it("asks for its figures once and lists the recent entries", async () => {
+    const stub = backend({
+      get_dashboard: () => dashboard({ recent: [row(7, { description: "Ekmek" })] }),
+      get_backup_status: () => ({ lastFailureAt: null }),
+    });
+    renderApp();
+    expect(await screen.findByText("Ekmek")).toBeTruthy();
+    expect(screen.getByRole("navigation", { name: "Ana menü" })).toBeTruthy();
+    await waitFor(() => expect(stub.callsOf("run_recurring")).toHaveLength(1));
+    expect(stub.callsOf("get_dashboard")).toHaveLength(1);
+  });
+
+  it("shows the frame while figures that are slow to come are still on their way", async () => {
+    const stub = backend({ get_dashboard: () => new Promise(() => undefined), get_backup_status: () => ({ lastFailureAt: null }) });
+    renderApp();
+    expect(await screen.findByRole("navigation", { name: "Ana menü" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Gelir ekle" })).toBeTruthy();
+    expect(stub.callsOf("get_dashboard")).toHaveLength(1);
+  });
+
+  it("opened on another screen, asks for no figures", async () => {
+    const stub = backend({ list_parties: () => [] });
+    renderApp("#/people");
+    expect(await screen.findByRole("navigation", { name: "Ana menü" })).toBeTruthy();
+    expect(stub.callsOf("get_dashboard")).toHaveLength(0);
+  });
+});
+

@@ -1,5 +1,5 @@
 // Hooks every screen shares: the workspace, the active book, the lock status, and refreshing after changes.
-import { useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { useCallback } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../bridge/api";
@@ -9,8 +9,14 @@ import { useToast } from "../components/Toast";
 import { KEEP_ON_REFRESH, queryKeys } from "./queryClient";
 import { formatCount } from "../format/numbers";
 
+export const workspaceQuery = queryOptions<Workspace, CommandErrorReply>({
+  queryKey: queryKeys.workspace,
+  queryFn: api.getWorkspace,
+  staleTime: Infinity,
+});
+
 export function useWorkspace() {
-  return useQuery<Workspace, CommandErrorReply>({ queryKey: queryKeys.workspace, queryFn: api.getWorkspace, staleTime: Infinity });
+  return useQuery(workspaceQuery);
 }
 
 export function useActiveBook(): Book {

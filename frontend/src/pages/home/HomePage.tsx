@@ -6,6 +6,7 @@ import { useTranslation } from "react-i18next";
 import { Link } from "react-router";
 import { ledgerApi, ledgerKeys, type BackupFailureStatus, type CalendarItem, type Dashboard, type TransactionRow } from "../../bridge/api_ledger_a";
 import type { CommandErrorReply } from "../../bridge/errors";
+import { dashboardQuery } from "../../app/firstScreen";
 import { useActiveBook, useAppInfo } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
@@ -238,10 +239,7 @@ export function HomePage() {
   const appInfo = useAppInfo();
   const [panel, setPanel] = useState<{ open: boolean; income: boolean }>({ open: false, income: true });
   const today = todayLocal();
-  const dashboard = useQuery<Dashboard, CommandErrorReply>({
-    queryKey: ledgerKeys.dashboard(book.id, today),
-    queryFn: () => ledgerApi.getDashboard(book.id, today),
-  });
+  const dashboard = useQuery(dashboardQuery(book.id, today));
   const data = dashboard.data;
 
   return (
