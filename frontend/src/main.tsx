@@ -10,6 +10,9 @@ import { makeRouter } from "./app/router";
 import { setupI18n } from "./i18n";
 
 setupI18n();
+// Turkish letters and the lira sign come from the font's second file: asked for now, it is in before the first screen is
+// laid out, which then needs no second layout and paint when the file arrives.
+void document.fonts?.load('1em "Inter Variable"', "ğşİ₺").catch(() => undefined);
 
 const rootElement = document.getElementById("root");
 if (!rootElement) throw new Error("Kök öğe (#root) bulunamadı");
