@@ -2,6 +2,7 @@
 // error that names what they found.
 #include "storage/integrity.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "storage/quick_check_spread.h"
 
 namespace ov {
 namespace {
@@ -117,7 +120,14 @@ Result<ProblemList> collect_integrity_problems(Connection& connection, const std
     } catch (const std::system_error&) {
       // Fewer helpers, or none: this thread takes up what is left.
     }
-    found[0] = run_full_check(connection, 0);
+    // The structural check is spread in turn over connections that only
+    // read; only their "ok" is taken, anything else is asked of the pragma.
+    const unsigned connections = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    if (connections > 1 && integrity_structure_ok_spread(file, connections)) {
+      found[0] = false;
+    } else {
+      found[0] = run_full_check(connection, 0);
+    }
   }
   ProblemList problems;
   for (std::size_t i = 0; i < kFullCheckCount; ++i) {

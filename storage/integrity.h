@@ -23,8 +23,9 @@ Result<ProblemList> quick_check(Connection& connection, const std::function<bool
 // Every check, reading whole tables; for a file that must be trusted anew.
 Result<ProblemList> collect_integrity_problems(Connection& connection);
 // The same checks and list for the database file open on `connection`, the
-// structural check there and the others on connections of their own at the
-// same time: the whole takes about as long as the structural check.
+// structural check spread over connections that only read (on `connection`
+// alone when the spread answers anything but "ok") and the others on
+// connections of their own at the same time.
 Result<ProblemList> collect_integrity_problems(Connection& connection, const std::filesystem::path& file);
 
 // Nothing for an empty list; else `database_integrity_failed` with the codes joined by commas.

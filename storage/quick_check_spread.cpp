@@ -52,16 +52,22 @@ bool first_row_ok(sqlite3* db, const std::string& sql, const std::string* bind =
   return text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
 }
 
+enum class SpreadCheck { Quick, Integrity };
+
 struct Table {
   std::string name;
   std::int64_t weight = 0;  // its largest rowid, to start with the biggest
 };
 
-// The tables whose definition holds a CHECK constraint, largest first.
-bool tables_with_checks(sqlite3* db, std::vector<Table>& out) {
+// The tables the check takes one by one, largest first: for the quick check
+// those whose definition holds a CHECK constraint, for the integrity check
+// every table (its indexes are compared with its rows).
+bool tables_to_check(sqlite3* db, SpreadCheck check, std::vector<Table>& out) {
   sqlite3_stmt* raw = nullptr;
   const char* sql =
-      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND sql LIKE '%CHECK%'";
+      check == SpreadCheck::Quick
+          ? "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND sql LIKE '%CHECK%'"
+          : "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
   if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return false;
   Stmt stmt(raw);
   int rc;
@@ -84,9 +90,7 @@ bool tables_with_checks(sqlite3* db, std::vector<Table>& out) {
   return true;
 }
 
-}  // namespace
-
-bool quick_structure_ok_spread(const std::filesystem::path& database, unsigned connections) {
+bool structure_ok_spread(const std::filesystem::path& database, unsigned connections, SpreadCheck check) {
   connections = std::max(connections, 2u);
   std::vector<Handle> handles;
   for (unsigned i = 0; i < connections; ++i) {
@@ -97,7 +101,9 @@ bool quick_structure_ok_spread(const std::filesystem::path& database, unsigned c
     handles.push_back(std::move(h));
   }
   std::vector<Table> tables;
-  if (!tables_with_checks(handles[1].get(), tables)) return false;
+  if (!tables_to_check(handles[1].get(), check, tables)) return false;
+  const std::string by_table_sql = check == SpreadCheck::Quick ? "SELECT * FROM pragma_quick_check(?1)"
+                                                               : "SELECT * FROM pragma_integrity_check(?1)";
 
   std::atomic<bool> sound{true};
   std::atomic<std::size_t> next{0};
@@ -109,7 +115,7 @@ bool quick_structure_ok_spread(const std::filesystem::path& database, unsigned c
   };
   auto by_table = [&](sqlite3* db) {
     for (std::size_t i = next++; i < tables.size() && sound.load(); i = next++) {
-      if (!first_row_ok(db, "SELECT * FROM pragma_quick_check(?1)", &tables[i].name)) sound.store(false);
+      if (!first_row_ok(db, by_table_sql, &tables[i].name)) sound.store(false);
     }
   };
   try {
@@ -121,6 +127,16 @@ bool quick_structure_ok_spread(const std::filesystem::path& database, unsigned c
     return false;  // the threads started so far have been joined
   }
   return sound.load();
+}
+
+}  // namespace
+
+bool quick_structure_ok_spread(const std::filesystem::path& database, unsigned connections) {
+  return structure_ok_spread(database, connections, SpreadCheck::Quick);
+}
+
+bool integrity_structure_ok_spread(const std::filesystem::path& database, unsigned connections) {
+  return structure_ok_spread(database, connections, SpreadCheck::Integrity);
 }
 
 }  // namespace ov

@@ -1,7 +1,8 @@
-// The quick check spread over connections that only read answers "sound" exactly
-// when the single pragma answers "ok", for a sound file and for each kind of
-// damage the pragma finds: a broken CHECK constraint, a wrong free-page count
-// and a damaged page of a big table.
+// The quick and integrity checks spread over connections that only read answer
+// "sound" exactly when their single pragma answers "ok", for a sound file and
+// for each kind of damage the pragmas find: a broken CHECK constraint, a wrong
+// free-page count, a damaged page of a big table, and (the integrity check
+// alone) an index that no longer holds what its table does.
 #include "storage/quick_check_spread.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 
 #include "storage/integrity.h"
+#include "storage/statement.h"
 #include "tests/storage/ledger_fixture.h"
 
 namespace ov {
@@ -32,6 +34,7 @@ struct Damage {
   // Applied to the open connection, then to the closed file.
   std::function<void(Connection&)> in_sql;
   std::function<void(const std::filesystem::path&, std::int64_t entries_root, std::int64_t page_size)> on_disk;
+  bool integrity_only = false;  // damage the quick check does not look for
 };
 
 TEST(QuickCheckSpread, SoundExactlyWhenTheSinglePragmaSaysOk) {
@@ -60,6 +63,15 @@ TEST(QuickCheckSpread, SoundExactlyWhenTheSinglePragmaSaysOk) {
        [](const std::filesystem::path& file, std::int64_t root, std::int64_t page_size) {
          write_at(file, (root - 1) * page_size + 3, std::string(8, '\xff'));
        }},
+      {"an index declared over other columns than it holds",
+       [](Connection& c) {
+         must(c, "PRAGMA writable_schema = ON");
+         must(c,
+              "UPDATE sqlite_schema SET sql = 'CREATE INDEX lines_by_date ON entry_lines "
+              "(book_id, posted, entry_date, amount, account_id)' WHERE name = 'lines_by_date'");
+         must(c, "PRAGMA writable_schema = OFF");
+       },
+       nullptr, true},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -88,7 +100,15 @@ TEST(QuickCheckSpread, SoundExactlyWhenTheSinglePragmaSaysOk) {
     const bool single_ok = single && single->empty();
     EXPECT_EQ(quick_structure_ok_spread(file, 4), single_ok);
     EXPECT_EQ(quick_structure_ok_spread(file, 2), single_ok);
-    EXPECT_EQ(single_ok, d.on_disk == nullptr && d.in_sql == nullptr);
+    EXPECT_EQ(single_ok, d.integrity_only || (d.on_disk == nullptr && d.in_sql == nullptr));
+
+    Statement integrity = *f.db.prepare("PRAGMA integrity_check(1)");
+    ASSERT_TRUE(*integrity.step());
+    const bool integrity_ok = *integrity.column_text(0) == "ok";
+    integrity.reset();
+    EXPECT_EQ(integrity_structure_ok_spread(file, 4), integrity_ok);
+    EXPECT_EQ(integrity_structure_ok_spread(file, 2), integrity_ok);
+    EXPECT_EQ(integrity_ok, d.on_disk == nullptr && d.in_sql == nullptr);
 
     // Start-up's form of the check gives the very same outcome.
     auto plain = quick_check_database(f.db);
@@ -104,6 +124,7 @@ TEST(QuickCheckSpread, SoundExactlyWhenTheSinglePragmaSaysOk) {
 TEST(QuickCheckSpread, MissingFileIsNotSound) {
   testing::TempDir dir;
   EXPECT_FALSE(quick_structure_ok_spread(dir / "none.db", 4));
+  EXPECT_FALSE(integrity_structure_ok_spread(dir / "none.db", 4));
 }
 
 }  // namespace
