@@ -38,24 +38,12 @@
 #include "storage/repo/reports.h"
 #include "storage/statement.h"
 #include "tools/bench/book_generator.h"
+#include "tools/bench/fail_fast.h"
 
 namespace ov::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "orvanta-bench: %s\n", what.c_str());
-  std::exit(1);
-}
-template <class T>
-T must(Result<T> r, const std::string& what) {
-  if (!r) die(what + ": " + r.error().one_line());
-  return std::move(*r);
-}
-void must(Status r, const std::string& what) {
-  if (!r) die(what + ": " + r.error().one_line());
-}
 
 using Param = std::variant<std::monostate, std::int64_t, std::string>;
 

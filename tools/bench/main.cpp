@@ -36,23 +36,13 @@
 #include "storage/statement.h"
 #include "tools/bench/bench_cases.h"
 #include "tools/bench/book_generator.h"
+#include "tools/bench/fail_fast.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace ov::bench;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "orvanta-bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(ov::Result<T> r, const std::string& what) {
-  if (!r) die(what + ": " + r.error().one_line());
-  return std::move(*r);
-}
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 

@@ -38,6 +38,7 @@
 #include "storage/json/writer.h"
 #include "storage/startup_open.h"
 #include "tools/bench/book_generator.h"
+#include "tools/bench/fail_fast.h"
 
 namespace fs = std::filesystem;
 
@@ -45,19 +46,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "orvanta-restore-bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(ov::Result<T> r, const char* what) {
-  if (!r) die(std::string(what) + ": " + r.error().one_line());
-  return std::move(*r);
-}
-void must(ov::Status r, const char* what) {
-  if (!r) die(std::string(what) + ": " + r.error().one_line());
-}
+using ov::bench::die;
+using ov::bench::must;
 
 double timed(const std::function<void()>& body) {
   const auto start = Clock::now();
