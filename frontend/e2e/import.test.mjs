@@ -4,7 +4,7 @@
 // run in order on one data folder.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -29,7 +29,10 @@ before(async () => {
   accountName = "Cüzdan";
   await addAccount(session, bookId, { kind: "CASH", name: accountName, openingAmount: "5.000" });
 });
-after(() => closeSession(session));
+after(async () => {
+  await closeSession(session);
+  rmSync(scratch, { recursive: true, force: true });
+});
 
 const plain = async (locator) => ((await locator.textContent()) ?? "").replace(/\u00a0/g, " ");
 const currentStep = () => page.getByRole("list", { name: "Aktarım adımları" }).locator("[aria-current=step]");

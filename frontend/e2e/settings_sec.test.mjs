@@ -3,9 +3,9 @@
 // The file dialog answers from a file named by ORVANTA_DENEME_SECIM. The tests run in order on one data folder.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { openSession, closeSession, expectErrors, ok as okOn, shot as shotOf } from "./helpers.mjs";
 
 const pickFile = join(mkdtempSync(join(tmpdir(), "orvanta-pick-")), "secim.txt");
@@ -19,7 +19,10 @@ before(async () => {
   ({ backend, page } = session);
   await ok("complete_setup", { profiles: ["personal"], name: "Ev" });
 });
-after(() => closeSession(session));
+after(async () => {
+  await closeSession(session);
+  rmSync(dirname(pickFile), { recursive: true, force: true });
+});
 
 const ok = (cmd, args = {}) => okOn(backend, cmd, args);
 const shot = (name) => shotOf(page, name);

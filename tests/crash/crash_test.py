@@ -3,11 +3,13 @@
 transactions, reopens the data folder each time, and checks that every
 reopened database passes the full integrity check and that every entry whose
 reply was received is there, whole. Fixed seed, bounded rounds."""
+import atexit
 import json
 import os
 import random
 import signal
 import sqlite3
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -74,6 +76,7 @@ def check_database(path, acknowledged):
 
 def main():
     data_dir = tempfile.mkdtemp(prefix="orvanta-crash-")
+    atexit.register(shutil.rmtree, data_dir, ignore_errors=True)
     db_path = os.path.join(data_dir, "data", "orvanta.db")
     host = Host(data_dir)
     ws = host.call("complete_setup", {"profiles": ["personal"], "name": "Çökme Defteri"})

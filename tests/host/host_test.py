@@ -4,8 +4,10 @@ out, matched by id; exact replies for the workspace, an unknown name, a line
 that is no JSON, an argument of the wrong type and a locked application; the
 shut-down at end of input; a data folder it creates, with everything in it,
 private to the user whatever the umask. Usage: host_test.py path/to/orvanta-host"""
+import atexit
 import json
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -13,6 +15,7 @@ import tempfile
 
 host = sys.argv[1]
 data = os.path.join(tempfile.mkdtemp(prefix="orvanta-host-"), "Orvanta")  # made by the host
+atexit.register(shutil.rmtree, os.path.dirname(data), ignore_errors=True)
 calls = [
     {"id": 1, "cmd": "get_workspace", "args": {}},
     {"id": 2, "cmd": "complete_setup", "args": {"profiles": ["personal"], "name": "Ev"}},

@@ -9,6 +9,7 @@ claim what they do not hold, UTF-16 text and grids past the memory budget.
 Usage: hostile_import_test.py path/to/orvanta-host
 Environment: HOSTILE_SECONDS (default 6) bounds each answer, HOSTILE_MB
 (default 300) the host's peak resident memory for each file."""
+import atexit
 import json
 import os
 import shutil
@@ -23,6 +24,7 @@ host = sys.argv[1]
 limit_seconds = float(os.environ.get("HOSTILE_SECONDS", "6"))
 limit_mb = float(os.environ.get("HOSTILE_MB", "300"))
 files = tempfile.mkdtemp(prefix="orvanta-hostile-files-")
+atexit.register(shutil.rmtree, files, ignore_errors=True)
 pick_hook = os.path.join(files, "secim.txt")
 
 # ---- archives --------------------------------------------------------------
@@ -241,6 +243,7 @@ class Host:
 
     def __init__(self):
         self.data = tempfile.mkdtemp(prefix="orvanta-hostile-")
+        atexit.register(shutil.rmtree, self.data, ignore_errors=True)
         self.proc = subprocess.Popen([host], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
                                      env=dict(os.environ, DIZERUR_EDER_ARIVOZE=self.data, ORVANTA_DENEME_SECIM=pick_hook))
         self.next_id = 0

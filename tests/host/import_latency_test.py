@@ -4,9 +4,11 @@ database already waits behind the import, every get_progress is answered
 within 100 ms and shows the import moving; a second run_import is refused at
 once with operation_in_progress, and save_import_template is answered before
 the import ends. Usage: import_latency_test.py path/to/orvanta-host"""
+import atexit
 import json
 import os
 import queue
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,6 +21,7 @@ POLL = 0.010
 
 host_path = sys.argv[1]
 data = tempfile.mkdtemp(prefix="orvanta-latency-")
+atexit.register(shutil.rmtree, data, ignore_errors=True)
 csv_path = os.path.join(data, "ekstre.csv")
 pick = os.path.join(data, "secim.txt")
 with open(pick, "w", encoding="utf-8") as f:
