@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/entry_kind.h"
 #include "core/money.h"
+#include "services/reports/cash_movements.h"
 #include "services/reports/engine.h"
 #include "storage/db.h"
 #include "storage/repo/reports.h"
@@ -25,28 +27,6 @@ constexpr std::string_view kOpeningCashSql =
     "       WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2\n"
     "         AND l.book_id = ?1 AND l.posted = 1 AND l.entry_date < ?3";
 
-// The movements are read once: one row per month and entry kind with the
-// in and out of the base-currency cash and bank accounts, from which the
-// month rows and the kind rows are both summed. A movement is a posted
-// entry's net on those accounts; a transfer between them nets to zero inside
-// its entry. The lines are picked by account and date through the ledger
-// index (a line's posted flag and entry_date follow its entry's status and
-// date, as the schema's triggers hold them), so a period reads only itself.
-constexpr std::string_view kMovementsSql =
-    "SELECT substr(date, 1, 7), kind,\n"
-    "             COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
-    "             COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
-    "        FROM (\n"
-    "    SELECT e.id, e.date AS date, e.kind AS kind, SUM(l.amount) AS net\n"
-    "      FROM entry_lines l\n"
-    "      JOIN entries e ON e.id = l.entry_id\n"
-    "     WHERE l.book_id = ?1 AND l.posted = 1\n"
-    "       AND l.account_id IN (SELECT id FROM accounts WHERE book_id = ?1\n"
-    "                               AND subtype IN ('CASH', 'BANK') AND currency = ?2)\n"
-    "       AND l.entry_date BETWEEN ?3 AND ?4\n"
-    "     GROUP BY e.id\n"
-    ") WHERE net <> 0 GROUP BY 1, 2 ORDER BY 1, 2";
-
 Result<Amount> opening_cash(const ReportContext& ctx) {
   if (!ctx.request.from) return Amount{0};
   Statement statement = OV_TRY(ctx.connection.prepare_cached(kOpeningCashSql));
@@ -61,27 +41,20 @@ struct CashMovements {
 };
 
 Result<CashMovements> cash_movements(const ReportContext& ctx) {
-  Statement statement = OV_TRY(ctx.connection.prepare_cached(kMovementsSql));
-  statement.bind_int64(1, ctx.book.id)
-      .bind_text(2, ctx.book.base_currency)
-      .bind_text(3, from_bound_text(ctx.request.from))
-      .bind_text(4, to_bound_text(ctx.request.to));
+  const std::vector<CashMovementRow> rows = OV_TRY(read_cash_movements(
+      ctx.connection, ctx.book.id, ctx.book.base_currency, ctx.request.from, ctx.request.to));
   CashMovements out;
   std::map<std::string, std::pair<Amount, Amount>> by_kind;
-  while (OV_TRY(statement.step())) {
-    std::string month = OV_TRY(statement.column_text(0));
-    std::string kind = OV_TRY(statement.column_text(1));
-    const Amount in = OV_TRY(statement.column_int64(2));
-    const Amount out_amount = OV_TRY(statement.column_int64(3));
-    if (out.months.empty() || out.months.back().month != month) {
-      out.months.push_back(MonthTotalsRow{std::move(month), 0, 0});
+  for (const CashMovementRow& movement : rows) {
+    if (out.months.empty() || out.months.back().month != movement.month) {
+      out.months.push_back(MonthTotalsRow{movement.month, 0, 0});
     }
     MonthTotalsRow& row = out.months.back();
-    row.first = OV_TRY(checked_add(row.first, in));
-    row.second = OV_TRY(checked_add(row.second, out_amount));
-    auto& sums = by_kind[std::move(kind)];
-    sums.first = OV_TRY(checked_add(sums.first, in));
-    sums.second = OV_TRY(checked_add(sums.second, out_amount));
+    row.first = OV_TRY(checked_add(row.first, movement.in));
+    row.second = OV_TRY(checked_add(row.second, movement.out));
+    auto& sums = by_kind[movement.kind];
+    sums.first = OV_TRY(checked_add(sums.first, movement.in));
+    sums.second = OV_TRY(checked_add(sums.second, movement.out));
   }
   for (const auto& [kind, sums] : by_kind) {
     out.kinds.push_back(CashFlowKindRow{OV_TRY(parse_entry_kind(kind)), sums.first, sums.second});

@@ -16,6 +16,7 @@
 
 #include "core/search_text.h"
 #include "services/planning/dashboard.h"
+#include "services/reports/cash_movements.h"
 #include "services/reports/engine.h"
 #include "services/statement_plans.h"
 #include "storage/db.h"
@@ -122,6 +123,10 @@ constexpr std::string_view kOldCashKinds =
     "SELECT kind, COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
     " COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
     " FROM (" OV_OLD_MOVEMENTS ") WHERE net <> 0 GROUP BY kind ORDER BY kind";
+constexpr std::string_view kOldCashMovements =
+    "SELECT substr(date, 1, 7), kind, COALESCE(SUM(CASE WHEN net > 0 THEN net END), 0),\n"
+    " COALESCE(SUM(CASE WHEN net < 0 THEN -net END), 0)\n"
+    " FROM (" OV_OLD_MOVEMENTS ") WHERE net <> 0 GROUP BY 1, 2 ORDER BY 1, 2";
 #undef OV_OLD_MOVEMENTS
 
 Rows run(Connection& c, std::string_view sql, const std::vector<Value>& params) {
@@ -387,6 +392,49 @@ TEST_F(RewrittenStatements, ReportRowsMatchThePlainStatements) {
         EXPECT_EQ(cash->tables[1].rows[i][2].value, int_of(cash_kinds[i][2]));
       }
     }
+  }
+}
+
+// Every way of reading the cash flow's movements gives the plain statement's
+// rows, and the chosen way reads the whole line table for the whole main book
+// but only the ledger index for a month of it.
+TEST_F(RewrittenStatements, CashMovementsMatchThePlainStatementEveryWay) {
+  const std::vector<std::pair<const char*, CashLineRead>> reads = {{"chosen", CashLineRead::Chosen},
+                                                                   {"through the index", CashLineRead::ThroughIndex},
+                                                                   {"whole table", CashLineRead::WholeTable},
+                                                                   {"plain", CashLineRead::PlainStatement}};
+  for (const auto& book : ledger_->books) {
+    for (const auto& [from, to] : periods()) {
+      const Rows plain = run(c(), kOldCashMovements, {book.id, book.currency, date_or_null(from), date_or_null(to)});
+      for (const auto& [name, read] : reads) {
+        auto rows = read_cash_movements(c(), book.id, book.currency, from, to, read);
+        ASSERT_TRUE(rows.has_value()) << name << ": " << rows.error().one_line();
+        Rows got;
+        for (const CashMovementRow& row : *rows) got.push_back({row.month, row.kind, row.in, row.out});
+        EXPECT_EQ(got, plain) << book.name << ", " << name << ", " << (from ? date_text(*from) : "open") << " to "
+                              << (to ? date_text(*to) : "open");
+      }
+    }
+  }
+
+  struct Case {
+    const char* name;
+    std::optional<Date> from, to;
+    bool whole_table;
+  };
+  const std::vector<Case> cases = {{"whole book", std::nullopt, std::nullopt, true},
+                                   {"one month", *parse_date("2025-03-01"), *parse_date("2025-03-31"), false}};
+  for (const Case& k : cases) {
+    testing::StatementRecorder recorder(c());
+    ASSERT_TRUE(read_cash_movements(c(), main_book().id, main_book().currency, k.from, k.to).has_value());
+    bool passed = false;
+    bool indexed = false;
+    for (const std::string& sql : recorder.texts()) {
+      if (sql.find("SELECT l.entry_id") == std::string::npos) continue;
+      (sql.find("NOT INDEXED") != std::string::npos ? passed : indexed) = true;
+    }
+    EXPECT_EQ(passed, k.whole_table) << k.name;
+    EXPECT_EQ(indexed, !k.whole_table) << k.name;
   }
 }
 

@@ -97,9 +97,12 @@ inline std::map<std::string, std::string, std::less<>> tables_by_plan_name(std::
 
 // The plan lines that read a growing table whole ("SCAN entries", "SCAN l
 // USING COVERING INDEX ..."), each with its statement; empty when none does.
+// A statement that says NOT INDEXED reads its table whole by its caller's
+// choice, made for the rows at hand, and is left to the caller's own tests.
 inline std::vector<std::string> growing_table_scans(Connection& connection, const std::vector<std::string>& texts) {
   std::vector<std::string> found;
   for (const std::string& sql : texts) {
+    if (sql.find(" NOT INDEXED") != std::string::npos) continue;
     const auto names = tables_by_plan_name(sql);
     for (const std::string& detail : plan_details(connection, sql)) {
       if (!detail.starts_with("SCAN ")) continue;

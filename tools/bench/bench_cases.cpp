@@ -14,13 +14,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <variant>
 
 #include <xlsxwriter.h>
 
 #include "core/amount_text.h"
+#include "core/entry_kind.h"
 #include "core/search_text.h"
 #include "services/ledger/accounts.h"
 #include "services/ledger/books.h"
@@ -428,6 +431,65 @@ void BenchRun::State::category_and_account_cases() {
       2.0, std::nullopt);
 }
 
+namespace {
+
+// The cash flow's movements by hand: each kind's posted entries of the period
+// from the kind index, the cash lines with their entry (one pass over the
+// line table for the whole book, the ledger index for a period), each entry's
+// net, summed by month and kind where the net is not zero.
+void cash_movements_by_hand(Connection& c, std::int64_t book, const std::string& lo, const std::string& hi,
+                            bool whole) {
+  std::vector<std::pair<std::int64_t, int>> entries;
+  Statement of_kind = must(c.prepare_cached("SELECT id FROM entries WHERE book_id = ?1 AND status = 'POSTED'"
+                                            " AND kind = ?2 AND date BETWEEN ?3 AND ?4"),
+                           "prepare baseline");
+  for (int k = 0; k < kEntryKindCount; ++k) {
+    of_kind.reset();
+    of_kind.bind_int64(1, book).bind_text(2, as_str(static_cast<EntryKind>(k))).bind_text(3, lo).bind_text(4, hi);
+    while (must(of_kind.step(), "step baseline")) entries.emplace_back(must(of_kind.column_int64(0), "id"), k);
+  }
+  const std::string cash = "SELECT l.entry_id, l.amount, l.entry_date FROM entry_lines l";
+  const std::string where =
+      " WHERE l.account_id IN (SELECT id FROM accounts WHERE book_id = ?1 AND subtype IN ('CASH', 'BANK')"
+      " AND currency = ?2) AND l.book_id = ?1 AND l.posted = 1";
+  Statement lines = must(c.prepare_cached(whole ? cash + " NOT INDEXED" + where
+                                                : cash + where + " AND l.entry_date BETWEEN ?3 AND ?4"),
+                         "prepare baseline");
+  lines.bind_int64(1, book).bind_text(2, "TRY");
+  if (!whole) lines.bind_text(3, lo).bind_text(4, hi);
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> rows;  // entry, month, amount
+  while (must(lines.step(), "step baseline")) {
+    const std::string date = must(lines.column_text(2), "date");  // "YYYY-MM-DD"
+    std::int64_t month = 0;
+    for (const std::size_t at : {0U, 1U, 2U, 3U, 5U, 6U}) month = month * 10 + (date[at] - '0');
+    rows.emplace_back(must(lines.column_int64(0), "entry"), month, must(lines.column_int64(1), "amount"));
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> nets;
+  for (const auto& [entry, month, amount] : rows) {
+    if (!nets.empty() && std::get<0>(nets.back()) == entry) {
+      std::get<2>(nets.back()) += amount;
+    } else {
+      nets.emplace_back(entry, month, amount);
+    }
+  }
+  // By id, both sorted: one walk meets them.
+  std::sort(entries.begin(), entries.end());
+  std::map<std::pair<std::int64_t, int>, std::pair<std::int64_t, std::int64_t>> sums;
+  auto net = nets.begin();
+  for (const auto& [id, kind] : entries) {
+    while (net != nets.end() && std::get<0>(*net) < id) ++net;
+    if (net == nets.end()) break;
+    if (std::get<0>(*net) != id || std::get<2>(*net) == 0) continue;
+    auto& sum = sums[{std::get<1>(*net), kind}];
+    (std::get<2>(*net) > 0 ? sum.first : sum.second) += std::get<2>(*net);
+  }
+  volatile std::size_t sink = sums.size();
+  (void)sink;
+}
+
+}  // namespace
+
 void BenchRun::State::report_cases() {
   const auto [month_from, month_to] = fixed_period();
   auto report = [&](const std::string& kind, bool month) {
@@ -472,14 +534,7 @@ void BenchRun::State::report_cases() {
                   " AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2",
                   {book, std::string("TRY"), lo});
           }
-          drain(c,
-                "SELECT substr(e.date, 1, 7), e.kind, SUM(CASE WHEN net > 0 THEN net END), SUM(CASE WHEN net < 0 THEN "
-                "-net END)\n"
-                "FROM (SELECT l.entry_id, SUM(l.amount) AS net FROM accounts a JOIN entry_lines l ON l.book_id = ?1\n"
-                " AND l.posted = 1 AND l.account_id = a.id AND l.entry_date BETWEEN ?3 AND ?4\n"
-                " WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2 GROUP BY l.entry_id) m\n"
-                "JOIN entries e ON e.id = m.entry_id WHERE m.net <> 0 GROUP BY 1, 2",
-                {book, std::string("TRY"), lo, hi});
+          cash_movements_by_hand(c, book, lo, hi, !month);
         },
         2.0, month ? std::optional<double>(0.2) : std::nullopt);
   }

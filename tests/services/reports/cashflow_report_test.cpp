@@ -137,5 +137,21 @@ TEST_F(CashFlowReportTest, AVoidedEntryIsNoMovement) {
   EXPECT_EQ(view.stats[3].value, money(100'000));
 }
 
+// A stored kind that names none is damaged data: the report says so rather
+// than leave that entry's money out, over a period and over the whole book.
+TEST_F(CashFlowReportTest, ADamagedKindFailsTheReport) {
+  post(EntryKind::Opening, "2025-01-01", book_.cash, book_.opening, 100'000);
+  const std::int64_t spent = post(EntryKind::Expense, "2025-03-05", book_.expense, book_.cash, 40'000);
+  testing::check_ok(db().exec("DROP TRIGGER entries_frozen_fields; UPDATE entries SET kind = 'GIDER' WHERE id = " +
+                              std::to_string(spent)),
+                    "damage");
+  for (const ReportRequest& request :
+       {report_request("cashflow", "2025-03-01", "2025-03-31"), report_request("cashflow")}) {
+    const auto view = build(request);
+    ASSERT_FALSE(view.has_value());
+    EXPECT_EQ(view.error(), AppError::integrity("invalid_entry_kind"));
+  }
+}
+
 }  // namespace
 }  // namespace ov

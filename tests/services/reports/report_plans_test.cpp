@@ -12,6 +12,7 @@
 #include "services/credit/loans.h"
 #include "services/planning/budgets.h"
 #include "services/planning/recurring.h"
+#include "services/reports/cash_movements.h"
 #include "services/reports/report_cell_checks.h"
 #include "services/statement_plans.h"
 #include "work_report_fixture.h"
@@ -142,9 +143,6 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
        "SEARCH e USING INDEX entries_by_party (book_id=? AND party_id=? AND date>? AND date<?)"},
       {"cash flow opening", report_request("cashflow", "2025-02-01", "2025-12-31"), "l.entry_date < ?3",
        "SEARCH l USING COVERING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date<?)"},
-      {"cash flow movements", report_request("cashflow", "2025-02-01", "2025-12-31"), "substr(date, 1, 7)",
-       "SEARCH l USING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date>? AND "
-       "entry_date<?)"},
       {"activity table", report_request("jobs", "2025-01-01", "2025-12-31"), "l.activity_id IS NOT NULL",
        "SEARCH l USING INDEX lines_by_activity"},
   };
@@ -156,14 +154,54 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
   }
 }
 
-// The cash flow's months and kinds come from one reading of the movements.
+// The cash flow's months and kinds come from one reading of the cash lines,
+// whichever way it reads them.
 TEST_F(ReportQueryPlanTest, CashFlowReadsItsMovementsOnce) {
-  testing::StatementRecorder recorder(db());
-  ASSERT_TRUE(build(report_request("cashflow", "2025-02-01", "2025-12-31")).has_value());
-  const auto movements = std::count_if(recorder.texts().begin(), recorder.texts().end(), [](const std::string& sql) {
-    return sql.find("SUM(l.amount) AS net") != std::string::npos;
-  });
-  EXPECT_EQ(movements, 1);
+  for (const ReportRequest& request : {report_request("cashflow", "2025-02-01", "2025-12-31"), report_request("cashflow")}) {
+    testing::StatementRecorder recorder(db());
+    ASSERT_TRUE(build(request).has_value());
+    const auto movements = std::count_if(recorder.texts().begin(), recorder.texts().end(), [](const std::string& sql) {
+      return sql.find("SUM(l.amount) AS net") != std::string::npos || sql.find("SELECT l.entry_id") != std::string::npos;
+    });
+    EXPECT_EQ(movements, 1) << (request.from ? "a period" : "open");
+  }
+}
+
+// Each way of reading the movements: the period's cash lines from the ledger
+// index and its entries from the kind index alone, or the one deliberate pass
+// over the line table, or the plain statement from the ledger index.
+TEST_F(ReportQueryPlanTest, CashMovementsReadTheirSliceOrPassOnce) {
+  struct Case {
+    const char* name;
+    CashLineRead read;
+    const char* fragment;  // picks the statement out of those that ran
+    const char* detail;    // what its plan must show
+  };
+  const char* kinds = "SEARCH entries USING COVERING INDEX entries_by_kind (book_id=? AND status=? AND kind=? AND "
+                      "date>? AND date<?)";
+  const char* ledger = "SEARCH l USING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date>? "
+                       "AND entry_date<?)";
+  const std::vector<Case> cases = {
+      {"index: lines", CashLineRead::ThroughIndex, "SELECT l.entry_id", ledger},
+      {"index: entries", CashLineRead::ThroughIndex, "kind = ?2", kinds},
+      {"pass: lines", CashLineRead::WholeTable, "NOT INDEXED", "SCAN l"},
+      {"pass: entries", CashLineRead::WholeTable, "kind = ?2", kinds},
+      {"plain", CashLineRead::PlainStatement, "SUM(l.amount) AS net", ledger},
+  };
+  for (const Case& c : cases) {
+    for (const bool open : {false, true}) {
+      const std::optional<Date> from = open ? std::nullopt : std::optional<Date>(date_of("2025-02-01"));
+      const std::optional<Date> to = open ? std::nullopt : std::optional<Date>(date_of("2025-12-31"));
+      testing::StatementRecorder recorder(db());
+      ASSERT_TRUE(read_cash_movements(db(), book_.id, "TRY", from, to, c.read).has_value()) << c.name;
+      EXPECT_TRUE(testing::some_plan_shows(db(), recorder.texts(), c.fragment, c.detail))
+          << c.name << (open ? " (open)" : "") << " does not show '" << c.detail << "'";
+      if (c.read == CashLineRead::WholeTable) continue;
+      std::string shown;
+      for (const std::string& scan : testing::growing_table_scans(db(), recorder.texts())) shown += "\n  " + scan;
+      EXPECT_TRUE(shown.empty()) << c.name << " scans:" << shown;
+    }
+  }
 }
 
 }  // namespace
