@@ -179,6 +179,14 @@ Result<Connection> open_database(const std::filesystem::path& path) {
     return refuse(why);  // the state's destructor closes the half-open handle
   }
   sqlite3_extended_result_codes(state->db, 1);
+  // Plans never depend on bound values. Otherwise SQLite prepares a cached
+  // statement again on its next step whenever a parameter it planned by is
+  // bound afresh: a `LIMIT ?`, a `LIKE ?`, and `x = ?` while x holds 0 or 1
+  // (so every statement over book 1), which for a page of a few rows cost
+  // several times its run. Every book is also planned alike.
+  if (sqlite3_db_config(state->db, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr) != SQLITE_OK) {
+    return refuse("the query planner stability guarantee could not be set");
+  }
   Connection connection(std::move(state));
   OV_TRY(connection.exec(kConnectionSettings));
   // Statement journals (the undo record of a nested savepoint) and temporary

@@ -3,6 +3,7 @@
 #include "storage/db.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,49 @@ TEST(StatementCache, AllSixteenBusyMeansTheNextOneIsNotCached) {
   EXPECT_EQ(extra->column_int64(0), 16);
   EXPECT_FALSE(conn.is_cached(numbered_sql(16)));
   for (int n = 0; n < 16; ++n) EXPECT_TRUE(conn.is_cached(numbered_sql(n)));
+}
+
+// Each use binds its parameters afresh. SQLite would prepare such a statement
+// again on its next step wherever its plan looked at a bound value, which for
+// a short page cost several times the page itself.
+TEST(StatementCache, ParametersBoundAfreshDoNotPrepareTheStatementAgain) {
+  TempDir dir;
+  Connection conn = open_ok(dir / "rebind.db");
+  ASSERT_TRUE(conn.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, flag INTEGER NOT NULL, name TEXT NOT NULL);\n"
+                        "CREATE INDEX t_by_flag ON t (flag);\n"
+                        "INSERT INTO t (flag, name) VALUES (0, 'ab'), (1, 'ac'), (1, 'b%'), (2, 'c')")
+                  .has_value());
+  struct Case {
+    const char* planned_by;
+    std::string sql;
+    std::vector<std::int64_t> numbers;  // bound to ?1 in turn; no numbers: the texts
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"a LIMIT", "SELECT id FROM t ORDER BY id LIMIT ?1", {1, 2, 2, 0}, {}},
+      {"an equality on 0 or 1", "SELECT a.id FROM t a JOIN t b ON b.id = a.id WHERE a.flag = ?1", {1, 1, 0, 2}, {}},
+      {"a LIKE pattern", "SELECT id FROM t WHERE name LIKE ?1 ESCAPE '\\'", {}, {"a%", "a%", "b\\%", "%"}},
+  };
+  for (const Case& k : cases) {
+    const std::size_t uses = k.numbers.empty() ? k.texts.size() : k.numbers.size();
+    for (std::size_t i = 0; i < uses; ++i) {
+      auto stmt = conn.prepare_cached(k.sql);
+      ASSERT_TRUE(stmt.has_value()) << k.planned_by;
+      if (k.numbers.empty()) {
+        stmt->bind_text(1, k.texts[i]);
+      } else {
+        stmt->bind_int64(1, k.numbers[i]);
+      }
+      while (stmt->step().value_or(false)) {
+      }
+    }
+    sqlite3_stmt* cached = nullptr;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(conn.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(conn.handle(), s)) {
+      if (k.sql == sqlite3_sql(s)) cached = s;
+    }
+    ASSERT_NE(cached, nullptr) << k.planned_by;
+    EXPECT_EQ(sqlite3_stmt_status(cached, SQLITE_STMTSTATUS_REPREPARE, 0), 0) << k.planned_by;
+  }
 }
 
 }  // namespace
