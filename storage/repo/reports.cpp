@@ -118,6 +118,12 @@ constexpr std::string_view kPartyBalances =
 // costs the entries it passes, not the book; the category and the money
 // account are named for the kept rows only. Posted entries are exactly those
 // whose lines carry posted = 1, and a line's entry_date is its entry's date.
+// The money account is the first cash, bank or card line moving against the
+// effect, else the first such line: two walks of the entry's lines in their
+// stored order instead of a sort for each row (an account name is never
+// NULL). The inner LIMIT -1 keeps SQLite from copying the outer
+// `pg.effect <> 0` into the inner WHERE, which would net each passed entry's
+// lines a second time.
 constexpr std::string_view kTransactionPage =
     "SELECT pg.id, pg.date, pg.kind, pg.description, pg.effect * ?8,\n"
     "(SELECT COALESCE(p.name || ' › ', '') || a.name\n"
@@ -125,9 +131,12 @@ constexpr std::string_view kTransactionPage =
     "LEFT JOIN accounts p ON p.id = a.parent_id\n"
     "WHERE l.entry_id = pg.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)\n"
     "ORDER BY l.line_no LIMIT 1),\n"
+    "COALESCE((SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.entry_id = pg.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') AND (l.amount < 0) <> (pg.effect < 0)\n"
+    "ORDER BY l.line_no LIMIT 1),\n"
     "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "WHERE l.entry_id = pg.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY (l.amount < 0) = (pg.effect < 0), l.line_no LIMIT 1)\n"
+    "ORDER BY l.line_no LIMIT 1))\n"
     "FROM (SELECT e.id, e.date, e.kind, e.description,\n"
     "(SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "WHERE l.entry_id = e.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)) AS effect\n"
@@ -136,7 +145,7 @@ constexpr std::string_view kTransactionPage =
     "AND (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"
     "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines y\n"
     "WHERE y.entry_id = e.id AND y.account_id = ?7))\n"
-    "ORDER BY e.date DESC, e.id DESC) pg\n"
+    "ORDER BY e.date DESC, e.id DESC LIMIT -1) pg\n"
     "WHERE pg.effect <> 0 LIMIT ?9 OFFSET ?10";
 
 // The totals line reads every matching line once, through lines_by_date, and

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/search_text.h"
+#include "services/ledger/accounts.h"
+#include "services/ledger/posting.h"
 #include "services/planning/dashboard.h"
 #include "services/reports/cash_movements.h"
 #include "services/reports/engine.h"
@@ -167,6 +169,46 @@ std::int64_t int_of(const Value& v) { return std::get<std::int64_t>(v); }
 Value date_or_null(const std::optional<Date>& d) { return d ? Value(date_text(*d)) : Value(); }
 Value id_or_null(const std::optional<std::int64_t>& id) { return id ? Value(*id) : Value(); }
 
+// Entries on the book's last day whose money account the list has to pick:
+// a cash or bank line moving with the effect ahead of one moving against it,
+// a refund, an income, one with only a line moving with the effect, and one
+// with no money line at all. The generated book pays each income and expense
+// through one money line, which leaves these choices untried.
+Status post_money_line_cases(Connection& c, const bench::GeneratedBook& b) {
+  const Date day = *parse_date("2025-12-31");
+  const AccountRef cash{b.cash, AccountSubtype::Cash, b.currency};
+  const AccountRef bank{b.bank, AccountSubtype::Bank, b.currency};
+  const AccountRef card{b.card, AccountSubtype::CreditCard, b.currency};
+  const AccountRef expense{b.expense.back(), AccountSubtype::ExpenseCategory, b.currency};
+  const AccountRef income{b.income.back(), AccountSubtype::IncomeCategory, b.currency};
+  const AccountRef payable = OV_TRY(register_account(c, b.id, AccountSubtype::Payable, "Satıcılar")).ref;
+  struct Case {
+    EntryKind kind;
+    std::vector<std::pair<AccountRef, Amount>> lines;
+  };
+  const std::vector<Case> cases = {
+      {EntryKind::Expense, {{cash, 100}, {bank, -600}, {expense, 500}}},
+      {EntryKind::Expense, {{card, -50}, {cash, 350}, {expense, -300}}},
+      {EntryKind::Income, {{bank, -100}, {cash, 500}, {income, -400}}},
+      {EntryKind::Expense, {{expense, 500}, {payable, -600}, {cash, 100}}},
+      {EntryKind::Expense, {{payable, -700}, {expense, 700}}},
+  };
+  for (const Case& k : cases) {
+    EntryDraft draft;
+    draft.kind = k.kind;
+    draft.date = day;
+    draft.description = "para satırı seçimi";
+    for (const auto& [account, amount] : k.lines) {
+      Line line;
+      line.account = account;
+      line.amount = amount;
+      draft.lines.push_back(std::move(line));
+    }
+    OV_TRY(post_entry(c, b.id, draft, std::nullopt));
+  }
+  return {};
+}
+
 class RewrittenStatements : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -182,6 +224,8 @@ class RewrittenStatements : public ::testing::Test {
     auto ledger = bench::generate_ledger(*conn_, options);
     ASSERT_TRUE(ledger.has_value()) << ledger.error().one_line();
     ledger_ = new bench::GeneratedLedger(std::move(*ledger));
+    const auto posted = post_money_line_cases(*conn_, ledger_->books.front());
+    ASSERT_TRUE(posted.has_value()) << posted.error().one_line();
   }
   static void TearDownTestSuite() {
     delete ledger_;
