@@ -310,6 +310,52 @@ Result<BackupManifest> read_backup_into_file(const fs::path& path, const fs::pat
   return manifest;
 }
 
+namespace {
+
+Result<BackupManifest> backup_manifest(SnapshotFacts facts, const DeflatedSnapshot& deflated, std::string_view reason,
+                                       std::string_view app_version, const Clock& clock) {
+  BackupManifest manifest;
+  manifest.format = kBackupFormat;
+  manifest.app_version = std::string(app_version);
+  manifest.schema_version = facts.schema_version;
+  manifest.book_names = std::move(facts.book_names);
+  manifest.entry_count = facts.entry_count;
+  manifest.created_at = OV_TRY(now_timestamp(clock));
+  manifest.reason = std::string(reason);
+  manifest.database_bytes = deflated.file.uncompressed;
+  manifest.database_sha256 = deflated.sha256;
+  return manifest;
+}
+
+// Writes the archive and reads it back whole, piece by piece against the copy on disk.
+Status pack_backup(const fs::path& archive, const fs::path& snapshot, const BackupManifest& manifest,
+                   const DeflatedSnapshot& deflated) {
+  if (!deflated.file.ok) {
+    log_error(kLogModule, "yedek dosyası yazılamadı", {{"error", deflated.file.error}});
+    return fail(AppError::environment("backup_failed"));
+  }
+  OV_TRY(write_backup_zip(archive, manifest, deflated.file));
+  std::ifstream original(snapshot, std::ios::binary);
+  if (!original) return fail(file_error("backup_failed", "anlık kopya okunamadı: " + errno_message()));
+  std::vector<char> expected;
+  std::uint64_t offset = 0;
+  bool same = true;
+  auto read_back = OV_TRY(read_backup(archive, [&](std::span<const std::byte> piece) -> Status {
+    expected.resize(piece.size());
+    original.read(expected.data(), static_cast<std::streamsize>(piece.size()));
+    if (static_cast<std::size_t>(original.gcount()) != piece.size() ||
+        std::memcmp(expected.data(), piece.data(), piece.size()) != 0)
+      same = false;
+    offset += piece.size();
+    return {};
+  }));
+  const bool at_end = original.peek() == std::ifstream::traits_type::eof();
+  if (!same || !at_end || offset != manifest.database_bytes || read_back != manifest) return fail(corrupt());
+  return {};
+}
+
+}  // namespace
+
 Result<CreatedBackup> create_backup(Connection& connection, const fs::path& folder, std::string_view reason,
                                     std::string_view app_version, const Clock& clock) {
   std::error_code ec = create_private_folders(folder);
@@ -328,68 +374,55 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   fs::remove(snapshot, ec);
 
   OV_TRY(snapshot_database(connection, snapshot));
-  // The copy is deflated into a file of its own while it is checked, so that
-  // neither the database nor its deflated form is ever held in memory.
   const fs::path deflated_path = folder / (".yedek-" + stamp + "-" + std::to_string(::getpid()) + ".deflate");
   cleanup.deflated = deflated_path;
-  DeflatedSnapshot deflated;
-  Result<SnapshotFacts> checked = fail(corrupt());
-  {
-    std::jthread deflater;
-    try {
-      deflater = std::jthread([&]() noexcept {
-        try {
-          deflated = deflate_snapshot(snapshot, deflated_path);
-        } catch (const std::bad_alloc&) {
-          deflated.file.ok = false;  // deflated again below
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread: the copy is deflated below, after the check.
-    }
-    checked = verify_snapshot(snapshot);
-  }
-  SnapshotFacts facts = OV_TRY(std::move(checked));
-  // Should the check have written to the copy after all, what it left is what counts.
-  if (!deflated.file.ok || !OV_TRY(file_holds(snapshot, deflated))) deflated = deflate_snapshot(snapshot, deflated_path);
-  if (!deflated.file.ok) {
-    log_error(kLogModule, "yedek dosyası yazılamadı", {{"error", deflated.file.error}});
-    return fail(AppError::environment("backup_failed"));
-  }
-
-  BackupManifest manifest;
-  manifest.format = kBackupFormat;
-  manifest.app_version = std::string(app_version);
-  manifest.schema_version = facts.schema_version;
-  manifest.book_names = std::move(facts.book_names);
-  manifest.entry_count = facts.entry_count;
-  manifest.created_at = OV_TRY(now_timestamp(clock));
-  manifest.reason = std::string(reason);
-  manifest.database_bytes = deflated.file.uncompressed;
-  manifest.database_sha256 = deflated.sha256;
-
   fs::path archive = final_path;
   archive += ".tmp";
   cleanup.archive = archive;
-  OV_TRY(write_backup_zip(archive, manifest, deflated.file));
 
-  // The read-back compares piece by piece against the checked copy on disk.
-  std::ifstream original(snapshot, std::ios::binary);
-  if (!original) return fail(file_error("backup_failed", "anlık kopya okunamadı: " + errno_message()));
-  std::vector<char> expected;
-  std::uint64_t offset = 0;
-  bool same = true;
-  auto read_back = OV_TRY(read_backup(archive, [&](std::span<const std::byte> piece) -> Status {
-    expected.resize(piece.size());
-    original.read(expected.data(), static_cast<std::streamsize>(piece.size()));
-    if (static_cast<std::size_t>(original.gcount()) != piece.size() ||
-        std::memcmp(expected.data(), piece.data(), piece.size()) != 0)
-      same = false;
-    offset += piece.size();
-    return {};
-  }));
-  const bool at_end = original.peek() == std::ifstream::traits_type::eof();
-  if (!same || !at_end || offset != manifest.database_bytes || read_back != manifest) return fail(corrupt());
+  // The full check of the copy takes longest; meanwhile the copy is deflated
+  // into a file of its own (neither it nor its deflated form is ever held in
+  // memory), packed with the facts read from it and read back. Nothing of
+  // that is trusted before the check has passed and found the copy as it was
+  // deflated, with the facts it read itself.
+  Result<SnapshotFacts> checked = fail(corrupt());
+  std::optional<SnapshotFacts> packed_facts;
+  DeflatedSnapshot deflated;
+  BackupManifest manifest;
+  Status packed;
+  {
+    // Read before the check opens its connections, so that none of them
+    // waits on this one.
+    auto facts = read_snapshot_facts(snapshot);
+    std::jthread checker;
+    try {
+      checker = std::jthread([&]() noexcept { checked = verify_snapshot(snapshot); });
+    } catch (const std::system_error&) {
+      // No thread: the copy is checked first, then packed.
+      checked = verify_snapshot(snapshot);
+    }
+    if (facts) {
+      try {
+        deflated = deflate_snapshot(snapshot, deflated_path);
+        const SnapshotFacts read = *facts;
+        if (auto made = backup_manifest(std::move(*facts), deflated, reason, app_version, clock)) {
+          manifest = std::move(*made);
+          packed_facts = read;
+          packed = pack_backup(archive, snapshot, manifest, deflated);
+        }
+      } catch (const std::bad_alloc&) {
+        packed_facts.reset();  // packed again below
+      }
+    }
+  }
+  SnapshotFacts facts = OV_TRY(std::move(checked));
+  // Should the check have written to the copy after all, what it left is what counts.
+  if (!packed_facts || *packed_facts != facts || !deflated.file.ok || !OV_TRY(file_holds(snapshot, deflated))) {
+    deflated = deflate_snapshot(snapshot, deflated_path);
+    manifest = OV_TRY(backup_manifest(std::move(facts), deflated, reason, app_version, clock));
+    packed = pack_backup(archive, snapshot, manifest, deflated);
+  }
+  OV_TRY(std::move(packed));
 
   for (;;) {
     ec = move_without_replacing(archive, final_path);

@@ -29,6 +29,8 @@ struct SnapshotFacts {
   std::int64_t schema_version = 0;
   std::vector<std::string> book_names;
   std::int64_t entry_count = 0;
+
+  bool operator==(const SnapshotFacts&) const = default;
 };
 
 struct CreatedBackup {
@@ -54,6 +56,10 @@ Result<CreatedBackup> create_backup(Connection& connection, const std::filesyste
 // Opens a database copy with the full connection settings, runs the full
 // integrity check, reads its facts and leaves it as one self-contained file.
 Result<SnapshotFacts> verify_snapshot(const std::filesystem::path& path);
+
+// The facts verify_snapshot reads, without the check: for packing a copy
+// while it is being checked, the facts being compared once the check passed.
+Result<SnapshotFacts> read_snapshot_facts(const std::filesystem::path& path);
 
 // Posted entries over every book.
 Result<std::int64_t> count_posted_entries(Connection& connection);

@@ -16,20 +16,34 @@ Result<std::int64_t> count_posted_entries(Connection& connection) {
   return stmt.column_int64(0);
 }
 
-Result<SnapshotFacts> verify_snapshot(const std::filesystem::path& path) {
-  Connection connection = OV_TRY(open_database(path));
-  // Whatever is wrong with the copy, the backup is what is called damaged.
-  auto problems = collect_integrity_problems(connection, path);
-  if (!problems || !check_database(std::move(*problems))) return fail(AppError::integrity("backup_corrupt"));
+namespace {
 
+Result<SnapshotFacts> facts_of(Connection& connection) {
   SnapshotFacts facts;
   facts.schema_version = OV_TRY(read_user_version(connection));
   if (facts.schema_version >= 1) {
     for (auto& book : OV_TRY(list_books(connection))) facts.book_names.push_back(std::move(book.name));
     facts.entry_count = OV_TRY(count_posted_entries(connection));
   }
+  return facts;
+}
+
+}  // namespace
+
+Result<SnapshotFacts> verify_snapshot(const std::filesystem::path& path) {
+  Connection connection = OV_TRY(open_database(path));
+  // Whatever is wrong with the copy, the backup is what is called damaged.
+  auto problems = collect_integrity_problems(connection, path);
+  if (!problems || !check_database(std::move(*problems))) return fail(AppError::integrity("backup_corrupt"));
+
+  SnapshotFacts facts = OV_TRY(facts_of(connection));
   OV_TRY(checkpoint_wal(std::move(connection)));
   return facts;
+}
+
+Result<SnapshotFacts> read_snapshot_facts(const std::filesystem::path& path) {
+  Connection connection = OV_TRY(open_database(path));
+  return facts_of(connection);
 }
 
 }  // namespace ov
