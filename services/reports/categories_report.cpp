@@ -25,9 +25,8 @@ ReportRow category_row(ReportCell first, ReportCell second, Amount amount, Amoun
 }  // namespace
 
 Result<ReportView> build_categories_report(const ReportContext& ctx) {
-  std::vector<CategoryTotal> rows =
-      OV_TRY(category_sums(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to));
-  std::erase_if(rows, [](const CategoryTotal& row) { return row.income; });
+  const std::vector<CategoryTotal> rows =
+      OV_TRY(category_sums(ctx.connection, ctx.book.id, false, ctx.request.from, ctx.request.to));
 
   Amount total = 0;
   for (const CategoryTotal& row : rows) total = OV_TRY(checked_add(total, row.amount));

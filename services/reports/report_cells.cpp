@@ -47,9 +47,10 @@ Result<std::vector<CategoryGroup>> group_category_totals(const std::vector<Categ
 }
 
 Result<std::vector<CategoryGroup>> income_expense_groups(const ReportContext& ctx, IncomeExpenseDirection direction) {
+  const bool income = direction == IncomeExpenseDirection::Income;
   const std::vector<CategoryTotal> rows =
-      OV_TRY(category_sums(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to));
-  return group_category_totals(rows, direction == IncomeExpenseDirection::Income);
+      OV_TRY(category_sums(ctx.connection, ctx.book.id, income, ctx.request.from, ctx.request.to));
+  return group_category_totals(rows, income);
 }
 
 std::optional<ReportChart> category_share_chart(std::string title, Tone tone, const std::vector<CategoryGroup>& groups) {

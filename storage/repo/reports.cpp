@@ -65,18 +65,22 @@ constexpr std::string_view kBalanceExcluding = OV_ACCOUNT_SUMS
     "AND (?3 IS NULL OR entry_id <> ?3)";
 #undef OV_ACCOUNT_SUMS
 
-#define OV_CATEGORY_TOTALS_FROM                                              \
-  "FROM entry_lines l\n"                                                     \
-  "JOIN accounts a ON a.id = l.account_id\n"                                 \
-  "LEFT JOIN accounts p ON p.id = a.parent_id\n"                             \
-  "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n" \
-  "AND a.type IN ('INCOME', 'EXPENSE')\n"                                    \
-  "GROUP BY a.id\n"                                                          \
-  "HAVING SUM(l.amount) <> 0\n"                                              \
-  "ORDER BY a.type, COALESCE(p.name, a.name), p.name IS NOT NULL, a.name"
-// Without the entry counts the sums come from lines_by_date alone.
-constexpr std::string_view kCategorySums = "SELECT a.id, a.name, p.name, a.type, SUM(l.amount), 0\n" OV_CATEGORY_TOTALS_FROM;
-#undef OV_CATEGORY_TOTALS_FROM
+// Without the entry counts each account of the type sums its own slice of
+// lines_ledger over the period: an index-only range per account, no look-up
+// of the account for each line and no grouping sort. The inner
+// LIMIT -1 keeps the sum from being run a second time for the outer filter;
+// sibling accounts never share a name, so the order has no ties and the id
+// only makes that explicit.
+constexpr std::string_view kCategorySums =
+    "SELECT id, name, parent_name, type, amount, 0\n"
+    "FROM (SELECT a.id, a.name, p.name AS parent_name, a.type,\n"
+    "(SELECT SUM(l.amount) FROM entry_lines l\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.account_id = a.id AND l.entry_date BETWEEN ?2 AND ?3) AS amount\n"
+    "FROM accounts a\n"
+    "LEFT JOIN accounts p ON p.id = a.parent_id\n"
+    "WHERE a.book_id = ?1 AND a.type = ?4 LIMIT -1)\n"
+    "WHERE amount <> 0\n"
+    "ORDER BY type, COALESCE(parent_name, name), parent_name IS NOT NULL, name, id";
 
 constexpr std::string_view kCategoryTotals =
     "SELECT a.id, a.name, p.name, a.type, SUM(l.amount), COUNT(DISTINCT l.entry_id)\n"
@@ -429,10 +433,13 @@ Result<std::vector<CategoryTotal>> category_totals(Connection& connection, std::
   return read_all_rows(statement, read_category_total);
 }
 
-Result<std::vector<CategoryTotal>> category_sums(Connection& connection, std::int64_t book_id,
+Result<std::vector<CategoryTotal>> category_sums(Connection& connection, std::int64_t book_id, bool income,
                                                  std::optional<Date> from, std::optional<Date> to) {
   Statement statement = OV_TRY(connection.prepare_cached(kCategorySums));
-  statement.bind_int64(1, book_id).bind_text(2, from_bound_text(from)).bind_text(3, to_bound_text(to));
+  statement.bind_int64(1, book_id)
+      .bind_text(2, from_bound_text(from))
+      .bind_text(3, to_bound_text(to))
+      .bind_text(4, income ? "INCOME" : "EXPENSE");
   return read_all_rows(statement, read_category_total);
 }
 

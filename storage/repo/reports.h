@@ -211,9 +211,10 @@ Result<std::vector<AccountBalance>> query_account_balances(Connection& connectio
 // each parent followed by its children.
 Result<std::vector<CategoryTotal>> category_totals(Connection& connection, std::int64_t book_id,
                                                    std::optional<Date> from, std::optional<Date> to);
-// The same rows with every entry_count 0, for callers that show only the
-// amounts: read from the date index alone, without netting per entry.
-Result<std::vector<CategoryTotal>> category_sums(Connection& connection, std::int64_t book_id,
+// The same rows of one type (income or expense) with every entry_count 0,
+// for callers that show only the amounts: each account's own lines read from
+// the ledger index, without netting per entry.
+Result<std::vector<CategoryTotal>> category_sums(Connection& connection, std::int64_t book_id, bool income,
                                                  std::optional<Date> from, std::optional<Date> to);
 // Parties whose receivable minus payable is not zero, by name.
 Result<std::vector<PartyBalance>> party_balances(Connection& connection, std::int64_t book_id);

@@ -335,13 +335,16 @@ TEST_F(RewrittenStatements, PeriodSumsMatchThePlainStatement) {
         EXPECT_EQ((*now)[i].amount, income ? -int_of(old[i][4]) : int_of(old[i][4]));
         EXPECT_EQ((*now)[i].entry_count, int_of(old[i][5]));
       }
-      auto sums = category_sums(c(), book.id, from, to);
-      ASSERT_TRUE(sums.has_value());
-      ASSERT_EQ(sums->size(), now->size());
-      for (std::size_t i = 0; i < now->size(); ++i) {
-        CategoryTotal expected = (*now)[i];
-        expected.entry_count = 0;
-        EXPECT_EQ((*sums)[i], expected);
+      for (const bool income : {false, true}) {
+        std::vector<CategoryTotal> expected;
+        for (CategoryTotal total : *now) {
+          if (total.income != income) continue;
+          total.entry_count = 0;
+          expected.push_back(std::move(total));
+        }
+        auto sums = category_sums(c(), book.id, income, from, to);
+        ASSERT_TRUE(sums.has_value());
+        EXPECT_EQ(*sums, expected) << (income ? "income" : "expense");
       }
       for (const auto& account : accounts) {
         const std::int64_t id = int_of(account[0]);
