@@ -76,26 +76,64 @@ void drain(Connection& c, std::string_view sql, const std::vector<Param>& params
 
 bool g_quick = false;
 
-// Seconds per call: the median of five rounds, each long enough to time.
-double time_per_call(const std::function<void()>& body) {
-  if (g_quick) {
-    const auto t0 = Clock::now();
-    body();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+// Repeats a body in rounds long enough to time, after a call that warms the
+// cache and the prepared statements.
+class Rounds {
+ public:
+  explicit Rounds(const std::function<void()>& body) : body_(body) {
+    if (g_quick) return;
+    body_();
+    const auto probe = Clock::now();
+    body_();
+    const double once = std::chrono::duration<double>(Clock::now() - probe).count();
+    reps_ = std::clamp(static_cast<int>(0.15 / std::max(once, 1e-7)), 1, 2000);
   }
-  body();  // warm the cache and the prepared statements
-  const auto probe = Clock::now();
-  body();
-  const double once = std::chrono::duration<double>(Clock::now() - probe).count();
-  const int reps = std::clamp(static_cast<int>(0.15 / std::max(once, 1e-7)), 1, 2000);
-  std::vector<double> rounds;
-  for (int r = 0; r < 5; ++r) {
+  // Seconds per call over one round.
+  double run() {
     const auto t0 = Clock::now();
-    for (int i = 0; i < reps; ++i) body();
-    rounds.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / reps);
+    for (int i = 0; i < reps_; ++i) body_();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / reps_;
   }
+
+ private:
+  const std::function<void()>& body_;
+  int reps_ = 1;
+};
+
+constexpr int kRounds = 5;
+
+double median_of(std::vector<double> rounds) {
   std::sort(rounds.begin(), rounds.end());
-  return rounds[2];
+  return rounds[rounds.size() / 2];
+}
+
+// Seconds per call: the median of five rounds.
+double time_per_call(const std::function<void()>& body) {
+  Rounds timed(body);
+  if (g_quick) return timed.run();
+  std::vector<double> rounds;
+  for (int r = 0; r < kRounds; ++r) rounds.push_back(timed.run());
+  return median_of(std::move(rounds));
+}
+
+// The same for a command and its baseline with their rounds taken in turn,
+// which goes first changing each round, so that a burst of load on the
+// machine falls on both sides of a ratio rather than on one.
+std::pair<double, double> time_side_by_side(const std::function<void()>& command,
+                                            const std::function<void()>& baseline) {
+  Rounds a(command), b(baseline);
+  if (g_quick) return {a.run(), b.run()};
+  std::vector<double> first, second;
+  for (int r = 0; r < kRounds; ++r) {
+    if (r % 2 == 0) {
+      first.push_back(a.run());
+      second.push_back(b.run());
+    } else {
+      second.push_back(b.run());
+      first.push_back(a.run());
+    }
+  }
+  return {median_of(std::move(first)), median_of(std::move(second))};
 }
 
 std::string ms(double seconds) {
@@ -211,8 +249,11 @@ struct BenchRun::State {
                std::optional<double> ratio_goal, std::optional<double> slope_goal) {
     Measured m;
     m.name = std::move(name);
-    m.command = time_per_call(command);
-    m.baseline = baseline ? time_per_call(baseline) : 0;
+    if (baseline) {
+      std::tie(m.command, m.baseline) = time_side_by_side(command, baseline);
+    } else {
+      m.command = time_per_call(command);
+    }
     m.ratio_goal = ratio_goal;
     m.slope_goal = slope_goal;
     print(m);
@@ -516,11 +557,13 @@ void BenchRun::State::report_cases() {
     measure(
         "report categories" + span, [&] { call("get_report", report("categories", month)); },
         [&] {
+          // Each expense account's own slice of the ledger index over the
+          // period, with what names its group.
           drain(db(),
-                "SELECT l.account_id, SUM(l.amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1\n"
-                " AND l.entry_date BETWEEN ?2 AND ?3 GROUP BY l.account_id",
+                "SELECT a.id, a.name, a.parent_id, (SELECT SUM(l.amount) FROM entry_lines l WHERE l.book_id = ?1\n"
+                " AND l.posted = 1 AND l.account_id = a.id AND l.entry_date BETWEEN ?2 AND ?3)\n"
+                "FROM accounts a WHERE a.book_id = ?1 AND a.type = 'EXPENSE'",
                 {book, lo, hi});
-          drain(db(), "SELECT id, name, parent_id, type FROM accounts WHERE book_id = ?1", {book});
         },
         2.0, month ? std::optional<double>(0.2) : std::nullopt);
     measure(
