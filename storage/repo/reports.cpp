@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "core/money.h"
@@ -348,6 +350,41 @@ Result<EntryKind> column_kind(const Statement& row, int column) {
   return parse_entry_kind(text);
 }
 
+// The duplicate check's reads: the period's income and expense lines from
+// lines_by_date alone, then their entries and the entries' descriptions by
+// ranges of ids.
+constexpr std::string_view kIncomeExpenseLines =
+    "SELECT l.id, l.entry_date, a.type = 'INCOME', a.subtype IN ('REALIZED_GAIN', 'REALIZED_LOSS'), l.amount\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
+    "AND a.type IN ('INCOME', 'EXPENSE')";
+constexpr std::string_view kLineEntries = "SELECT id, entry_id FROM entry_lines WHERE id BETWEEN ?1 AND ?2";
+constexpr std::string_view kEntryDescriptions = "SELECT id, description FROM entries WHERE id BETWEEN ?1 AND ?2";
+
+// Stepping over a few rows nobody asked for costs less than seeking anew.
+constexpr std::int64_t kIdRunGap = 32;
+
+// Visits the rows of `count` ascending, distinct ids (id_at(i)) through a
+// statement over the id range ?1..?2 whose first column is the id: runs of
+// close ids are read as one range, so rows come in storage order and each
+// page is read once. An id without its row is not visited.
+template <class IdAt, class Visit>
+Status read_id_runs(Statement& statement, std::size_t count, IdAt&& id_at, Visit&& visit) {
+  for (std::size_t i = 0; i < count;) {
+    std::size_t last = i;
+    while (last + 1 < count && id_at(last + 1) - id_at(last) <= kIdRunGap) ++last;
+    statement.reset();
+    statement.bind_int64(1, id_at(i)).bind_int64(2, id_at(last));
+    while (OV_TRY(statement.step())) {
+      const std::int64_t id = OV_TRY(statement.column_int64(0));
+      while (i <= last && id_at(i) < id) ++i;
+      if (i <= last && id_at(i) == id) OV_TRY(visit(i, static_cast<const Statement&>(statement)));
+    }
+    i = last + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<AccountSums> account_balance_at(Connection& connection, std::int64_t book_id, std::int64_t account_id) {
@@ -487,33 +524,83 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
   return read_all_rows(statement, read_income_expense_entry);
 }
 
-Result<std::vector<IncomeExpenseEntry>> income_expense_effects(Connection& connection, std::int64_t book_id, Date from,
-                                                               Date to) {
-  Statement statement = OV_TRY(connection.prepare_cached(
-      "SELECT e.id, e.date, t.type, t.effect, e.description, t.booked\n"
-      "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect,\n"
-      "SUM(CASE WHEN a.subtype IN ('REALIZED_GAIN', 'REALIZED_LOSS') THEN 0 ELSE l.amount END) AS booked\n"
-      "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-      "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
-      "AND a.type IN ('INCOME', 'EXPENSE')\n"
-      "GROUP BY l.entry_id, a.type HAVING SUM(l.amount) <> 0) t\n"
-      "JOIN entries e ON e.id = t.entry_id"));
-  statement.bind_int64(1, book_id).bind_text(2, date_text(from)).bind_text(3, date_text(to));
-  return read_all_rows(statement, [](const Statement& row) -> Result<IncomeExpenseEntry> {
-    IncomeExpenseEntry entry;
-    entry.income = OV_TRY(row.column_text(2)) == "INCOME";
-    const std::int64_t effect = OV_TRY(row.column_int64(3));
-    entry.amount = entry.income ? OV_TRY(checked_negate(effect)) : effect;
-    // As in the full list: a date that does not parse is a damaged row.
-    auto parsed = parse_date(OV_TRY(row.column_text(1)));
-    if (!parsed) return fail(bad_column(1, "stored date does not parse"));
-    entry.date = *parsed;
-    entry.entry_id = OV_TRY(row.column_int64(0));
-    entry.description = OV_TRY(row.column_optional_text(4));
-    const std::int64_t booked = OV_TRY(row.column_int64(5));
-    if (booked != 0 && booked != effect) entry.booked_amount = entry.income ? OV_TRY(checked_negate(booked)) : booked;
-    return entry;
+Result<std::vector<IncomeExpenseEffect>> income_expense_effects(
+    Connection& connection, std::int64_t book_id, Date from, Date to,
+    const std::function<bool(const IncomeExpenseEffect&)>& wanted) {
+  // The period's income and expense lines from lines_by_date alone; it holds
+  // no entry id, which the lines' own rows give in id order next.
+  struct LineFact {
+    std::int64_t line_id = 0;
+    std::int64_t entry_id = 0;
+    std::int64_t amount = 0;
+    Date date;
+    bool income = false;
+    bool realized = false;
+  };
+  std::vector<LineFact> lines;
+  {
+    Statement statement = OV_TRY(connection.prepare_cached(kIncomeExpenseLines));
+    statement.bind_int64(1, book_id).bind_text(2, date_text(from)).bind_text(3, date_text(to));
+    while (OV_TRY(statement.step())) {
+      LineFact line;
+      line.line_id = OV_TRY(statement.column_int64(0));
+      // As in the full list: a date that does not parse is a damaged row.
+      auto parsed = parse_date(OV_TRY(statement.column_text(1)));
+      if (!parsed) return fail(bad_column(1, "stored date does not parse"));
+      line.date = *parsed;
+      line.income = OV_TRY(statement.column_int64(2)) != 0;
+      line.realized = OV_TRY(statement.column_int64(3)) != 0;
+      line.amount = OV_TRY(statement.column_int64(4));
+      lines.push_back(line);
+    }
+  }
+  std::sort(lines.begin(), lines.end(), [](const LineFact& a, const LineFact& b) { return a.line_id < b.line_id; });
+  {
+    Statement statement = OV_TRY(connection.prepare_cached(kLineEntries));
+    OV_TRY(read_id_runs(statement, lines.size(), [&](std::size_t i) { return lines[i].line_id; },
+                        [&](std::size_t i, const Statement& row) -> Status {
+                          lines[i].entry_id = OV_TRY(row.column_int64(1));
+                          return {};
+                        }));
+  }
+  std::sort(lines.begin(), lines.end(), [](const LineFact& a, const LineFact& b) {
+    return std::tie(a.entry_id, a.income, a.line_id) < std::tie(b.entry_id, b.income, b.line_id);
   });
+
+  std::vector<IncomeExpenseEffect> kept;
+  for (std::size_t i = 0; i < lines.size();) {
+    const LineFact& first = lines[i];
+    if (first.entry_id == 0) return fail(bad_column(1, "line without its entry"));
+    std::int64_t effect = 0, booked = 0;
+    for (; i < lines.size() && lines[i].entry_id == first.entry_id && lines[i].income == first.income; ++i) {
+      if (__builtin_add_overflow(effect, lines[i].amount, &effect)) return fail(AppError::amount_overflow());
+      if (!lines[i].realized && __builtin_add_overflow(booked, lines[i].amount, &booked))
+        return fail(AppError::amount_overflow());
+    }
+    if (effect == 0) continue;
+    IncomeExpenseEffect e;
+    e.entry_id = first.entry_id;
+    e.date = first.date;
+    e.income = first.income;
+    e.amount = e.income ? OV_TRY(checked_negate(effect)) : effect;
+    if (booked != 0 && booked != effect) e.booked_amount = e.income ? OV_TRY(checked_negate(booked)) : booked;
+    if (wanted(e)) kept.push_back(std::move(e));
+  }
+
+  // The kept effects' descriptions, by entry id (an entry's income and
+  // expense effects sit side by side).
+  std::vector<std::size_t> firsts;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (i == 0 || kept[i].entry_id != kept[i - 1].entry_id) firsts.push_back(i);
+  Statement statement = OV_TRY(connection.prepare_cached(kEntryDescriptions));
+  OV_TRY(read_id_runs(statement, firsts.size(), [&](std::size_t i) { return kept[firsts[i]].entry_id; },
+                      [&](std::size_t i, const Statement& row) -> Status {
+                        const std::optional<std::string> description = OV_TRY(row.column_optional_text(1));
+                        for (std::size_t k = firsts[i]; k < kept.size() && kept[k].entry_id == kept[firsts[i]].entry_id; ++k)
+                          kept[k].description = description;
+                        return {};
+                      }));
+  return kept;
 }
 
 Result<std::optional<PartyStatementRow>> read_party_statement_row(Statement& statement) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,13 +70,24 @@ struct IncomeExpenseEntry {
   std::optional<std::string> party;
   std::optional<std::string> activity;
   std::optional<std::string> description;
-  // The effect without the realized exchange gain or loss lines, income shown
-  // positive, where that differs from `amount` and is not zero: what an
-  // expense or refund through foreign money booked at the day's value
-  // (income_expense_effects only).
-  std::optional<std::int64_t> booked_amount;
 
   bool operator==(const IncomeExpenseEntry&) const = default;
+};
+
+// One posted entry's lines on the accounts of one type netted: what the
+// import's duplicate check compares a row with.
+struct IncomeExpenseEffect {
+  std::int64_t entry_id = 0;
+  Date date;
+  bool income = false;
+  std::int64_t amount = 0;  // income shown positive
+  // The effect without the realized exchange gain or loss lines, income shown
+  // positive, where that differs from `amount` and is not zero: what an
+  // expense or refund through foreign money booked at the day's value.
+  std::optional<std::int64_t> booked_amount;
+  std::optional<std::string> description;
+
+  bool operator==(const IncomeExpenseEffect&) const = default;
 };
 
 // One row of the paged income or expense list.
@@ -232,13 +244,14 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
                                                                     std::optional<Date> from,
                                                                     std::optional<Date> to, std::int64_t limit,
                                                                     std::int64_t offset);
-// The same effects over a whole period with only the entry, date, income
-// flag, amount, description and booked amount filled in (the import's
-// duplicate keys), in
-// no particular order: the names of the category, accounts, party and
-// activity are not looked up.
-Result<std::vector<IncomeExpenseEntry>> income_expense_effects(Connection& connection, std::int64_t book_id, Date from,
-                                                               Date to);
+// The same effects over a whole period, those that `wanted` keeps (asked
+// before the description is filled in), with their descriptions, by entry
+// and expense before income. The lines are read through lines_by_date and
+// their entries by id ranges, so the cost follows the period's lines and a
+// description is read only for a kept effect.
+Result<std::vector<IncomeExpenseEffect>> income_expense_effects(
+    Connection& connection, std::int64_t book_id, Date from, Date to,
+    const std::function<bool(const IncomeExpenseEffect&)>& wanted);
 
 // --- readers of the report services' statements -------------------------------
 // Each steps to the next row and converts it; nothing after the last row.

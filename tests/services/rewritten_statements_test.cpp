@@ -7,16 +7,22 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <variant>
 #include <vector>
 
 #include "core/search_text.h"
+#include "core/unicode_text.h"
+#include "services/import/duplicates.h"
 #include "services/ledger/accounts.h"
 #include "services/ledger/posting.h"
+#include "services/ledger/transactions.h"
 #include "services/planning/dashboard.h"
 #include "services/reports/cash_movements.h"
 #include "services/reports/engine.h"
@@ -25,6 +31,7 @@
 #include "storage/migrations.h"
 #include "storage/repo/reports.h"
 #include "support/temp_dir.h"
+#include "support_storage/fixture_book.h"
 #include "tools/bench/book_generator.h"
 
 namespace ov {
@@ -131,6 +138,19 @@ constexpr std::string_view kOldCashMovements =
     " FROM (" OV_OLD_MOVEMENTS ") WHERE net <> 0 GROUP BY 1, 2 ORDER BY 1, 2";
 #undef OV_OLD_MOVEMENTS
 
+// The duplicate check's effects as one statement: grouped by entry and type
+// after a lookup of each line's entry.
+constexpr std::string_view kOldIncomeExpenseEffects =
+    "SELECT e.id, e.date, t.type, t.effect, e.description, t.booked\n"
+    "FROM (SELECT l.entry_id, a.type AS type, SUM(l.amount) AS effect,\n"
+    "SUM(CASE WHEN a.subtype IN ('REALIZED_GAIN', 'REALIZED_LOSS') THEN 0 ELSE l.amount END) AS booked\n"
+    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
+    "AND a.type IN ('INCOME', 'EXPENSE')\n"
+    "GROUP BY l.entry_id, a.type HAVING SUM(l.amount) <> 0) t\n"
+    "JOIN entries e ON e.id = t.entry_id\n"
+    "ORDER BY e.id, t.type = 'INCOME'";
+
 Rows run(Connection& c, std::string_view sql, const std::vector<Value>& params) {
   sqlite3_stmt* st = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(c.handle(), sql.data(), static_cast<int>(sql.size()), &st, nullptr), SQLITE_OK)
@@ -209,6 +229,64 @@ Status post_money_line_cases(Connection& c, const bench::GeneratedBook& b) {
   return {};
 }
 
+// What the generator does not post and the duplicate check must still see
+// right: an expense split over two categories, one whose category lines
+// cancel out, one entry with an income and an expense effect, and dollars
+// spent at a gain and at a loss against their average cost (one of them
+// voided); some descriptions in other letters and blanks than the rows.
+void add_entries_the_generator_lacks(Connection& c, const bench::GeneratedBook& b) {
+  const AccountRef cash{b.cash, AccountSubtype::Cash, "TRY"};
+  const AccountRef food{b.expense.at(0), AccountSubtype::ExpenseCategory, "TRY"};
+  const AccountRef rent{b.expense.at(1), AccountSubtype::ExpenseCategory, "TRY"};
+  const AccountRef salary{b.income.at(0), AccountSubtype::IncomeCategory, "TRY"};
+  auto line = [](const AccountRef& account, Amount amount) {
+    Line l;
+    l.account = account;
+    l.amount = amount;
+    return l;
+  };
+  auto draft = [](EntryKind kind, const char* date, const char* description, std::vector<Line> lines) {
+    EntryDraft d;
+    d.kind = kind;
+    d.date = *parse_date(date);
+    d.description = description;
+    d.lines = std::move(lines);
+    return d;
+  };
+  for (const char* date : {"2024-03-10", "2025-05-05"}) {
+    testing::post_test_entry(c, b.id, draft(EntryKind::Expense, date, "  Bölünmüş ALIŞVERİŞ ",
+                                            {line(food, 700), line(rent, 300), line(cash, -1000)}));
+    testing::post_test_entry(c, b.id, draft(EntryKind::Adjustment, date, "sıfırlanan", {line(food, 500), line(rent, -500)}));
+    testing::post_test_entry(c, b.id, draft(EntryKind::Adjustment, date, "Karışık",
+                                            {line(cash, 100), line(salary, -300), line(food, 200)}));
+  }
+  NewAccount dollars;
+  dollars.kind = "FOREIGN";
+  dollars.name = "Seyahat doları";
+  dollars.currency = "USD";
+  dollars.opening_amount = "1.000";
+  dollars.opening_rate = "34,5";
+  auto account = create_account(c, b.id, dollars, *parse_date("2024-01-01"));
+  ASSERT_TRUE(account.has_value()) << account.error().one_line();
+  int n = 0;
+  for (const char* rate : {"35", "34", "35,75", "33"}) {
+    for (const char* date : {"2024-03-10", "2025-05-05"}) {
+      NewTransaction t;
+      t.amount = "100";
+      t.rate = rate;
+      t.category_id = b.expense.at(2);
+      t.account_id = account->id;
+      t.date = *parse_date(date);
+      t.description = "Yurt dışı " + std::to_string(++n);
+      auto posted = post_transaction(c, b.id, false, t);
+      ASSERT_TRUE(posted.has_value()) << posted.error().one_line();
+      if (n == 3) {
+        ASSERT_TRUE(undo_entry(c, b.id, posted->entry_id).has_value());
+      }
+    }
+  }
+}
+
 class RewrittenStatements : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -226,6 +304,7 @@ class RewrittenStatements : public ::testing::Test {
     ledger_ = new bench::GeneratedLedger(std::move(*ledger));
     const auto posted = post_money_line_cases(*conn_, ledger_->books.front());
     ASSERT_TRUE(posted.has_value()) << posted.error().one_line();
+    add_entries_the_generator_lacks(*conn_, ledger_->books.front());
   }
   static void TearDownTestSuite() {
     delete ledger_;
@@ -260,6 +339,17 @@ TEST_F(RewrittenStatements, TheGeneratedBookHoldsWhatTheComparisonNeeds) {
   EXPECT_GT(b.transfers, 0);
   EXPECT_NE(b.usd, 0);
   EXPECT_GE(ledger_->books.size(), 3u);
+  const std::string book = std::to_string(b.id);
+  for (const char* subtype : {"REALIZED_GAIN", "REALIZED_LOSS"}) {
+    EXPECT_GT(*c().query_int64("SELECT COUNT(*) FROM entry_lines l JOIN accounts a ON a.id = l.account_id WHERE l.posted = 1"
+                               " AND a.subtype = '" + std::string(subtype) + "' AND l.book_id = " + book),
+              0)
+        << subtype;
+  }
+  EXPECT_GT(*c().query_int64("SELECT COUNT(*) FROM (SELECT l.entry_id FROM entry_lines l JOIN accounts a ON a.id = l.account_id"
+                             " WHERE a.subtype = 'EXPENSE_CATEGORY' AND l.posted = 1 AND l.book_id = " + book +
+                             " GROUP BY l.entry_id HAVING COUNT(*) > 1)"),
+            0);
 }
 
 TEST_F(RewrittenStatements, TransactionPagesAndTotalsMatchThePlainStatement) {
@@ -380,21 +470,162 @@ TEST_F(RewrittenStatements, PeriodSumsMatchThePlainStatement) {
 // The import's duplicate keys are the keys of the full income and expense list.
 TEST_F(RewrittenStatements, DuplicateKeysAreThoseOfTheFullList) {
   using Key = std::tuple<std::int64_t, std::string, bool, std::int64_t, std::optional<std::string>>;
-  auto keys = [](const std::vector<IncomeExpenseEntry>& list) {
+  auto keys = [](const auto& list) {
     std::vector<Key> out;
-    for (const IncomeExpenseEntry& e : list) out.emplace_back(e.entry_id, date_text(e.date), e.income, e.amount, e.description);
+    for (const auto& e : list) out.emplace_back(e.entry_id, date_text(e.date), e.income, e.amount, e.description);
     std::sort(out.begin(), out.end());
     return out;
   };
   for (const auto& book : ledger_->books) {
     for (const auto& [from, to] : {std::pair{"2024-01-01", "2025-12-31"}, {"2025-05-05", "2025-05-05"},
                                     {"2023-01-01", "2024-06-30"}}) {
-      auto effects = income_expense_effects(c(), book.id, *parse_date(from), *parse_date(to));
+      auto effects = income_expense_effects(c(), book.id, *parse_date(from), *parse_date(to),
+                                            [](const IncomeExpenseEffect&) { return true; });
       auto full = list_income_expense_entries(c(), book.id, *parse_date(from), *parse_date(to), INT64_MAX, 0);
       ASSERT_TRUE(effects.has_value() && full.has_value());
       EXPECT_EQ(keys(*effects), keys(*full)) << from;
     }
   }
+}
+
+// The effects as the plain statement gives them, each kept by `keep`.
+std::vector<IncomeExpenseEffect> plain_effects(Connection& c, std::int64_t book_id, const char* from, const char* to,
+                                               const std::function<bool(const IncomeExpenseEffect&)>& keep) {
+  std::vector<IncomeExpenseEffect> out;
+  for (const auto& row : run(c, kOldIncomeExpenseEffects, {book_id, std::string(from), std::string(to)})) {
+    IncomeExpenseEffect e;
+    e.entry_id = int_of(row[0]);
+    e.date = *parse_date(std::get<std::string>(row[1]));
+    e.income = std::get<std::string>(row[2]) == "INCOME";
+    const std::int64_t sign = e.income ? -1 : 1;
+    e.amount = sign * int_of(row[3]);
+    if (int_of(row[5]) != 0 && int_of(row[5]) != int_of(row[3])) e.booked_amount = sign * int_of(row[5]);
+    if (!keep(e)) continue;
+    e.description = opt_text(row[4]);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+constexpr std::pair<const char*, const char*> kEffectPeriods[] = {
+    {"2023-01-01", "2025-12-31"}, {"2024-03-01", "2024-03-31"}, {"2025-05-05", "2025-05-05"}, {"2031-01-01", "2031-12-31"}};
+
+// Every effect, and those a filter keeps (before their descriptions are
+// read), field by field as the plain statement gives them.
+TEST_F(RewrittenStatements, EffectsMatchThePlainStatement) {
+  const std::vector<std::pair<const char*, std::function<bool(const IncomeExpenseEffect&)>>> filters = {
+      {"every effect", [](const IncomeExpenseEffect&) { return true; }},
+      {"booked apart", [](const IncomeExpenseEffect& e) { return e.booked_amount.has_value(); }},
+      {"income, or an amount in whole liras",
+       [](const IncomeExpenseEffect& e) { return e.income || e.amount % 100 == 0; }},
+      {"none", [](const IncomeExpenseEffect&) { return false; }},
+  };
+  bool booked_seen = false;
+  for (const auto& book : ledger_->books) {
+    for (const auto& [from, to] : kEffectPeriods) {
+      for (const auto& [name, keep] : filters) {
+        SCOPED_TRACE(std::string(name) + " " + from + " " + to + " book " + std::to_string(book.id));
+        const std::vector<IncomeExpenseEffect> expected = plain_effects(c(), book.id, from, to, keep);
+        auto now = income_expense_effects(c(), book.id, *parse_date(from), *parse_date(to), keep);
+        ASSERT_TRUE(now.has_value()) << now.error().one_line();
+        EXPECT_EQ(*now, expected);
+        for (const IncomeExpenseEffect& e : expected) booked_seen = booked_seen || e.booked_amount.has_value();
+      }
+    }
+  }
+  EXPECT_TRUE(booked_seen);
+}
+
+// The rows of a file made from the book's own effects, written otherwise
+// and off by a day, a minor unit or a word, are marked as the plain keys
+// (date, direction, amount or booked amount, folded description) mark them.
+TEST_F(RewrittenStatements, DuplicateMarksMatchThePlainKeys) {
+  const auto& book = main_book();
+  auto plain_key = [](Date date, bool income, std::int64_t amount, const std::optional<std::string>& description) {
+    return date_text(date) + (income ? "+" : "-") + std::to_string(amount) + "|" +
+           (description ? fold_search_text(trim_white_space(*description)) : std::string());
+  };
+  const std::vector<IncomeExpenseEffect> posted =
+      plain_effects(c(), book.id, "2023-01-01", "2025-12-31", [](const IncomeExpenseEffect&) { return true; });
+  std::set<std::string> posted_keys;
+  for (const IncomeExpenseEffect& e : posted) {
+    posted_keys.insert(plain_key(e.date, e.income, e.amount, e.description));
+    if (e.booked_amount) posted_keys.insert(plain_key(e.date, e.income, *e.booked_amount, e.description));
+  }
+  auto shouted = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return "  " + text + " ";
+  };
+  std::vector<ImportRow> rows;
+  std::vector<std::pair<std::size_t, std::int64_t>> picked;  // effect, amount the row carries
+  for (std::size_t k = 0; k < posted.size(); ++k) {
+    if (posted[k].booked_amount) {  // the row as it was, at the day's value and at the account's cost
+      picked.emplace_back(k, *posted[k].booked_amount);
+      picked.emplace_back(k, posted[k].amount);
+    } else if (k % 3 == 0) {
+      picked.emplace_back(k, posted[k].amount);
+    }
+  }
+  for (const auto& [k, amount] : picked) {
+    const IncomeExpenseEffect& e = posted[k];
+    ImportRow row;
+    row.date = e.date;
+    row.income = e.income;
+    row.account_id = book.cash;
+    row.currency = "TRY";
+    row.base_amount = amount;
+    row.description = e.description;
+    switch (e.booked_amount ? 0 : k % 7) {
+      case 1: if (row.description) row.description = shouted(*row.description); break;
+      case 2: row.base_amount += 1; break;
+      case 3: row.date = *add_days(row.date, 1); break;
+      case 4: row.description = row.description.value_or("") + " başka"; break;
+      case 5: row.income = !row.income; break;
+      default: break;
+    }
+    row.amount = row.base_amount;
+    row.category = "Market";
+    rows.push_back(row);
+    if (k % 10 == 0) {
+      rows.push_back(row);  // the same row again in the file
+      row.account_id = book.bank;
+      rows.push_back(row);  // and again on another account
+    }
+  }
+  std::vector<ImportPreviewRow> previews;
+  std::vector<std::uint64_t> include;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].row = i + 2;
+    previews.emplace_back().row = rows[i].row;
+    if (i % 4 == 0) include.push_back(rows[i].row);
+  }
+  auto outcome = mark_import_duplicates(c(), book.id, rows, previews, {}, {}, include, false);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().one_line();
+
+  std::set<std::string> seen;
+  std::vector<std::uint64_t> kept;
+  std::size_t duplicates = 0, repeated = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ImportRow& row = rows[i];
+    SCOPED_TRACE("row " + std::to_string(row.row));
+    const std::string key = plain_key(row.date, row.income, row.base_amount, row.description);
+    const bool duplicate = posted_keys.contains(key);
+    const bool again = !seen.insert(key + "|" + std::to_string(row.account_id)).second;
+    EXPECT_EQ(previews[i].status, duplicate ? ImportRowStatus::Duplicate : ImportRowStatus::Ready);
+    EXPECT_EQ(previews[i].included, duplicate && i % 4 == 0);
+    EXPECT_EQ(previews[i].repeated, again);
+    if (!duplicate || i % 4 == 0) kept.push_back(row.row);
+    duplicates += duplicate;
+    repeated += again;
+  }
+  std::vector<std::uint64_t> kept_now;
+  for (const ImportRow& row : outcome->rows) kept_now.push_back(row.row);
+  EXPECT_EQ(kept_now, kept);
+  // Both kinds of row are there in numbers, and the rows at the day's value.
+  EXPECT_GE(std::ranges::count_if(posted, [](const IncomeExpenseEffect& e) { return e.booked_amount.has_value(); }), 2);
+  EXPECT_GT(duplicates, rows.size() / 4);
+  EXPECT_GT(rows.size() - duplicates, rows.size() / 4);
+  EXPECT_GT(repeated, 10u);
 }
 
 // The summary's month rows and the cash flow's month and kind rows, as the

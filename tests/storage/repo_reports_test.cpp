@@ -609,8 +609,7 @@ TEST(IncomeExpenseEntryTest, FlatListOldestFirstExpenseBeforeIncome) {
                                 .money_rate_micro = 30'000'000,
                                 .party = std::nullopt,
                                 .activity = std::nullopt,
-                                .description = std::nullopt,
-                                .booked_amount = std::nullopt}));
+                                .description = std::nullopt}));
   EXPECT_EQ(at(t.rent_paid, false).category, "Kira");
   EXPECT_EQ(at(t.rent_paid, false).category_parent, "Ev");
   EXPECT_EQ(at(t.rent_paid, false).money_currency, "TRY");
