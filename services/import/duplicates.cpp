@@ -11,7 +11,6 @@
 #include <unordered_set>
 
 #include "core/search_text.h"
-#include "core/unicode_text.h"
 #include "storage/repo/reports.h"
 
 namespace ov {
@@ -27,58 +26,50 @@ struct Probe {
   bool operator==(const Probe&) const = default;
 };
 
+// A full mix of the fields (the finalizer of splitmix64), so that probes
+// apart by one day or one minor unit spread over the buckets.
+std::uint64_t mixed(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+std::uint64_t probe_hash(const Probe& p) {
+  const std::uint64_t day = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.date.year)) << 9) |
+                            (static_cast<std::uint64_t>(p.date.month) << 5) | p.date.day;
+  return mixed(mixed(day << 1 | (p.income ? 1 : 0)) ^ static_cast<std::uint64_t>(p.amount));
+}
+
 struct ProbeHash {
-  std::size_t operator()(const Probe& p) const noexcept {
-    const std::uint64_t day = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.date.year)) << 9) |
-                              (static_cast<std::uint64_t>(p.date.month) << 5) | p.date.day;
-    return std::hash<std::uint64_t>{}((day << 1 | (p.income ? 1 : 0)) * 0x9E3779B97F4A7C15ULL ^
-                                      static_cast<std::uint64_t>(p.amount));
-  }
+  std::size_t operator()(const Probe& p) const noexcept { return probe_hash(p); }
 };
 
-// One folded description the file's rows carry at a probe, as the first of
-// them wrote it, and whether a posted effect carries it too.
-struct Wanted {
-  std::string folded;
-  std::string_view written;  // trimmed, into the row's own description: read before the rows move
-  bool posted = false;
+// A probe with a description, folded or as written, and the hash of both,
+// computed once: the tables look at a key's hash again as they walk.
+struct Described {
+  Described(const Probe& p, std::string_view t)
+      : probe(p), text(t), hash(mixed(probe_hash(p) ^ std::hash<std::string_view>{}(t))) {}
+
+  Probe probe;
+  std::string_view text;
+  std::uint64_t hash = 0;
+
+  bool operator==(const Described& o) const { return hash == o.hash && probe == o.probe && text == o.text; }
 };
 
-using WantedMap = std::unordered_map<Probe, std::vector<Wanted>, ProbeHash>;
+struct DescribedHash {
+  std::size_t operator()(const Described& d) const noexcept { return d.hash; }
+};
 
-std::string_view trimmed(const std::optional<std::string>& description) {
-  return description ? trim_white_space(*description) : std::string_view();
-}
+// The one description the rows at a probe carry, or several.
+constexpr std::size_t kSeveral = static_cast<std::size_t>(-1);
 
-// Marks the wanted description a posted one folds to; the same text as a
-// row wrote needs no folding.
-void mark_posted(std::vector<Wanted>& at, std::string_view written, std::optional<std::string>& folded) {
-  for (Wanted& w : at) {
-    if (w.written == written) {
-      w.posted = true;
-      return;
-    }
-  }
-  if (!folded) folded = fold_search_text(written);
-  for (Wanted& w : at) {
-    if (w.folded == *folded) {
-      w.posted = true;
-      return;
-    }
-  }
-}
-
-// What makes a row the same as an earlier row of the file: the probe, the
-// folded description and the account.
-std::string repeat_key(const Probe& p, const std::string& folded, std::int64_t account_id) {
-  std::string key = date_text(p.date);
-  key += p.income ? "\x1f+" : "\x1f-";
-  key += std::to_string(p.amount);
-  key += '\x1f';
-  key += folded;
-  key += '\x1f';
-  key += std::to_string(account_id);
-  return key;
+// Folding drops the blanks at either end, so the same text as written
+// folds the same, and no description folds as an empty one.
+std::string_view written(const std::optional<std::string>& description) {
+  return description ? std::string_view(*description) : std::string_view();
 }
 
 }  // namespace
@@ -90,58 +81,99 @@ Result<DuplicateOutcome> mark_import_duplicates(Connection& connection, std::int
                                                 std::vector<std::string> new_parties,
                                                 std::span<const std::uint64_t> include_duplicates,
                                                 bool include_all_duplicates) {
+  // Each ready row's folded description and the number of its probe with
+  // that description; the first row of each such number; each probe's one
+  // number, or kSeveral, and for those the numbers by the text as written.
+  // The views point into `folded`, which never grows past its reserve, and
+  // into the rows, which move only at the end.
   std::vector<std::string> folded;
   folded.reserve(ready.size());
-  WantedMap wanted;
-  wanted.reserve(ready.size());
-  for (const ImportRow& row : ready) {
-    const std::string_view written = trimmed(row.description);
-    folded.push_back(fold_search_text(written));
-    std::vector<Wanted>& at = wanted[Probe{row.date, row.income, row.base_amount}];
-    if (std::ranges::find(at, folded.back(), &Wanted::folded) == at.end()) at.push_back({folded.back(), written});
+  std::vector<std::size_t> key_of, first_row;
+  key_of.reserve(ready.size());
+  std::unordered_map<Described, std::size_t, DescribedHash> keys, several_by_text;
+  keys.reserve(ready.size());
+  std::unordered_map<Probe, std::size_t, ProbeHash> probes;
+  probes.reserve(ready.size());
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    const ImportRow& row = ready[i];
+    const Probe probe{row.date, row.income, row.base_amount};
+    folded.push_back(fold_search_text(written(row.description)));
+    const auto [at, added] = keys.try_emplace(Described{probe, folded.back()}, keys.size());
+    if (added) first_row.push_back(i);
+    key_of.push_back(at->second);
+    const auto [one, first] = probes.try_emplace(probe, at->second);
+    if (!first && one->second != at->second) one->second = kSeveral;
   }
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    const Probe probe{ready[i].date, ready[i].income, ready[i].base_amount};
+    if (probes.at(probe) == kSeveral) several_by_text.try_emplace(Described{probe, written(ready[i].description)}, key_of[i]);
+  }
+  std::vector<char> posted(keys.size(), 0);
 
   if (!ready.empty()) {
-    auto [from, to] = std::ranges::minmax(ready, {}, &ImportRow::date);
+    auto [from, to] = std::ranges::minmax_element(ready, {}, &ImportRow::date);
     // An expense paid from foreign money books its category at the day's
     // value and the exchange difference of the account's average cost on a
     // line of its own; the row that made it carries the day's value, so it
-    // is known by that too, at a gain and at a loss alike. The probes found
-    // are kept in the order of the effects kept.
-    std::vector<std::array<std::vector<Wanted>*, 2>> found;
-    auto wanted_at = [&](Date date, bool income, std::int64_t amount) -> std::vector<Wanted>* {
-      const auto at = wanted.find(Probe{date, income, amount});
-      return at == wanted.end() ? nullptr : &at->second;
+    // is known by that too, at a gain and at a loss alike. What each probe
+    // found is kept in the order of the effects kept.
+    struct Found {
+      Probe probe;
+      std::size_t key = 0;  // or kSeveral
     };
-    std::vector<IncomeExpenseEffect> effects =
-        OV_TRY(income_expense_effects(connection, book_id, from.date, to.date, [&](const IncomeExpenseEffect& e) {
-          std::array<std::vector<Wanted>*, 2> at{wanted_at(e.date, e.income, e.amount), nullptr};
-          if (e.booked_amount) at[1] = wanted_at(e.date, e.income, *e.booked_amount);
+    std::vector<std::array<std::optional<Found>, 2>> found;
+    const std::vector<IncomeExpenseEffect> effects =
+        OV_TRY(income_expense_effects(connection, book_id, from->date, to->date, [&](const IncomeExpenseEffect& e) {
+          std::array<std::optional<Found>, 2> at;
+          auto probe = [&](std::size_t k, std::int64_t amount) {
+            const Probe p{e.date, e.income, amount};
+            if (const auto one = probes.find(p); one != probes.end()) at[k] = Found{p, one->second};
+          };
+          probe(0, e.amount);
+          if (e.booked_amount) probe(1, *e.booked_amount);
           if (!at[0] && !at[1]) return false;
           found.push_back(at);
           return true;
         }));
     for (std::size_t i = 0; i < effects.size(); ++i) {
-      const std::string_view written = trimmed(effects[i].description);
-      std::optional<std::string> folded_posted;
-      for (std::vector<Wanted>* at : found[i])
-        if (at) mark_posted(*at, written, folded_posted);
+      const std::string_view text = written(effects[i].description);
+      std::optional<std::string> folded_posted;  // the same text as a row wrote needs no folding
+      auto fold_posted = [&]() -> const std::string& {
+        if (!folded_posted) folded_posted = fold_search_text(text);
+        return *folded_posted;
+      };
+      for (const std::optional<Found>& f : found[i]) {
+        if (!f) continue;
+        if (f->key != kSeveral) {
+          const std::size_t row = first_row[f->key];
+          if (written(ready[row].description) == text || folded[row] == fold_posted()) posted[f->key] = 1;
+        } else if (const auto same = several_by_text.find(Described{f->probe, text}); same != several_by_text.end()) {
+          posted[same->second] = 1;
+        } else if (const auto at = keys.find(Described{f->probe, fold_posted()}); at != keys.end()) {
+          posted[at->second] = 1;
+        }
+      }
     }
   }
 
   std::unordered_map<std::uint64_t, std::size_t> preview_of;
+  preview_of.reserve(previews.size());
   for (std::size_t i = 0; i < previews.size(); ++i) preview_of.emplace(previews[i].row, i);
   const std::unordered_set<std::uint64_t> included(include_duplicates.begin(), include_duplicates.end());
 
   DuplicateOutcome out;
-  std::unordered_set<std::string> seen;
+  out.rows.reserve(ready.size());
+  // (probe with folded description, account) of the rows so far, the
+  // accounts numbered as met
+  std::unordered_set<std::uint64_t> seen;
+  seen.reserve(ready.size());
+  std::unordered_map<std::int64_t, std::uint64_t> account_number;
   for (std::size_t i = 0; i < ready.size(); ++i) {
     ImportRow& row = ready[i];
     ImportPreviewRow& preview = previews[preview_of.at(row.row)];
-    const Probe probe{row.date, row.income, row.base_amount};
-    if (!seen.insert(repeat_key(probe, folded[i], row.account_id)).second) preview.repeated = true;
-    const std::vector<Wanted>& at = wanted.at(probe);
-    if (std::ranges::find(at, folded[i], &Wanted::folded)->posted) {
+    const std::uint64_t account = account_number.try_emplace(row.account_id, account_number.size()).first->second;
+    if (!seen.insert(key_of[i] * (ready.size() + 1) + account).second) preview.repeated = true;
+    if (posted[key_of[i]]) {
       preview.status = ImportRowStatus::Duplicate;
       preview.included = include_all_duplicates || included.contains(row.row);
       if (!preview.included) continue;

@@ -350,14 +350,15 @@ Result<EntryKind> column_kind(const Statement& row, int column) {
   return parse_entry_kind(text);
 }
 
-// The duplicate check's reads: the period's income and expense lines from
-// lines_by_date alone, then their entries and the entries' descriptions by
-// ranges of ids.
+// The duplicate check's reads: the period's lines of each income and
+// expense account from lines_ledger alone (the money lines of the same
+// entries are never read), then their entries and the entries' descriptions
+// by ranges of ids.
 constexpr std::string_view kIncomeExpenseLines =
     "SELECT l.id, l.entry_date, a.type = 'INCOME', a.subtype IN ('REALIZED_GAIN', 'REALIZED_LOSS'), l.amount\n"
-    "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
-    "AND a.type IN ('INCOME', 'EXPENSE')";
+    "FROM accounts a CROSS JOIN entry_lines l ON l.book_id = ?1 AND l.posted = 1 AND l.account_id = a.id\n"
+    "AND l.entry_date BETWEEN ?2 AND ?3\n"
+    "WHERE a.book_id = ?1 AND a.type IN ('INCOME', 'EXPENSE')";
 constexpr std::string_view kLineEntries = "SELECT id, entry_id FROM entry_lines WHERE id BETWEEN ?1 AND ?2";
 constexpr std::string_view kEntryDescriptions = "SELECT id, description FROM entries WHERE id BETWEEN ?1 AND ?2";
 
@@ -527,8 +528,8 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
 Result<std::vector<IncomeExpenseEffect>> income_expense_effects(
     Connection& connection, std::int64_t book_id, Date from, Date to,
     const std::function<bool(const IncomeExpenseEffect&)>& wanted) {
-  // The period's income and expense lines from lines_by_date alone; it holds
-  // no entry id, which the lines' own rows give in id order next.
+  // The period's income and expense lines from the index alone; it holds no
+  // entry id, which the lines' own rows give in id order next.
   struct LineFact {
     std::int64_t line_id = 0;
     std::int64_t entry_id = 0;
@@ -568,6 +569,7 @@ Result<std::vector<IncomeExpenseEffect>> income_expense_effects(
   });
 
   std::vector<IncomeExpenseEffect> kept;
+  kept.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size();) {
     const LineFact& first = lines[i];
     if (first.entry_id == 0) return fail(bad_column(1, "line without its entry"));
@@ -595,9 +597,11 @@ Result<std::vector<IncomeExpenseEffect>> income_expense_effects(
   Statement statement = OV_TRY(connection.prepare_cached(kEntryDescriptions));
   OV_TRY(read_id_runs(statement, firsts.size(), [&](std::size_t i) { return kept[firsts[i]].entry_id; },
                       [&](std::size_t i, const Statement& row) -> Status {
-                        const std::optional<std::string> description = OV_TRY(row.column_optional_text(1));
-                        for (std::size_t k = firsts[i]; k < kept.size() && kept[k].entry_id == kept[firsts[i]].entry_id; ++k)
-                          kept[k].description = description;
+                        std::optional<std::string> description = OV_TRY(row.column_optional_text(1));
+                        const std::size_t first = firsts[i];
+                        const std::size_t end = i + 1 < firsts.size() ? firsts[i + 1] : kept.size();
+                        for (std::size_t k = first + 1; k < end; ++k) kept[k].description = description;
+                        kept[first].description = std::move(description);
                         return {};
                       }));
   return kept;

@@ -246,7 +246,7 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
                                                                     std::int64_t offset);
 // The same effects over a whole period, those that `wanted` keeps (asked
 // before the description is filled in), with their descriptions, by entry
-// and expense before income. The lines are read through lines_by_date and
+// and expense before income. The lines are read through lines_ledger and
 // their entries by id ranges, so the cost follows the period's lines and a
 // description is read only for a kept effect.
 Result<std::vector<IncomeExpenseEffect>> income_expense_effects(

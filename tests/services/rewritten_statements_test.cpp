@@ -586,6 +586,11 @@ TEST_F(RewrittenStatements, DuplicateMarksMatchThePlainKeys) {
     row.amount = row.base_amount;
     row.category = "Market";
     rows.push_back(row);
+    if (k % 4 == 0) {  // another row of the same date and amount: two descriptions to tell apart
+      ImportRow other = row;
+      other.description = "öteki " + std::to_string(k);
+      rows.push_back(other);
+    }
     if (k % 10 == 0) {
       rows.push_back(row);  // the same row again in the file
       row.account_id = book.bank;
