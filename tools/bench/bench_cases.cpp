@@ -852,73 +852,102 @@ void BenchRun::State::import_cases() {
   print(xlsx);
   std::printf("    %.0f rows/s (goal >= 60000)\n", 1.0 / xlsx.command);
 
-  // The run, once, into the empty book, by a process of its own; then the
-  // same rows bare, into it too, here.
-  const AloneRun alone = run_alone(data_dir, empty_book.id, csv_fresh);
-  const RunPhases& phases = alone.phases;
-  const double run_seconds = alone.seconds;
-  const double backup_seconds = phases.seconds[1];
+  // The same file over the book that holds its rows, against an empty book:
+  // every row a duplicate. The first round's run fills empty_book.
   Connection& k = db();
-  // The same file again over the book that now holds its rows, against an
-  // empty book: every row a duplicate.
+  // The bare insert of the same rows with the schema's triggers, one
+  // transaction, into a book of its own as empty as the run's.
+  auto bare_insert = [&](const Book& into) {
+    const std::int64_t category = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
+                                                     std::to_string(into.id) +
+                                                     " AND subtype = 'EXPENSE_CATEGORY' ORDER BY id LIMIT 1"),
+                                       "category");
+    const std::int64_t cash = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
+                                                 std::to_string(into.id) + " AND subtype = 'CASH' LIMIT 1"),
+                                   "cash");
+    const auto i0 = Clock::now();
+    must(k.exec("BEGIN"), "begin");
+    {
+      Statement entry = must(k.prepare("INSERT INTO entries (book_id, date, kind, status, description, search_text, "
+                                       "created_at, updated_at) VALUES (?1, ?2, 'EXPENSE', 'DRAFT', ?3, ?4, "
+                                       "'2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')"),
+                             "entry");
+      Statement line = must(k.prepare("INSERT INTO entry_lines (entry_id, book_id, line_no, account_id, amount, "
+                                      "currency, entry_date) VALUES (?1, ?2, ?3, ?4, ?5, 'TRY', ?6)"),
+                            "line");
+      Statement post = must(k.prepare("UPDATE entries SET status = 'POSTED' WHERE id = ?1"), "post");
+      for (const FileRow& r : fresh) {
+        const std::string date = r.date.substr(6, 4) + "-" + r.date.substr(3, 2) + "-" + r.date.substr(0, 2);
+        entry.reset();
+        entry.bind_int64(1, into.id).bind_text(2, date).bind_text(3, r.description)
+            .bind_text(4, fold_search_text(r.description));
+        must(entry.run(), "insert entry");
+        const std::int64_t id = k.last_insert_rowid();
+        for (int j = 0; j < 2; ++j) {
+          line.reset();
+          line.bind_int64(1, id).bind_int64(2, into.id).bind_int64(3, j + 1).bind_int64(4, j == 0 ? category : cash)
+              .bind_int64(5, j == 0 ? r.amount : -r.amount).bind_text(6, date);
+          must(line.run(), "insert line");
+        }
+        post.reset();
+        post.bind_int64(1, id);
+        must(post.run(), "post");
+      }
+    }
+    must(k.exec("COMMIT"), "commit");
+    return std::chrono::duration<double>(Clock::now() - i0).count();
+  };
+  // The run, by a process of its own, and the bare insert in turn, each
+  // into a fresh empty book, a few rounds: a burst of load on this machine
+  // then falls on both sides of a round, and the median round is shown.
+  constexpr int kRunRounds = 3;
+  struct RunRound {
+    AloneRun alone;
+    double bare_seconds = 0;
+    double ratio = 0;  // the bare insert's time over the run's without its backup
+  };
+  std::vector<RunRound> rounds;
+  for (int r = 0; r < kRunRounds; ++r) {
+    const std::string suffix = std::to_string(::getpid()) + " " + std::to_string(r + 1);
+    const Book run_book = r == 0 ? empty_book : new_empty_book("Aktarım defteri " + suffix);
+    const Book bare_book = new_empty_book("Yalın defter " + suffix);
+    RunRound round;
+    round.alone = run_alone(data_dir, run_book.id, csv_fresh);
+    round.bare_seconds = bare_insert(bare_book);
+    round.ratio = round.bare_seconds / (round.alone.seconds - round.alone.phases.seconds[1]);
+    rounds.push_back(round);
+  }
   measure(
       "preview all duplicates vs empty book", [&] { preview(empty_book.id, csv_fresh); },
       [&] { preview(still_empty.id, csv_fresh); }, 1.2, std::nullopt);
 
-  const std::int64_t category = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
-                                                   std::to_string(empty_book.id) +
-                                                   " AND subtype = 'EXPENSE_CATEGORY' ORDER BY id LIMIT 1"),
-                                     "category");
-  const std::int64_t cash = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
-                                               std::to_string(empty_book.id) + " AND subtype = 'CASH' LIMIT 1"),
-                                 "cash");
-  const auto i0 = Clock::now();
-  must(k.exec("BEGIN"), "begin");
-  {
-    Statement entry = must(k.prepare("INSERT INTO entries (book_id, date, kind, status, description, search_text, "
-                                     "created_at, updated_at) VALUES (?1, ?2, 'EXPENSE', 'DRAFT', ?3, ?4, "
-                                     "'2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')"),
-                           "entry");
-    Statement line = must(k.prepare("INSERT INTO entry_lines (entry_id, book_id, line_no, account_id, amount, currency, "
-                                    "entry_date) VALUES (?1, ?2, ?3, ?4, ?5, 'TRY', ?6)"),
-                          "line");
-    Statement post = must(k.prepare("UPDATE entries SET status = 'POSTED' WHERE id = ?1"), "post");
-    for (const FileRow& r : fresh) {
-      const std::string date = r.date.substr(6, 4) + "-" + r.date.substr(3, 2) + "-" + r.date.substr(0, 2);
-      entry.reset();
-      entry.bind_int64(1, empty_book.id).bind_text(2, date).bind_text(3, r.description)
-          .bind_text(4, fold_search_text(r.description));
-      must(entry.run(), "insert entry");
-      const std::int64_t id = k.last_insert_rowid();
-      for (int j = 0; j < 2; ++j) {
-        line.reset();
-        line.bind_int64(1, id).bind_int64(2, empty_book.id).bind_int64(3, j + 1).bind_int64(4, j == 0 ? category : cash)
-            .bind_int64(5, j == 0 ? r.amount : -r.amount).bind_text(6, date);
-        must(line.run(), "insert line");
-      }
-      post.reset();
-      post.bind_int64(1, id);
-      must(post.run(), "post");
-    }
-  }
-  must(k.exec("COMMIT"), "commit");
-  const double bare_seconds = std::chrono::duration<double>(Clock::now() - i0).count();
+  std::vector<RunRound> by_ratio = rounds;
+  std::sort(by_ratio.begin(), by_ratio.end(), [](const RunRound& a, const RunRound& b) { return a.ratio < b.ratio; });
+  const RunRound& median = by_ratio[by_ratio.size() / 2];
+  const AloneRun& alone = median.alone;
+  const RunPhases& phases = alone.phases;
+  const double run_seconds = alone.seconds;
+  const double bare_seconds = median.bare_seconds;
+  double peak_mib = 0;
+  for (const RunRound& round : rounds) peak_mib = std::max(peak_mib, round.alone.peak_mib);
   // The backup reads and packs the whole database, which the bare insert of
   // the rows does not: the goal is the run without it, and the whole run is
   // shown beside it.
-  const double without_backup = run_seconds - backup_seconds;
+  const double without_backup = run_seconds - phases.seconds[1];
   const double database_mib = static_cast<double>(alone.database_bytes) / (1024.0 * 1024.0);
   std::printf("%-44s %10.0f rows/s, the bare insert %.0f rows/s: %.2f of it (goal >= 0.8: %s)\n",
               "run_import CSV without its backup", static_cast<double>(n) / without_backup,
-              static_cast<double>(n) / bare_seconds, bare_seconds / without_backup,
-              bare_seconds / without_backup >= 0.8 ? "met" : "MISSED");
+              static_cast<double>(n) / bare_seconds, median.ratio, median.ratio >= 0.8 ? "met" : "MISSED");
+  std::printf("%-44s %10s the median of %d rounds in turn with the bare insert:", "", "", kRunRounds);
+  for (const RunRound& round : rounds) std::printf(" %.2f", round.ratio);
+  std::printf("\n");
   std::printf("%-44s %10.0f rows/s with it: %.2f of the bare insert\n", "", static_cast<double>(n) / run_seconds,
               bare_seconds / run_seconds);
   std::printf("%-44s %10s reading and planning %.2f s, backup %.2f s (%.0f MB database, %.0f MB/s), posting %.2f s\n",
               "", "", phases.seconds[0], phases.seconds[1], database_mib, database_mib / phases.seconds[1],
               phases.seconds[2]);
-  std::printf("%-44s %10.1f MB peak resident in a process of its own, %lld rows (%.1f MB before; goal < 200: %s)\n",
-              "", alone.peak_mib, static_cast<long long>(n), alone.before_mib, alone.peak_mib < 200 ? "met" : "MISSED");
+  std::printf("%-44s %10.1f MB peak resident in a process of its own at most, %lld rows (%.1f MB before; goal < 200: %s)\n",
+              "", peak_mib, static_cast<long long>(n), alone.before_mib, peak_mib < 200 ? "met" : "MISSED");
   std::printf("%-44s %10s by phase: reading and planning %.1f MB, backup %.1f MB, posting %.1f MB\n", "", "",
               phases.peak_mib[0], phases.peak_mib[1], phases.peak_mib[2]);
   Measured m;
