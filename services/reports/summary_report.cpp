@@ -13,16 +13,31 @@
 namespace ov {
 namespace {
 
+// Each income and expense account sums its own slice of lines_ledger for
+// each month between the period's first and last posted line: index-only
+// ranges, with no look-up of the account for each line and no sort of the
+// lines into months. The inner LIMIT -1 keeps each sum from being run again
+// for every use of it outside; a month only counts when some account has a
+// line in it, as when the lines themselves are grouped.
 constexpr std::string_view kMonthTotalsSql =
-    "SELECT substr(l.entry_date, 1, 7),\n"
-    "COALESCE(SUM(CASE WHEN a.type = 'INCOME' THEN -l.amount END), 0),\n"
-    "COALESCE(SUM(CASE WHEN a.type = 'EXPENSE' THEN l.amount END), 0)\n"
-    "FROM entry_lines l\n"
-    "JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
-    "AND a.type IN ('INCOME', 'EXPENSE')\n"
-    "GROUP BY 1\n"
-    "ORDER BY 1";
+    "WITH RECURSIVE\n"
+    "span(lo, hi) AS (SELECT\n"
+    "(SELECT MIN(entry_date) FROM entry_lines WHERE book_id = ?1 AND posted = 1 AND entry_date BETWEEN ?2 AND ?3),\n"
+    "(SELECT MAX(entry_date) FROM entry_lines WHERE book_id = ?1 AND posted = 1 AND entry_date BETWEEN ?2 AND ?3)),\n"
+    "months(m) AS (SELECT substr(lo, 1, 7) FROM span WHERE lo IS NOT NULL\n"
+    "UNION ALL SELECT strftime('%Y-%m', m || '-01', '+1 month') FROM months, span WHERE m < substr(hi, 1, 7))\n"
+    "SELECT m,\n"
+    "COALESCE(SUM(CASE WHEN type = 'INCOME' THEN -amount END), 0),\n"
+    "COALESCE(SUM(CASE WHEN type = 'EXPENSE' THEN amount END), 0)\n"
+    "FROM (SELECT m, a.type AS type,\n"
+    "(SELECT SUM(l.amount) FROM entry_lines l\n"
+    "WHERE l.book_id = ?1 AND l.posted = 1 AND l.account_id = a.id\n"
+    "AND l.entry_date BETWEEN max(m || '-00', ?2) AND min(m || '-99', ?3)) AS amount\n"
+    "FROM accounts a CROSS JOIN months\n"
+    "WHERE a.book_id = ?1 AND a.type IN ('INCOME', 'EXPENSE') LIMIT -1)\n"
+    "GROUP BY m\n"
+    "HAVING COUNT(amount) > 0\n"
+    "ORDER BY m";
 
 Result<std::vector<MonthTotalsRow>> month_totals(const ReportContext& ctx) {
   Statement statement = OV_TRY(ctx.connection.prepare_cached(kMonthTotalsSql));

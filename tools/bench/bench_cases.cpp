@@ -546,11 +546,20 @@ void BenchRun::State::report_cases() {
     measure(
         "report summary" + span, [&] { call("get_report", report("summary", month)); },
         [&] {
+          // Each income and expense account's own slice of the ledger index
+          // for each month between the period's first and last line: cheaper
+          // than grouping the period's lines by month, which sorts them all.
           drain(db(),
-                "SELECT substr(l.entry_date, 1, 7), SUM(CASE WHEN a.type = 'INCOME' THEN -l.amount END),\n"
-                " SUM(CASE WHEN a.type = 'EXPENSE' THEN l.amount END) FROM entry_lines l JOIN accounts a ON a.id = "
-                "l.account_id\n WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?2 AND ?3\n"
-                " AND a.type IN ('INCOME', 'EXPENSE') GROUP BY 1 ORDER BY 1",
+                "WITH RECURSIVE span(lo, hi) AS (SELECT (SELECT MIN(entry_date) FROM entry_lines WHERE book_id = ?1\n"
+                " AND posted = 1 AND entry_date BETWEEN ?2 AND ?3), (SELECT MAX(entry_date) FROM entry_lines\n"
+                " WHERE book_id = ?1 AND posted = 1 AND entry_date BETWEEN ?2 AND ?3)),\n"
+                " months(m) AS (SELECT substr(lo, 1, 7) FROM span WHERE lo IS NOT NULL UNION ALL\n"
+                " SELECT strftime('%Y-%m', m || '-01', '+1 month') FROM months, span WHERE m < substr(hi, 1, 7))\n"
+                "SELECT m, SUM(CASE WHEN type = 'INCOME' THEN -s END), SUM(CASE WHEN type = 'EXPENSE' THEN s END)\n"
+                " FROM (SELECT m, a.type AS type, (SELECT SUM(l.amount) FROM entry_lines l WHERE l.book_id = ?1\n"
+                " AND l.posted = 1 AND l.account_id = a.id AND l.entry_date BETWEEN max(m || '-00', ?2)\n"
+                " AND min(m || '-99', ?3)) AS s FROM accounts a CROSS JOIN months WHERE a.book_id = ?1\n"
+                " AND a.type IN ('INCOME', 'EXPENSE') LIMIT -1) GROUP BY m HAVING COUNT(s) > 0 ORDER BY m",
                 {book, lo, hi});
         },
         2.0, month ? std::optional<double>(0.2) : std::nullopt);
