@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
@@ -61,6 +63,26 @@ TEST(JsonWriter, WritesCompactFieldsInOrder) {
       .key("ok").boolean(true)
       .end_object();
   EXPECT_EQ(w.text(), R"({"id":7,"name":"Ali \"Usta\"\n\u0001","amount":"-12345","limit":null,"tags":["a",{},1],"ok":true})");
+}
+
+// Escapes at either end, back to back and between plain runs; bytes from
+// 0x20 up, DEL and multi-byte letters included, go through as they are.
+TEST(JsonWriter, QuotesEveryEscapeWhereverItStands) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", R"("")"},
+      {"abc", R"("abc")"},
+      {"\"x", R"("\"x")"},
+      {"x\\", R"("x\\")"},
+      {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
+      {"a\x1f" "b\x7f" "c", R"("a\u001fb)" "\x7f" R"(c")"},
+      {"\xc3\xa7" "ay \"\"\x01 \xc4\x9f", R"("çay \"\"\u0001 ğ")"},
+      {std::string("a\0b", 3), R"("a\u0000b")"},
+  };
+  for (const auto& [text, quoted] : cases) {
+    std::string out = "[";
+    append_quoted(out, text);
+    EXPECT_EQ(out, "[" + quoted) << text;
+  }
 }
 
 TEST(JsonWriter, RoundTripsParsedText) {
