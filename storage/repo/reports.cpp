@@ -575,9 +575,8 @@ Result<std::vector<IncomeExpenseEffect>> income_expense_effects(
     if (first.entry_id == 0) return fail(bad_column(1, "line without its entry"));
     std::int64_t effect = 0, booked = 0;
     for (; i < lines.size() && lines[i].entry_id == first.entry_id && lines[i].income == first.income; ++i) {
-      if (__builtin_add_overflow(effect, lines[i].amount, &effect)) return fail(AppError::amount_overflow());
-      if (!lines[i].realized && __builtin_add_overflow(booked, lines[i].amount, &booked))
-        return fail(AppError::amount_overflow());
+      effect = OV_TRY(checked_add(effect, lines[i].amount));
+      if (!lines[i].realized) booked = OV_TRY(checked_add(booked, lines[i].amount));
     }
     if (effect == 0) continue;
     IncomeExpenseEffect e;
