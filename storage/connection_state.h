@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "storage/error.h"
+#include "storage/posted_month_sums.h"
 
 namespace ov::detail {
 
@@ -36,6 +37,8 @@ struct ConnectionState {
   // Set when SQLite rolled back the whole transaction under an open unit of
   // work; every later statement and unit fails with it until the outermost ends.
   std::optional<AppError> lost_transaction;
+  // Each account's posted line sums month by month, as this connection last read them.
+  PostedMonthSumsMemo posted_month_sums;
 
   ConnectionState() = default;
   ConnectionState(const ConnectionState&) = delete;

@@ -161,6 +161,7 @@ bool Connection::in_transaction() const { return sqlite3_get_autocommit(state_->
 bool Connection::is_cached(std::string_view sql) const { return state_->cache_index.contains(sql); }
 std::size_t Connection::cached_count() const { return state_->cache.size(); }
 sqlite3* Connection::handle() const { return state_->db; }
+detail::PostedMonthSumsMemo& Connection::posted_month_sums() { return state_->posted_month_sums; }
 
 Result<Connection> open_database(const std::filesystem::path& path) {
   const std::string& native = path.native();

@@ -16,6 +16,9 @@
 struct sqlite3;
 
 namespace ov {
+namespace detail {
+struct PostedMonthSumsMemo;
+}
 
 inline constexpr std::size_t kStatementCacheSize = 16;
 
@@ -52,6 +55,8 @@ class Connection {
 
   // The raw handle, for SQLite interfaces not wrapped here (the online backup).
   sqlite3* handle() const;
+  // The memo of balances before a day; it lives and dies with this connection.
+  detail::PostedMonthSumsMemo& posted_month_sums();
 
  private:
   friend Result<Connection> open_database(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 // The cash flow report: money that really came into and went out of the cash
 // and bank accounts in the book's currency, by month and by entry kind.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "services/reports/cash_movements.h"
 #include "services/reports/engine.h"
 #include "storage/db.h"
+#include "storage/posted_month_sums.h"
 #include "storage/repo/reports.h"
 #include "storage/repo/row_reading.h"
 #include "storage/statement.h"
@@ -27,8 +29,34 @@ constexpr std::string_view kOpeningCashSql =
     "       WHERE a.book_id = ?1 AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2\n"
     "         AND l.book_id = ?1 AND l.posted = 1 AND l.entry_date < ?3";
 
+constexpr std::string_view kOpeningCashAccountsSql =
+    "SELECT id FROM accounts WHERE book_id = ?1 AND subtype IN ('CASH', 'BANK') AND currency = ?2";
+
+// The opening sums every cash line since the book began; the months before
+// the period's own come from the connection's memo where it can vouch for
+// them, else the plain statement answers (and fails) as it always has.
+std::optional<Amount> opening_cash_from_memo(const ReportContext& ctx) {
+  if (ctx.connection.in_transaction()) return std::nullopt;
+  auto statement = ctx.connection.prepare_cached(kOpeningCashAccountsSql);
+  if (!statement) return std::nullopt;
+  statement->bind_int64(1, ctx.book.id).bind_text(2, ctx.book.base_currency);
+  std::vector<std::int64_t> accounts;
+  for (;;) {
+    const auto row = statement->step();
+    if (!row) return std::nullopt;
+    if (!*row) break;
+    const auto id = statement->column_int64(0);
+    if (!id) return std::nullopt;
+    accounts.push_back(*id);
+  }
+  const auto sums = posted_line_sums_before(ctx.connection, ctx.book.id, accounts, *ctx.request.from);
+  if (!sums) return std::nullopt;
+  return sums->amount();
+}
+
 Result<Amount> opening_cash(const ReportContext& ctx) {
   if (!ctx.request.from) return Amount{0};
+  if (const std::optional<Amount> opening = opening_cash_from_memo(ctx)) return *opening;
   Statement statement = OV_TRY(ctx.connection.prepare_cached(kOpeningCashSql));
   statement.bind_int64(1, ctx.book.id).bind_text(2, ctx.book.base_currency).bind_text(3, date_text(*ctx.request.from));
   OV_TRY(statement.step_row());

@@ -14,6 +14,7 @@
 #include "core/search_text.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/posted_month_sums.h"
 #include "storage/repo/row_reading.h"
 #include "storage/statement.h"
 
@@ -397,6 +398,10 @@ Result<AccountSums> account_balance_at(Connection& connection, std::int64_t book
 Result<AccountSums> account_balance_before(Connection& connection, std::int64_t book_id, std::int64_t account_id,
                                            std::optional<Date> date) {
   if (!date) return AccountSums{};
+  const std::int64_t accounts[] = {account_id};
+  if (const auto sums = posted_line_sums_before(connection, book_id, accounts, *date)) {
+    return AccountSums{sums->amount(), sums->foreign_amount()};
+  }
   Statement statement = OV_TRY(connection.prepare_cached(kBalanceBefore));
   statement.bind_int64(1, book_id).bind_int64(2, account_id).bind_text(3, date_text(*date));
   return read_account_sums(statement);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/db.h"
+#include "storage/posted_month_sums.h"
 #include "storage/repo/reports.h"
 #include "storage/repo_ledger_helpers.h"
 #include "support_storage/fixture_book.h"
@@ -59,8 +60,13 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
   const std::vector<Case> cases = {
       {"account_balance_at", "SEARCH entry_lines USING COVERING INDEX lines_ledger",
        [&](Connection& k) { return account_balance_at(k, book, cash).has_value(); }},
+      // Inside a transaction, where the plain statement answers instead of the memo.
       {"account_balance_before", "SEARCH entry_lines USING COVERING INDEX lines_ledger",
-       [&](Connection& k) { return account_balance_before(k, book, cash, date_of("2026-02-01")).has_value(); }},
+       [&](Connection& k) {
+         if (!k.exec("BEGIN").has_value()) return false;
+         const bool read = account_balance_before(k, book, cash, date_of("2026-02-01")).has_value();
+         return k.exec("ROLLBACK").has_value() && read;
+       }},
       {"account_balance_excluding", "SEARCH entry_lines USING INDEX lines_ledger",
        [&](Connection& k) { return account_balance_excluding(k, book, cash, 1).has_value(); }},
       {"account_period_totals", "SEARCH entry_lines USING INDEX lines_ledger",
@@ -106,6 +112,19 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
       EXPECT_FALSE(line_aliases.contains(target)) << k.name << " scans the lines:" << shown;
     }
     EXPECT_TRUE(uses_index) << k.name << " does not show '" << k.index_use << "':" << shown;
+  }
+}
+
+// The memo of balances before a day reads each account's own slice of
+// lines_ledger and nothing else: no table look-up, no sort.
+TEST(ReportPlanTest, TheOpeningMemoReadsOnlyTheLedgerIndex) {
+  testing::TestDatabase db;
+  for (const std::string_view sql : {detail::kAccountLinesSql, detail::kMonthStartLinesSql}) {
+    const std::vector<std::string> plan = plan_of(db.connection(), std::string(sql));
+    ASSERT_EQ(plan.size(), 1u) << sql;
+    EXPECT_TRUE(plan[0].starts_with("SEARCH entry_lines USING COVERING INDEX lines_ledger (book_id=? AND posted=? AND "
+                                    "account_id=?"))
+        << plan[0];
   }
 }
 

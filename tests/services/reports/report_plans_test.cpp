@@ -141,8 +141,9 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
       {"party opening", party, "e.date < ?3", "SEARCH e USING INDEX entries_by_party"},
       {"party movements", party, "e.date BETWEEN ?3 AND ?4",
        "SEARCH e USING INDEX entries_by_party (book_id=? AND party_id=? AND date>? AND date<?)"},
-      {"cash flow opening", report_request("cashflow", "2025-02-01", "2025-12-31"), "l.entry_date < ?3",
-       "SEARCH l USING COVERING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date<?)"},
+      {"cash flow opening, its month", report_request("cashflow", "2025-02-01", "2025-12-31"), "entry_date < ?4",
+       "SEARCH entry_lines USING COVERING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND "
+       "entry_date>? AND entry_date<?)"},
       {"activity table", report_request("jobs", "2025-01-01", "2025-12-31"), "l.activity_id IS NOT NULL",
        "SEARCH l USING INDEX lines_by_activity"},
   };
@@ -152,6 +153,16 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
     EXPECT_TRUE(testing::some_plan_shows(db(), recorder.texts(), c.fragment, c.detail))
         << c.name << " does not show '" << c.detail << "'";
   }
+  // Inside a transaction the opening memo stands aside and the whole sum runs.
+  ASSERT_TRUE(db().exec("BEGIN").has_value());
+  {
+    testing::StatementRecorder recorder(db());
+    ASSERT_TRUE(build(report_request("cashflow", "2025-02-01", "2025-12-31")).has_value());
+    EXPECT_TRUE(testing::some_plan_shows(
+        db(), recorder.texts(), "l.entry_date < ?3",
+        "SEARCH l USING COVERING INDEX lines_ledger (book_id=? AND posted=? AND account_id=? AND entry_date<?)"));
+  }
+  ASSERT_TRUE(db().exec("ROLLBACK").has_value());
 }
 
 // The cash flow's months and kinds come from one reading of the cash lines,
