@@ -575,20 +575,42 @@ void BenchRun::State::report_cases() {
                 {book, lo, hi});
         },
         2.0, month ? std::optional<double>(0.2) : std::nullopt);
+    // The opening by hand sums every cash line before the period.
+    auto cash_by_hand = [&, lo, hi, month] {
+      Connection& c = db();
+      if (month) {
+        drain(c,
+              "SELECT SUM((SELECT SUM(l.amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1\n"
+              " AND l.account_id = a.id AND l.entry_date < ?3)) FROM accounts a WHERE a.book_id = ?1\n"
+              " AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2",
+              {book, std::string("TRY"), lo});
+      }
+      cash_movements_by_hand(c, book, lo, hi, !month);
+    };
     measure(
-        "report cashflow" + span, [&] { call("get_report", report("cashflow", month)); },
-        [&] {
-          Connection& c = db();
-          if (month) {
-            drain(c,
-                  "SELECT SUM((SELECT SUM(l.amount) FROM entry_lines l WHERE l.book_id = ?1 AND l.posted = 1\n"
-                  " AND l.account_id = a.id AND l.entry_date < ?3)) FROM accounts a WHERE a.book_id = ?1\n"
-                  " AND a.subtype IN ('CASH', 'BANK') AND a.currency = ?2",
-                  {book, std::string("TRY"), lo});
-          }
-          cash_movements_by_hand(c, book, lo, hi, !month);
-        },
-        2.0, month ? std::optional<double>(0.2) : std::nullopt);
+        "report cashflow" + span, [&] { call("get_report", report("cashflow", month)); }, cash_by_hand, 2.0,
+        month ? std::optional<double>(0.2) : std::nullopt);
+    if (month) {
+      // The first report after a change: the write drops what the
+      // connection remembered of the opening, and the same write comes before
+      // each baseline call.
+      auto write = [&] {
+        Statement touch = must(db().prepare_cached("UPDATE books SET name = name WHERE id = ?1"), "prepare write");
+        touch.bind_int64(1, book);
+        must(touch.run(), "write");
+      };
+      measure(
+          "report cashflow" + span + ", after a write",
+          [&] {
+            write();
+            call("get_report", report("cashflow", month));
+          },
+          [&] {
+            write();
+            cash_by_hand();
+          },
+          2.0, std::nullopt);
+    }
   }
 }
 
