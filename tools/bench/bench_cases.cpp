@@ -793,6 +793,38 @@ AloneRun run_alone(const std::filesystem::path& data_dir, std::int64_t book_id, 
   return r;
 }
 
+// What a book holds after an import, one line a row, without identifiers or
+// times: the run and the bare insert must leave the same.
+std::vector<std::string> imported_state(Connection& c, std::int64_t book_id) {
+  static constexpr const char* kQueries[] = {
+      "SELECT quote(e.date) || quote(e.kind) || quote(e.status) || quote(e.description) || quote(e.search_text) ||\n"
+      "       quote(e.party_id) || quote(e.related_entry_id) || quote(e.document_no) || quote(e.idempotency_key) ||\n"
+      "       quote(e.revision) || quote(e.voided_at) || quote(e.void_reason) || quote(b.row_no) ||\n"
+      "       (SELECT group_concat(quote(l.line_no) || quote(a.name) || quote(l.amount) || quote(l.currency) ||\n"
+      "                            quote(l.foreign_amount) || quote(l.rate_micro) || quote(l.party_id) ||\n"
+      "                            quote(l.activity_id) || quote(l.quantity_micro) || quote(l.tax_rate_micro) ||\n"
+      "                            quote(l.tax_amount) || quote(l.tax_treatment) || quote(l.memo) ||\n"
+      "                            quote(l.entry_date) || quote(l.posted), ';' ORDER BY l.line_no)\n"
+      "          FROM entry_lines l JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = e.id)\n"
+      "  FROM entries e LEFT JOIN import_batch_entries b ON b.entry_id = e.id WHERE e.book_id = ?1 ORDER BY e.id",
+      "SELECT quote(file_name) || quote(file_hash) || quote(sheet) || quote(row_count) || quote(income_total) ||\n"
+      "       quote(expense_total) || quote(undone_at) || (SELECT COUNT(*) FROM import_batch_entries x WHERE x.batch_id = b.id)\n"
+      "  FROM import_batches b WHERE book_id = ?1 ORDER BY id",
+      "SELECT quote(signature) || quote(mapping) FROM import_mappings WHERE book_id = ?1 ORDER BY signature",
+      "SELECT quote(entity) || quote(action) || quote(before_json) || quote(after_json) || quote(reason) || COUNT(*)\n"
+      "  FROM audit_log WHERE book_id = ?1 GROUP BY entity, action, before_json, after_json, reason ORDER BY 1",
+      "SELECT quote(type) || quote(subtype) || quote(name) || quote(currency) FROM accounts WHERE book_id = ?1 ORDER BY id",
+  };
+  std::vector<std::string> rows;
+  for (const char* sql : kQueries) {
+    Statement st = must(c.prepare(sql), "imported state");
+    st.bind_int64(1, book_id);
+    while (must(st.step(), "imported state")) rows.push_back(must(st.column_text(0), "imported state"));
+    rows.emplace_back("--");
+  }
+  return rows;
+}
+
 }  // namespace
 
 // The import: preview throughput of CSV and XLSX files, a preview where
@@ -887,43 +919,117 @@ void BenchRun::State::import_cases() {
   // every row a duplicate. The first round's run fills empty_book.
   Connection& k = db();
   // The bare insert of the same rows with the schema's triggers, one
-  // transaction, into a book of its own as empty as the run's.
-  auto bare_insert = [&](const Book& into) {
-    const std::int64_t category = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
-                                                     std::to_string(into.id) +
-                                                     " AND subtype = 'EXPENSE_CATEGORY' ORDER BY id LIMIT 1"),
-                                       "category");
-    const std::int64_t cash = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " +
-                                                 std::to_string(into.id) + " AND subtype = 'CASH' LIMIT 1"),
+  // transaction, into a book of its own as empty as the run's: everything
+  // the run leaves behind (each entry and its lines under its own category,
+  // the batch with an entry row per posted row, the remembered mapping, the
+  // audit row and the ledger volume), written with plain statements. The
+  // file's hash and mapping texts come from the run's own batch, read before
+  // the clock starts.
+  auto bare_insert = [&](const Book& into, const Book& run_book) {
+    const std::string into_id = std::to_string(into.id), run_id = std::to_string(run_book.id);
+    std::map<std::string, std::int64_t> categories;
+    {
+      Statement st = must(k.prepare("SELECT name, id FROM accounts WHERE book_id = ?1 AND subtype = 'EXPENSE_CATEGORY'"
+                                    " AND parent_id IS NULL AND archived_at IS NULL"),
+                          "categories");
+      st.bind_int64(1, into.id);
+      while (must(st.step(), "categories"))
+        categories.insert_or_assign(must(st.column_text(0), "name"), must(st.column_int64(1), "id"));
+    }
+    std::vector<std::int64_t> row_category;
+    std::vector<std::optional<std::string>> descriptions;  // as the import reads a cell: trimmed, empty is none
+    Amount expense_total = 0;
+    for (const FileRow& r : fresh) {
+      const std::size_t from = r.description.find_first_not_of(' ');
+      descriptions.push_back(from == std::string::npos
+                                 ? std::nullopt
+                                 : std::optional<std::string>(r.description.substr(
+                                       from, r.description.find_last_not_of(' ') - from + 1)));
+      const auto found = categories.find(r.category);
+      if (found == categories.end()) die("the bare book has no category " + r.category);
+      row_category.push_back(found->second);
+      expense_total += r.amount;
+    }
+    const std::int64_t cash = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " + into_id +
+                                                 " AND subtype = 'CASH' LIMIT 1"),
                                    "cash");
+    std::string file_hash, signature, mapping;
+    {
+      Statement st = must(k.prepare("SELECT b.file_hash, m.signature, m.mapping FROM import_batches b, import_mappings m"
+                                    " WHERE b.book_id = ?1 AND m.book_id = ?1"),
+                          "run's batch");
+      st.bind_int64(1, run_book.id);
+      if (!must(st.step(), "run's batch")) die("the run left no batch and mapping");
+      file_hash = must(st.column_text(0), "hash");
+      signature = must(st.column_text(1), "signature");
+      mapping = must(st.column_text(2), "mapping");
+    }
+    constexpr const char* kAt = "2026-01-01T00:00:00Z";
     const auto i0 = Clock::now();
     must(k.exec("BEGIN"), "begin");
     {
+      Statement batch = must(k.prepare("INSERT INTO import_batches (book_id, file_name, file_hash, sheet, row_count, "
+                                       "income_total, expense_total, created_at) VALUES (?1, 'fresh.csv', ?2, NULL, ?3, "
+                                       "0, ?4, ?5)"),
+                             "batch");
+      batch.bind_int64(1, into.id).bind_text(2, file_hash).bind_int64(3, static_cast<std::int64_t>(fresh.size()))
+          .bind_int64(4, expense_total).bind_text(5, kAt);
+      must(batch.run(), "insert batch");
+      const std::int64_t batch_id = k.last_insert_rowid();
       Statement entry = must(k.prepare("INSERT INTO entries (book_id, date, kind, status, description, search_text, "
-                                       "created_at, updated_at) VALUES (?1, ?2, 'EXPENSE', 'DRAFT', ?3, ?4, "
-                                       "'2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')"),
+                                       "created_at, updated_at) VALUES (?1, ?2, 'EXPENSE', 'DRAFT', ?3, ?4, ?5, ?5)"),
                              "entry");
       Statement line = must(k.prepare("INSERT INTO entry_lines (entry_id, book_id, line_no, account_id, amount, "
                                       "currency, entry_date) VALUES (?1, ?2, ?3, ?4, ?5, 'TRY', ?6)"),
                             "line");
       Statement post = must(k.prepare("UPDATE entries SET status = 'POSTED' WHERE id = ?1"), "post");
-      for (const FileRow& r : fresh) {
+      Statement link = must(k.prepare("INSERT INTO import_batch_entries (batch_id, entry_id, row_no) VALUES (?1, ?2, ?3)"),
+                            "batch entry");
+      for (std::size_t i = 0; i < fresh.size(); ++i) {
+        const FileRow& r = fresh[i];
         const std::string date = r.date.substr(6, 4) + "-" + r.date.substr(3, 2) + "-" + r.date.substr(0, 2);
         entry.reset();
-        entry.bind_int64(1, into.id).bind_text(2, date).bind_text(3, r.description)
-            .bind_text(4, fold_search_text(r.description));
+        entry.bind_int64(1, into.id).bind_text(2, date).bind_optional_text(3, descriptions[i])
+            .bind_text(4, fold_search_text(descriptions[i].value_or(""))).bind_text(5, kAt);
         must(entry.run(), "insert entry");
         const std::int64_t id = k.last_insert_rowid();
         for (int j = 0; j < 2; ++j) {
           line.reset();
-          line.bind_int64(1, id).bind_int64(2, into.id).bind_int64(3, j + 1).bind_int64(4, j == 0 ? category : cash)
-              .bind_int64(5, j == 0 ? r.amount : -r.amount).bind_text(6, date);
+          line.bind_int64(1, id).bind_int64(2, into.id).bind_int64(3, j + 1)
+              .bind_int64(4, j == 0 ? row_category[i] : cash).bind_int64(5, j == 0 ? r.amount : -r.amount)
+              .bind_text(6, date);
           must(line.run(), "insert line");
         }
         post.reset();
         post.bind_int64(1, id);
         must(post.run(), "post");
+        link.reset();
+        link.bind_int64(1, batch_id).bind_int64(2, id).bind_int64(3, static_cast<std::int64_t>(i) + 2);  // under the header
+        must(link.run(), "insert batch entry");
       }
+      Statement remember = must(k.prepare("INSERT INTO import_mappings (book_id, signature, mapping, updated_at) "
+                                          "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (book_id, signature) DO UPDATE SET "
+                                          "mapping = ?3, updated_at = ?4"),
+                                "mapping");
+      remember.bind_int64(1, into.id).bind_text(2, signature).bind_text(3, mapping).bind_text(4, kAt);
+      must(remember.run(), "mapping");
+      Statement audit = must(k.prepare("INSERT INTO audit_log (book_id, at, entity, entity_id, action, reason) "
+                                       "VALUES (?1, ?2, 'import_batch', ?3, 'IMPORT', 'fresh.csv')"),
+                             "audit");
+      audit.bind_int64(1, into.id).bind_text(2, kAt).bind_int64(3, batch_id);
+      must(audit.run(), "audit");
+      // The ledger volume's first figure, the sum of debits, grows by the rows.
+      std::string volume;
+      {
+        Statement read = must(k.prepare("SELECT value FROM settings WHERE key = 'ledger.volume'"), "volume");
+        if (!must(read.step(), "volume")) die("no ledger volume row");
+        volume = must(read.column_text(0), "volume");
+      }
+      const std::size_t blank = volume.find(' ');
+      if (blank == std::string::npos) die("a ledger volume of another shape: " + volume);
+      Statement grow = must(k.prepare("UPDATE settings SET value = ?1 WHERE key = 'ledger.volume'"), "volume");
+      grow.bind_text(1, std::to_string(std::stoll(volume.substr(0, blank)) + expense_total) + volume.substr(blank));
+      must(grow.run(), "volume");
     }
     must(k.exec("COMMIT"), "commit");
     return std::chrono::duration<double>(Clock::now() - i0).count();
@@ -944,8 +1050,18 @@ void BenchRun::State::import_cases() {
     const Book bare_book = new_empty_book("Yalın defter " + suffix);
     RunRound round;
     round.alone = run_alone(data_dir, run_book.id, csv_fresh);
-    round.bare_seconds = bare_insert(bare_book);
+    round.bare_seconds = bare_insert(bare_book, run_book);
     round.ratio = round.bare_seconds / (round.alone.seconds - round.alone.phases.seconds[1]);
+    if (r == 0) {
+      // A baseline that left less behind would flatter it.
+      const std::vector<std::string> by_run = imported_state(k, run_book.id), by_bare = imported_state(k, bare_book.id);
+      if (by_run != by_bare) {
+        std::size_t at = 0;
+        while (at < std::min(by_run.size(), by_bare.size()) && by_run[at] == by_bare[at]) ++at;
+        die("the bare insert leaves other rows than the run, first at row " + std::to_string(at + 1) + ": " +
+            (at < by_run.size() ? by_run[at] : "(none)") + " against " + (at < by_bare.size() ? by_bare[at] : "(none)"));
+      }
+    }
     rounds.push_back(round);
   }
   measure(
