@@ -4,6 +4,7 @@
 // checks and writing the JSON reply.
 #include "tools/bench/bench_cases.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,21 @@ void drain(Connection& c, std::string_view sql, const std::vector<Param>& params
 }
 
 bool g_quick = false;
+
+}  // namespace
+
+void flush_to_disk(const std::filesystem::path& dir) {
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) die("open " + entry.path().string());
+    const int synced = ::fdatasync(fd);
+    ::close(fd);
+    if (synced != 0) die("fdatasync " + entry.path().string());
+  }
+}
+
+namespace {
 
 // Repeats a body in rounds long enough to time, after a call that warms the
 // cache and the prepared statements.
@@ -916,17 +932,20 @@ void BenchRun::State::import_cases() {
   std::printf("    %.0f rows/s (goal >= 60000)\n", 1.0 / xlsx.command);
 
   // The same file over the book that holds its rows, against an empty book:
-  // every row a duplicate. The first round's run fills empty_book.
+  // every row a duplicate. The first round's bare insert fills a book.
   Connection& k = db();
   // The bare insert of the same rows with the schema's triggers, one
   // transaction, into a book of its own as empty as the run's: everything
   // the run leaves behind (each entry and its lines under its own category,
   // the batch with an entry row per posted row, the remembered mapping, the
   // audit row and the ledger volume), written with plain statements. The
-  // file's hash and mapping texts come from the run's own batch, read before
-  // the clock starts.
-  auto bare_insert = [&](const Book& into, const Book& run_book) {
-    const std::string into_id = std::to_string(into.id), run_id = std::to_string(run_book.id);
+  // file's hash and the mapping's texts are the run's own.
+  struct RunTexts {
+    std::string file_hash, signature, mapping;
+  };
+  auto bare_insert = [&](const Book& into, const RunTexts& texts) {
+    const std::string into_id = std::to_string(into.id);
+    const auto& [file_hash, signature, mapping] = texts;
     std::map<std::string, std::int64_t> categories;
     {
       Statement st = must(k.prepare("SELECT name, id FROM accounts WHERE book_id = ?1 AND subtype = 'EXPENSE_CATEGORY'"
@@ -953,17 +972,6 @@ void BenchRun::State::import_cases() {
     const std::int64_t cash = must(k.query_int64("SELECT id FROM accounts WHERE book_id = " + into_id +
                                                  " AND subtype = 'CASH' LIMIT 1"),
                                    "cash");
-    std::string file_hash, signature, mapping;
-    {
-      Statement st = must(k.prepare("SELECT b.file_hash, m.signature, m.mapping FROM import_batches b, import_mappings m"
-                                    " WHERE b.book_id = ?1 AND m.book_id = ?1"),
-                          "run's batch");
-      st.bind_int64(1, run_book.id);
-      if (!must(st.step(), "run's batch")) die("the run left no batch and mapping");
-      file_hash = must(st.column_text(0), "hash");
-      signature = must(st.column_text(1), "signature");
-      mapping = must(st.column_text(2), "mapping");
-    }
     constexpr const char* kAt = "2026-01-01T00:00:00Z";
     const auto i0 = Clock::now();
     must(k.exec("BEGIN"), "begin");
@@ -1034,27 +1042,62 @@ void BenchRun::State::import_cases() {
     must(k.exec("COMMIT"), "commit");
     return std::chrono::duration<double>(Clock::now() - i0).count();
   };
-  // The run, by a process of its own, and the bare insert in turn, each
-  // into a fresh empty book, a few rounds: a burst of load on this machine
-  // then falls on both sides of a round, and the median round is shown.
-  constexpr int kRunRounds = 3;
+  // The run, by a process of its own, and the bare insert in turn, a few
+  // rounds, each side first in every other round: a burst of load on this
+  // machine then falls on both sides of a round, and the median round is
+  // shown. Every round's run starts from the same file, a copy of the data
+  // folder as it is now with the run's empty book, so that its backup packs
+  // the same database each time; the bare insert goes into a fresh empty book
+  // of this folder. The 1M book's rounds take half a minute each: three there.
+  const int rounds_wanted =
+      std::filesystem::file_size(database_file_path(data_dir)) < (std::uintmax_t{256} << 20) ? 5 : 3;
+  must(k.exec("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
+  const std::filesystem::path start = data_dir.string() + "-import-start", round_dir = data_dir.string() + "-import-round";
+  std::error_code ec;
+  std::filesystem::remove_all(start, ec);
+  std::filesystem::copy(data_dir, start, std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(start / dir.filename(), ec);  // the files stay where the run reads them
+  flush_to_disk(start);
   struct RunRound {
     AloneRun alone;
     double bare_seconds = 0;
     double ratio = 0;  // the bare insert's time over the run's without its backup
   };
   std::vector<RunRound> rounds;
-  for (int r = 0; r < kRunRounds; ++r) {
-    const std::string suffix = std::to_string(::getpid()) + " " + std::to_string(r + 1);
-    const Book run_book = r == 0 ? empty_book : new_empty_book("Aktarım defteri " + suffix);
-    const Book bare_book = new_empty_book("Yalın defter " + suffix);
+  std::optional<RunTexts> texts;
+  std::optional<Book> first_bare;
+  for (int r = 0; r < rounds_wanted; ++r) {
+    const Book bare_book = new_empty_book("Yalın defter " + std::to_string(::getpid()) + " " + std::to_string(r + 1));
+    if (!first_bare) first_bare = bare_book;
+    std::filesystem::remove_all(round_dir, ec);
+    std::filesystem::copy(start, round_dir, std::filesystem::copy_options::recursive);
+    flush_to_disk(round_dir);
     RunRound round;
-    round.alone = run_alone(data_dir, run_book.id, csv_fresh);
-    round.bare_seconds = bare_insert(bare_book, run_book);
+    auto run = [&] {
+      round.alone = run_alone(round_dir, empty_book.id, csv_fresh);
+      if (texts) return;
+      Connection copy = must(open_database(database_file_path(round_dir)), "the run's copy");
+      Statement st = must(copy.prepare("SELECT b.file_hash, m.signature, m.mapping FROM import_batches b, import_mappings m"
+                                       " WHERE b.book_id = ?1 AND m.book_id = ?1"),
+                          "the run's batch");
+      st.bind_int64(1, empty_book.id);
+      if (!must(st.step(), "the run's batch")) die("the run left no batch and mapping");
+      texts = RunTexts{must(st.column_text(0), "hash"), must(st.column_text(1), "signature"),
+                       must(st.column_text(2), "mapping")};
+    };
+    if (r % 2 == 0) {
+      run();
+      round.bare_seconds = bare_insert(bare_book, *texts);
+    } else {
+      round.bare_seconds = bare_insert(bare_book, *texts);
+      run();
+    }
     round.ratio = round.bare_seconds / (round.alone.seconds - round.alone.phases.seconds[1]);
     if (r == 0) {
       // A baseline that left less behind would flatter it.
-      const std::vector<std::string> by_run = imported_state(k, run_book.id), by_bare = imported_state(k, bare_book.id);
+      Connection copy = must(open_database(database_file_path(round_dir)), "the run's copy");
+      const std::vector<std::string> by_run = imported_state(copy, empty_book.id),
+                                     by_bare = imported_state(k, bare_book.id);
       if (by_run != by_bare) {
         std::size_t at = 0;
         while (at < std::min(by_run.size(), by_bare.size()) && by_run[at] == by_bare[at]) ++at;
@@ -1064,8 +1107,11 @@ void BenchRun::State::import_cases() {
     }
     rounds.push_back(round);
   }
+  std::filesystem::remove_all(round_dir, ec);
+  std::filesystem::remove_all(start, ec);
+  // The first bare book holds the file's rows, as the run's book would.
   measure(
-      "preview all duplicates vs empty book", [&] { preview(empty_book.id, csv_fresh); },
+      "preview all duplicates vs empty book", [&] { preview(first_bare->id, csv_fresh); },
       [&] { preview(still_empty.id, csv_fresh); }, 1.2, std::nullopt);
 
   std::vector<RunRound> by_ratio = rounds;
@@ -1085,7 +1131,7 @@ void BenchRun::State::import_cases() {
   std::printf("%-44s %10.0f rows/s, the bare insert %.0f rows/s: %.2f of it (goal >= 0.8: %s)\n",
               "run_import CSV without its backup", static_cast<double>(n) / without_backup,
               static_cast<double>(n) / bare_seconds, median.ratio, median.ratio >= 0.8 ? "met" : "MISSED");
-  std::printf("%-44s %10s the median of %d rounds in turn with the bare insert:", "", "", kRunRounds);
+  std::printf("%-44s %10s the median of %d rounds in turn with the bare insert:", "", "", rounds_wanted);
   for (const RunRound& round : rounds) std::printf(" %.2f", round.ratio);
   std::printf("\n");
   std::printf("%-44s %10.0f rows/s with it: %.2f of the bare insert\n", "", static_cast<double>(n) / run_seconds,
@@ -1102,7 +1148,6 @@ void BenchRun::State::import_cases() {
   m.command = run_seconds / static_cast<double>(n);
   m.baseline = bare_seconds / static_cast<double>(n);
   results.push_back(m);
-  std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
 

@@ -30,6 +30,11 @@ struct BenchSettings {
   std::vector<std::string> groups;
 };
 
+// Writes the files under a folder out to the disk: a copy that the kernel
+// wrote back while cases run would land in their times (0.7 GB at 1M, the
+// first page's time above all).
+void flush_to_disk(const std::filesystem::path& dir);
+
 class BenchRun {
  public:
   // Opens the data folder's database under an application state of its own.

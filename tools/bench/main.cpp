@@ -12,7 +12,6 @@
 //   orvanta-bench --smoke                       every case once on a tiny book
 //
 // --cache keeps the generated data folders under DIR/N and reuses them.
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -130,20 +129,6 @@ struct Folder {
   fs::path dir;
   bool temporary = false;
 };
-
-// Writes the copied files out before any case is timed: otherwise the
-// kernel writes back the copy of a large book (0.7 GB at 1M) while the first
-// cases run, and their times, the first page's above all, carry it.
-void flush_to_disk(const fs::path& dir) {
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) die("open " + entry.path().string());
-    const int synced = ::fdatasync(fd);
-    ::close(fd);
-    if (synced != 0) die("fdatasync " + entry.path().string());
-  }
-}
 
 Folder folder_for(const Options& o, std::int64_t entries) {
   if (o.cache) {
