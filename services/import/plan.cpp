@@ -136,7 +136,10 @@ Result<ImportPlan> plan_import_sheet(Connection& connection, const Book& book, c
   context.date1904 = sheet.date1904;
 
   ImportRunningLists lists;
+  // Sized up front: each doubling would move every row planned so far again.
   std::vector<ImportRow> ready;
+  ready.reserve(data_rows.size());
+  plan.preview_rows.reserve(data_rows.size());
   for (std::size_t i = 0; i < data_rows.size(); ++i) {
     if (is_empty_row(columns, data_rows[i])) {
       ++plan.empty_rows;
