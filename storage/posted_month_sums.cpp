@@ -1,14 +1,13 @@
-// The memo is filled lazily, one account's slice of lines_ledger at a time,
-// and dropped whole whenever the database may have changed under it. It lives
-// in the connection's own state, so it is used under the same lock as the
-// connection and goes with it when the file is closed, restored or opened
-// again. Its size is bounded by the book's accounts times the months their
-// lines fall in.
+// The memo is filled lazily, one account's months at a time and only as far
+// as a question needs, and dropped whole whenever the database may have
+// changed under it. It lives in the connection's own state, so it is used
+// under the same lock as the connection and goes with it when the file is
+// closed, restored or opened again. Its size is bounded by the book's
+// accounts times the months their lines fall in.
 #include "storage/posted_month_sums.h"
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -16,17 +15,14 @@
 
 namespace ov {
 
-const std::string_view detail::kAccountLinesSql =
-    "SELECT entry_date, amount, foreign_amount FROM entry_lines\n"
-    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2 ORDER BY entry_date";
-const std::string_view detail::kMonthStartLinesSql =
+const std::string_view detail::kNextLineDateSql =
+    "SELECT entry_date FROM entry_lines\n"
+    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2 AND entry_date >= ?3 ORDER BY entry_date LIMIT 1";
+const std::string_view detail::kLinesBetweenSql =
     "SELECT amount, foreign_amount FROM entry_lines\n"
     "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2 AND entry_date >= ?3 AND entry_date < ?4";
 
 namespace {
-
-using detail::kAccountLinesSql;
-using detail::kMonthStartLinesSql;
 
 using detail::AccountMonthSums;
 using detail::MonthLineSums;
@@ -54,14 +50,8 @@ RawStatement prepare_raw(sqlite3* db, std::string_view sql) {
   return RawStatement(stmt);
 }
 
-// Adds one line; false when a sum by sign would leave 64 bits.
-bool add_line(SignedLineSums& sums, std::int64_t amount, sqlite3_stmt* stmt, int foreign_column) {
-  std::int64_t& side = amount > 0 ? sums.positive : sums.negative;
-  if (__builtin_add_overflow(side, amount, &side)) return false;
-  if (sqlite3_column_type(stmt, foreign_column) == SQLITE_NULL) return true;
-  const std::int64_t foreign = sqlite3_column_int64(stmt, foreign_column);
-  std::int64_t& foreign_side = foreign > 0 ? sums.foreign_positive : sums.foreign_negative;
-  return !__builtin_add_overflow(foreign_side, foreign, &foreign_side);
+void bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
+  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 bool add_sums(SignedLineSums& into, const SignedLineSums& more) {
@@ -78,52 +68,83 @@ std::optional<MonthSumsStamp> read_stamp(sqlite3* db) {
                         sqlite3_column_int64(stmt.get(), 1)};
 }
 
-// One account's posted lines bucketed by the first seven bytes of their
-// date; nothing on a failure, so that nothing half-read is kept.
-std::optional<AccountMonthSums> read_account(sqlite3* db, std::int64_t book_id, std::int64_t account_id) {
-  RawStatement stmt = prepare_raw(db, kAccountLinesSql);
-  if (!stmt) return std::nullopt;
-  sqlite3_bind_int64(stmt.get(), 1, book_id);
-  sqlite3_bind_int64(stmt.get(), 2, account_id);
-  AccountMonthSums out;
-  int rc = 0;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0));
-    const std::string_view month(text, std::min(bytes, kMonthKeyBytes));
-    auto& months = out.months;
-    MonthLineSums* slot = months.empty() ? nullptr : &months.back();
-    if (slot == nullptr || slot->month < month) {
-      slot = &months.emplace_back(MonthLineSums{std::string(month), {}});
-    } else if (slot->month != month) {
-      // The ORDER BY is the index's own; a month out of turn is placed all the same.
-      auto at = std::lower_bound(months.begin(), months.end(), month,
-                                 [](const MonthLineSums& m, std::string_view key) { return m.month < key; });
-      if (at->month != month) at = months.insert(at, MonthLineSums{std::string(month), {}});
-      slot = &*at;
-    }
-    if (!add_line(slot->sums, sqlite3_column_int64(stmt.get(), 1), stmt.get(), 2)) out.overflows = true;
-  }
-  if (rc != SQLITE_DONE) return std::nullopt;
-  return out;
-}
+enum class Read { Done, Failed, Overflows };
 
-// The lines from the start of the day's month up to the day.
-std::optional<SignedLineSums> read_month_start(sqlite3* db, std::int64_t book_id, std::int64_t account_id,
-                                               std::string_view month, std::string_view day) {
-  RawStatement stmt = prepare_raw(db, kMonthStartLinesSql);
-  if (!stmt) return std::nullopt;
-  sqlite3_bind_int64(stmt.get(), 1, book_id);
-  sqlite3_bind_int64(stmt.get(), 2, account_id);
-  sqlite3_bind_text(stmt.get(), 3, month.data(), static_cast<int>(month.size()), SQLITE_STATIC);
-  sqlite3_bind_text(stmt.get(), 4, day.data(), static_cast<int>(day.size()), SQLITE_STATIC);
-  SignedLineSums sums;
-  int rc = 0;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    if (!add_line(sums, sqlite3_column_int64(stmt.get(), 0), stmt.get(), 1)) return std::nullopt;
+// One account's reads for one question, prepared once.
+class SliceReader {
+ public:
+  SliceReader(sqlite3* db, std::int64_t book_id, std::int64_t account_id)
+      : next_date_(prepare_raw(db, detail::kNextLineDateSql)), between_(prepare_raw(db, detail::kLinesBetweenSql)) {
+    for (sqlite3_stmt* stmt : {next_date_.get(), between_.get()}) {
+      if (stmt == nullptr) continue;
+      sqlite3_bind_int64(stmt, 1, book_id);
+      sqlite3_bind_int64(stmt, 2, account_id);
+    }
   }
-  if (rc != SQLITE_DONE) return std::nullopt;
-  return sums;
+  bool ready() const { return next_date_ && between_; }
+
+  // The lines dated from `lo` up to, not including, `hi`, summed by sign.
+  Read sum_between(std::string_view lo, std::string_view hi, SignedLineSums& sums) {
+    sqlite3_stmt* stmt = between_.get();
+    sqlite3_reset(stmt);
+    bind_text(stmt, 3, lo);
+    bind_text(stmt, 4, hi);
+    int rc = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const std::int64_t amount = sqlite3_column_int64(stmt, 0);
+      std::int64_t& side = amount > 0 ? sums.positive : sums.negative;
+      if (__builtin_add_overflow(side, amount, &side)) return Read::Overflows;
+      if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) continue;
+      const std::int64_t foreign = sqlite3_column_int64(stmt, 1);
+      std::int64_t& foreign_side = foreign > 0 ? sums.foreign_positive : sums.foreign_negative;
+      if (__builtin_add_overflow(foreign_side, foreign, &foreign_side)) return Read::Overflows;
+    }
+    return rc == SQLITE_DONE ? Read::Done : Read::Failed;
+  }
+
+  // The first line's date from `from` on; nothing when there is none.
+  Read next_date(std::string_view from, std::optional<std::string>& date) {
+    sqlite3_stmt* stmt = next_date_.get();
+    sqlite3_reset(stmt);
+    bind_text(stmt, 3, from);
+    const int rc = sqlite3_step(stmt);
+    date.reset();
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      date.emplace(text == nullptr ? "" : text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+      return Read::Done;
+    }
+    return rc == SQLITE_DONE ? Read::Done : Read::Failed;
+  }
+
+ private:
+  RawStatement next_date_;
+  RawStatement between_;
+};
+
+// Reads the account's months until every line dated before `month` is held.
+// Each month is the run of dates that share its seven bytes, [key, the key
+// with its last byte one higher): no other text sorts between the two.
+Read read_months_before(SliceReader& reader, AccountMonthSums& slice, std::string_view month) {
+  while (slice.read_before < month) {
+    std::optional<std::string> date;
+    if (reader.next_date(slice.read_before, date) == Read::Failed) return Read::Failed;
+    if (!date || std::string_view(*date).substr(0, kMonthKeyBytes) >= month) {
+      slice.read_before = month;
+      break;
+    }
+    if (date->size() < kMonthKeyBytes || static_cast<unsigned char>((*date)[kMonthKeyBytes - 1]) == 0xFF) {
+      return Read::Overflows;  // no month to name: the plain statement answers
+    }
+    std::string key = date->substr(0, kMonthKeyBytes);
+    std::string next = key;
+    ++next.back();
+    SignedLineSums sums;
+    if (const Read read = reader.sum_between(key, next, sums); read != Read::Done) return read;
+    slice.months.push_back(MonthLineSums{std::move(key), sums});
+    slice.read_before = std::move(next);
+  }
+  return Read::Done;
 }
 
 // A line dated before the day either falls in a month before the day's own
@@ -131,20 +152,21 @@ std::optional<SignedLineSums> read_month_start(sqlite3* db, std::int64_t book_id
 // the day; text compares bytewise, so the two parts neither overlap nor miss.
 std::optional<SignedLineSums> sums_before(PostedMonthSumsMemo& memo, sqlite3* db, std::int64_t book_id,
                                           std::int64_t account_id, std::string_view month, std::string_view day) {
-  auto found = memo.accounts.find({book_id, account_id});
-  if (found == memo.accounts.end()) {
-    std::optional<AccountMonthSums> read = read_account(db, book_id, account_id);
-    if (!read) return std::nullopt;
-    found = memo.accounts.emplace(std::pair{book_id, account_id}, std::move(*read)).first;
+  AccountMonthSums& slice = memo.accounts[{book_id, account_id}];
+  if (slice.unusable) return std::nullopt;
+  SliceReader reader(db, book_id, account_id);
+  if (!reader.ready()) return std::nullopt;
+  if (const Read read = read_months_before(reader, slice, month); read != Read::Done) {
+    if (read == Read::Overflows) slice.unusable = true;
+    return std::nullopt;
   }
-  if (found->second.overflows) return std::nullopt;
   SignedLineSums sums;
-  for (const MonthLineSums& m : found->second.months) {
+  for (const MonthLineSums& m : slice.months) {
     if (!(m.month < month)) break;
     if (!add_sums(sums, m.sums)) return std::nullopt;
   }
-  const std::optional<SignedLineSums> rest = read_month_start(db, book_id, account_id, month, day);
-  if (!rest || !add_sums(sums, *rest)) return std::nullopt;
+  SignedLineSums rest;
+  if (reader.sum_between(month, day, rest) != Read::Done || !add_sums(sums, rest)) return std::nullopt;
   return sums;
 }
 

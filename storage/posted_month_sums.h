@@ -43,7 +43,10 @@ struct MonthLineSums {
 
 struct AccountMonthSums {
   std::vector<MonthLineSums> months;  // ascending by month
-  bool overflows = false;             // some sum by sign left 64 bits: never answered from here
+  std::string read_before;            // every line dated before this is in `months`
+  // A sum by sign left 64 bits, or a date is too short to name a month:
+  // never answered from here.
+  bool unusable = false;
 };
 
 // What the memo was filled from: the database as this connection saw it.
@@ -59,10 +62,10 @@ struct PostedMonthSumsMemo {
   std::map<std::pair<std::int64_t, std::int64_t>, AccountMonthSums> accounts;  // by (book, account)
 };
 
-// The memo's two reads: one account's whole slice, and its lines from a
-// month's key up to a day.
-extern const std::string_view kAccountLinesSql;
-extern const std::string_view kMonthStartLinesSql;
+// The memo's two reads of one account's slice: the first date from a bound
+// on, and the lines between two bounds.
+extern const std::string_view kNextLineDateSql;
+extern const std::string_view kLinesBetweenSql;
 
 }  // namespace detail
 

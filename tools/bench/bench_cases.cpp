@@ -625,7 +625,7 @@ void BenchRun::State::report_cases() {
             write();
             cash_by_hand();
           },
-          2.0, std::nullopt);
+          std::nullopt, std::nullopt);
     }
   }
 }
