@@ -18,6 +18,10 @@ namespace ov {
 const std::string_view detail::kNextLineDateSql =
     "SELECT entry_date FROM entry_lines\n"
     "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2 AND entry_date >= ?3 ORDER BY entry_date LIMIT 1";
+const std::string_view detail::kDaysBetweenSql =
+    "SELECT amount, foreign_amount, entry_date FROM entry_lines\n"
+    "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2 AND entry_date >= ?3 AND entry_date < ?4\n"
+    "ORDER BY entry_date";
 const std::string_view detail::kLinesBetweenSql =
     "SELECT amount, foreign_amount FROM entry_lines\n"
     "WHERE book_id = ?1 AND posted = 1 AND account_id = ?2 AND entry_date >= ?3 AND entry_date < ?4";
@@ -25,6 +29,7 @@ const std::string_view detail::kLinesBetweenSql =
 namespace {
 
 using detail::AccountMonthSums;
+using detail::DayLineSums;
 using detail::MonthLineSums;
 using detail::MonthSumsStamp;
 using detail::PostedMonthSumsMemo;
@@ -70,33 +75,36 @@ std::optional<MonthSumsStamp> read_stamp(sqlite3* db) {
 
 enum class Read { Done, Failed, Overflows };
 
-// One account's reads for one question, prepared once.
+// One account's reads for one question, each prepared when first needed.
 class SliceReader {
  public:
   SliceReader(sqlite3* db, std::int64_t book_id, std::int64_t account_id)
-      : next_date_(prepare_raw(db, detail::kNextLineDateSql)), between_(prepare_raw(db, detail::kLinesBetweenSql)) {
-    for (sqlite3_stmt* stmt : {next_date_.get(), between_.get()}) {
-      if (stmt == nullptr) continue;
-      sqlite3_bind_int64(stmt, 1, book_id);
-      sqlite3_bind_int64(stmt, 2, account_id);
-    }
-  }
-  bool ready() const { return next_date_ && between_; }
+      : db_(db), book_id_(book_id), account_id_(account_id) {}
 
-  // The lines dated from `lo` up to, not including, `hi`, summed by sign.
-  Read sum_between(std::string_view lo, std::string_view hi, SignedLineSums& sums) {
-    sqlite3_stmt* stmt = between_.get();
-    sqlite3_reset(stmt);
+  // The lines dated from `lo` up to, not including, `hi`, summed by sign
+  // into one sum, or into one sum for each date when `days` is given.
+  Read sum_between(std::string_view lo, std::string_view hi, SignedLineSums& sums,
+                   std::vector<DayLineSums>* days = nullptr) {
+    sqlite3_stmt* stmt = statement(days != nullptr ? between_days_ : between_,
+                                   days != nullptr ? detail::kDaysBetweenSql : detail::kLinesBetweenSql);
+    if (stmt == nullptr) return Read::Failed;
     bind_text(stmt, 3, lo);
     bind_text(stmt, 4, hi);
     int rc = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      SignedLineSums* into = &sums;
+      if (days != nullptr) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        const std::string_view day(text == nullptr ? "" : text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 2)));
+        if (days->empty() || days->back().day != day) days->push_back(DayLineSums{std::string(day), {}});
+        into = &days->back().sums;
+      }
       const std::int64_t amount = sqlite3_column_int64(stmt, 0);
-      std::int64_t& side = amount > 0 ? sums.positive : sums.negative;
+      std::int64_t& side = amount > 0 ? into->positive : into->negative;
       if (__builtin_add_overflow(side, amount, &side)) return Read::Overflows;
       if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) continue;
       const std::int64_t foreign = sqlite3_column_int64(stmt, 1);
-      std::int64_t& foreign_side = foreign > 0 ? sums.foreign_positive : sums.foreign_negative;
+      std::int64_t& foreign_side = foreign > 0 ? into->foreign_positive : into->foreign_negative;
       if (__builtin_add_overflow(foreign_side, foreign, &foreign_side)) return Read::Overflows;
     }
     return rc == SQLITE_DONE ? Read::Done : Read::Failed;
@@ -104,8 +112,8 @@ class SliceReader {
 
   // The first line's date from `from` on; nothing when there is none.
   Read next_date(std::string_view from, std::optional<std::string>& date) {
-    sqlite3_stmt* stmt = next_date_.get();
-    sqlite3_reset(stmt);
+    sqlite3_stmt* stmt = statement(next_date_, detail::kNextLineDateSql);
+    if (stmt == nullptr) return Read::Failed;
     bind_text(stmt, 3, from);
     const int rc = sqlite3_step(stmt);
     date.reset();
@@ -118,8 +126,23 @@ class SliceReader {
   }
 
  private:
+  sqlite3_stmt* statement(RawStatement& held, std::string_view sql) {
+    if (!held) {
+      held = prepare_raw(db_, sql);
+      if (!held) return nullptr;
+      sqlite3_bind_int64(held.get(), 1, book_id_);
+      sqlite3_bind_int64(held.get(), 2, account_id_);
+    }
+    sqlite3_reset(held.get());
+    return held.get();
+  }
+
+  sqlite3* db_;
+  std::int64_t book_id_;
+  std::int64_t account_id_;
   RawStatement next_date_;
   RawStatement between_;
+  RawStatement between_days_;
 };
 
 // Reads the account's months until every line dated before `month` is held.
@@ -155,18 +178,32 @@ std::optional<SignedLineSums> sums_before(PostedMonthSumsMemo& memo, sqlite3* db
   AccountMonthSums& slice = memo.accounts[{book_id, account_id}];
   if (slice.unusable) return std::nullopt;
   SliceReader reader(db, book_id, account_id);
-  if (!reader.ready()) return std::nullopt;
-  if (const Read read = read_months_before(reader, slice, month); read != Read::Done) {
+  auto give_up = [&](Read read) {
     if (read == Read::Overflows) slice.unusable = true;
     return std::nullopt;
-  }
+  };
+  if (const Read read = read_months_before(reader, slice, month); read != Read::Done) return give_up(read);
   SignedLineSums sums;
   for (const MonthLineSums& m : slice.months) {
     if (!(m.month < month)) break;
     if (!add_sums(sums, m.sums)) return std::nullopt;
   }
-  SignedLineSums rest;
-  if (reader.sum_between(month, day, rest) != Read::Done || !add_sums(sums, rest)) return std::nullopt;
+  auto days = slice.days_of_month.find(month);
+  if (days == slice.days_of_month.end()) {
+    // The month's dates all lie in [month, the month with its last byte one higher).
+    std::string next(month);
+    ++next.back();
+    std::vector<DayLineSums> read_days;
+    SignedLineSums unused;
+    if (const Read read = reader.sum_between(month, next, unused, &read_days); read != Read::Done) {
+      return give_up(read);
+    }
+    days = slice.days_of_month.emplace(std::string(month), std::move(read_days)).first;
+  }
+  for (const DayLineSums& d : days->second) {
+    if (!(d.day < day)) break;
+    if (!add_sums(sums, d.sums)) return std::nullopt;
+  }
   return sums;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -41,9 +42,17 @@ struct MonthLineSums {
   SignedLineSums sums;
 };
 
+struct DayLineSums {
+  std::string day;  // entry_date as stored
+  SignedLineSums sums;
+};
+
 struct AccountMonthSums {
   std::vector<MonthLineSums> months;  // ascending by month
   std::string read_before;            // every line dated before this is in `months`
+  // The months a question began in, day by day: a later question in the
+  // same month reads no line at all.
+  std::map<std::string, std::vector<DayLineSums>, std::less<>> days_of_month;
   // A sum by sign left 64 bits, or a date is too short to name a month:
   // never answered from here.
   bool unusable = false;
@@ -62,10 +71,11 @@ struct PostedMonthSumsMemo {
   std::map<std::pair<std::int64_t, std::int64_t>, AccountMonthSums> accounts;  // by (book, account)
 };
 
-// The memo's two reads of one account's slice: the first date from a bound
-// on, and the lines between two bounds.
+// The memo's reads of one account's slice: the first date from a bound on,
+// and the lines between two bounds, summed or by date.
 extern const std::string_view kNextLineDateSql;
 extern const std::string_view kLinesBetweenSql;
+extern const std::string_view kDaysBetweenSql;
 
 }  // namespace detail
 

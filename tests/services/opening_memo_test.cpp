@@ -65,7 +65,7 @@ Plain run_plain(Connection& c, std::string_view sql, std::int64_t book, std::var
 
 // Firsts of months, mid-month, before the first entry, after the last, a
 // leap day, the last day itself (its own lines left out).
-const std::vector<std::string> kDays = {"2024-03-01", "2024-05-01", "2025-06-15", "1990-01-01",
+const std::vector<std::string> kDays = {"2024-03-01", "2024-05-01", "2024-05-20", "2025-06-15", "1990-01-01",
                                         "2031-01-01", "2024-02-29", "2025-12-31"};
 
 struct Slice {

@@ -119,7 +119,7 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
 // lines_ledger and nothing else: no table look-up, no sort.
 TEST(ReportPlanTest, TheOpeningMemoReadsOnlyTheLedgerIndex) {
   testing::TestDatabase db;
-  for (const std::string_view sql : {detail::kNextLineDateSql, detail::kLinesBetweenSql}) {
+  for (const std::string_view sql : {detail::kNextLineDateSql, detail::kLinesBetweenSql, detail::kDaysBetweenSql}) {
     const std::vector<std::string> plan = plan_of(db.connection(), std::string(sql));
     ASSERT_EQ(plan.size(), 1u) << sql;
     EXPECT_TRUE(plan[0].starts_with("SEARCH entry_lines USING COVERING INDEX lines_ledger (book_id=? AND posted=? AND "
