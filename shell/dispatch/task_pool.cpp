@@ -21,9 +21,9 @@ TaskPool::~TaskPool() {
   drain();
   {
     std::lock_guard lock(mutex_);
+    // A sleeper's wait ends on its own stop token.
     for (auto& w : workers_) w.request_stop();
   }
-  wake_.notify_all();
   workers_.clear();
 }
 
@@ -37,13 +37,21 @@ void TaskPool::start_worker() {
 }
 
 void TaskPool::post(Task task) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
-    // Every worker not running a task takes one from the queue soon.
-    if (queue_.size() > workers_.size() - running_ && workers_.size() < max_threads_) start_worker();
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(task));
+  const std::size_t idle = workers_.size() - running_;
+  // Workers neither running nor asleep look at the queue before they sleep,
+  // so a sleeper is woken only for a task none of them will take.
+  const std::size_t awake = idle - sleepers_.size();
+  if (queue_.size() > awake && !sleepers_.empty()) {
+    Sleeper* last = sleepers_.back();
+    sleepers_.pop_back();
+    last->woken = true;
+    // Under the lock: the sleeper cannot leave its wait, and its stack, before this returns.
+    last->wake.notify_one();
   }
-  wake_.notify_one();
+  // Every worker not running a task takes one from the queue soon.
+  if (queue_.size() > idle && workers_.size() < max_threads_) start_worker();
 }
 
 void TaskPool::drain() {
@@ -58,11 +66,18 @@ unsigned TaskPool::threads() const {
 
 void TaskPool::work(std::stop_token stop) {
   pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
+  Sleeper self;
   for (;;) {
     Task task;
     {
       std::unique_lock lock(mutex_);
-      if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
+      while (queue_.empty()) {
+        if (stop.stop_requested()) return;
+        self.woken = false;
+        sleepers_.push_back(&self);
+        self.wake.wait(lock, stop, [&] { return self.woken; });
+        if (!self.woken) std::erase(sleepers_, &self);  // stopped while asleep
+      }
       task = std::move(queue_.front());
       queue_.pop_front();
       ++running_;

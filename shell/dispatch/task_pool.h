@@ -1,6 +1,12 @@
 // Worker threads taking tasks from one queue in order; nobody waits for a
 // task once it is handed over. The asynchronous commands run on one such pool
 // and the synchronous commands that need the database on a pool of one.
+//
+// A task goes to the worker that went idle last: its core's caches still hold
+// the database pages and statements the last command touched. Waking the one
+// that has waited longest, as one shared condition variable does, moves every
+// command of a screen to a cold core in turn, which costs more than a short
+// report's own statements.
 #pragma once
 
 #include <condition_variable>
@@ -37,13 +43,19 @@ class TaskPool {
   unsigned threads() const;
 
  private:
+  // A worker waiting for a task; it lives on that worker's stack.
+  struct Sleeper {
+    std::condition_variable_any wake;
+    bool woken = false;
+  };
+
   void start_worker();  // with mutex_ held
   void work(std::stop_token stop);
 
   const unsigned max_threads_;
   const std::string name_;
   mutable std::mutex mutex_;
-  std::condition_variable_any wake_;
+  std::vector<Sleeper*> sleepers_;  // the one that went to sleep last at the back
   std::condition_variable idle_;
   std::deque<Task> queue_;
   unsigned running_ = 0;

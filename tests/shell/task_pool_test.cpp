@@ -9,6 +9,7 @@
 #include <latch>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "support/capture_log.h"
@@ -69,6 +70,22 @@ TEST(TaskPool, APoolOfOneRunsItsTasksOneAtATimeInOrder) {
   EXPECT_EQ(most.load(), 1);
   ASSERT_EQ(order.size(), 200u);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(TaskPool, OneTaskAtATimeStaysOnTheWorkerThatRanTheLast) {
+  TaskPool pool(3, 3);
+  std::latch all(3);
+  for (int i = 0; i < 3; ++i) pool.post([&] { all.arrive_and_wait(); });  // every worker has run
+  pool.drain();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and all three are asleep again
+  std::vector<std::thread::id> ran;  // one task at a time, each after drain()
+  for (int i = 0; i < 30; ++i) {
+    pool.post([&] { ran.push_back(std::this_thread::get_id()); });
+    pool.drain();
+  }
+  // Waking the worker that waited longest would hand them round all three.
+  ASSERT_EQ(ran.size(), 30u);
+  for (const std::thread::id& id : ran) EXPECT_EQ(id, ran.front());
 }
 
 TEST(TaskPool, ATaskThatThrowsLeavesItsWorkerRunning) {
