@@ -117,6 +117,7 @@ class Rounds {
 };
 
 constexpr int kRounds = 5;
+constexpr int kPreviewRounds = 15;
 
 double median_of(std::vector<double> rounds) {
   std::sort(rounds.begin(), rounds.end());
@@ -136,11 +137,11 @@ double time_per_call(const std::function<void()>& body) {
 // which goes first changing each round, so that a burst of load on the
 // machine falls on both sides of a ratio rather than on one.
 std::pair<double, double> time_side_by_side(const std::function<void()>& command,
-                                            const std::function<void()>& baseline) {
+                                            const std::function<void()>& baseline, int round_count = kRounds) {
   Rounds a(command), b(baseline);
   if (g_quick) return {a.run(), b.run()};
   std::vector<double> first, second;
-  for (int r = 0; r < kRounds; ++r) {
+  for (int r = 0; r < round_count; ++r) {
     if (r % 2 == 0) {
       first.push_back(a.run());
       second.push_back(b.run());
@@ -262,11 +263,11 @@ struct BenchRun::State {
   }
 
   void measure(std::string name, const std::function<void()>& command, const std::function<void()>& baseline,
-               std::optional<double> ratio_goal, std::optional<double> slope_goal) {
+               std::optional<double> ratio_goal, std::optional<double> slope_goal, int rounds = kRounds) {
     Measured m;
     m.name = std::move(name);
     if (baseline) {
-      std::tie(m.command, m.baseline) = time_side_by_side(command, baseline);
+      std::tie(m.command, m.baseline) = time_side_by_side(command, baseline, rounds);
     } else {
       m.command = time_per_call(command);
     }
@@ -1110,9 +1111,12 @@ void BenchRun::State::import_cases() {
   std::filesystem::remove_all(round_dir, ec);
   std::filesystem::remove_all(start, ec);
   // The first bare book holds the file's rows, as the run's book would.
+  // A round holds only two or three previews of a small book, and five
+  // rounds of them left this ratio, near its goal, a tenth or more apart
+  // from one run to the next on a loaded machine: it takes more rounds.
   measure(
       "preview all duplicates vs empty book", [&] { preview(first_bare->id, csv_fresh); },
-      [&] { preview(still_empty.id, csv_fresh); }, 1.2, std::nullopt);
+      [&] { preview(still_empty.id, csv_fresh); }, 1.2, std::nullopt, kPreviewRounds);
 
   std::vector<RunRound> by_ratio = rounds;
   std::sort(by_ratio.begin(), by_ratio.end(), [](const RunRound& a, const RunRound& b) { return a.ratio < b.ratio; });
