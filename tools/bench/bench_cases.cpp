@@ -740,15 +740,20 @@ RunPhases watch_phases(const OperationProgress& progress, const std::function<vo
   std::jthread watcher([&] {
     int stage = 0;  // index of the phase being timed
     auto at = Clock::now();
-    while (!finished.load()) {
+    // The stage is looked at every half millisecond, the resident memory (a
+    // read of a /proc file, which the bare insert does not pay beside it)
+    // every tenth time and when the stage changes.
+    for (int tick = 0; !finished.load(); ++tick) {
       const int now = std::clamp(static_cast<int>(progress.stage.load()) - 1, 0, 2);
       if (now != stage && now > stage) {
         const auto t = Clock::now();
         phases.seconds[stage] += std::chrono::duration<double>(t - at).count();
+        phases.peak_mib[stage] = std::max(phases.peak_mib[stage], resident_mib());
         at = t;
         stage = now;
+        tick = 0;
       }
-      phases.peak_mib[stage] = std::max(phases.peak_mib[stage], resident_mib());
+      if (tick % 10 == 0) phases.peak_mib[stage] = std::max(phases.peak_mib[stage], resident_mib());
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     phases.seconds[stage] += std::chrono::duration<double>(Clock::now() - at).count();
