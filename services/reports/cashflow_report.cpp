@@ -36,7 +36,6 @@ constexpr std::string_view kOpeningCashAccountsSql =
 // the period's own come from the connection's memo where it can vouch for
 // them, else the plain statement answers (and fails) as it always has.
 std::optional<Amount> opening_cash_from_memo(const ReportContext& ctx) {
-  if (ctx.connection.in_transaction()) return std::nullopt;
   auto statement = ctx.connection.prepare_cached(kOpeningCashAccountsSql);
   if (!statement) return std::nullopt;
   statement->bind_int64(1, ctx.book.id).bind_text(2, ctx.book.base_currency);

@@ -30,7 +30,7 @@ Result<ReportView> build_categories_report(const ReportContext& ctx) {
 
   Amount total = 0;
   for (const CategoryTotal& row : rows) total = OV_TRY(checked_add(total, row.amount));
-  const std::vector<CategoryGroup> groups = OV_TRY(group_category_totals(rows, false));
+  const std::vector<CategoryGroup> groups = OV_TRY(group_category_totals(rows));
 
   ReportTable table;
   table.title = "Kategori ve alt kategoriler";

@@ -27,10 +27,9 @@ ReportCell share_cell(Amount amount, Amount total) {
   return ReportCell::percent(static_cast<std::int64_t>(tenths));
 }
 
-Result<std::vector<CategoryGroup>> group_category_totals(const std::vector<CategoryTotal>& rows, bool income) {
+Result<std::vector<CategoryGroup>> group_category_totals(const std::vector<CategoryTotal>& rows) {
   std::vector<CategoryGroup> groups;
   for (const CategoryTotal& row : rows) {
-    if (row.income != income) continue;
     const std::string& name = row.parent_name ? *row.parent_name : row.name;
     const auto found = std::ranges::find(groups, name, &CategoryGroup::name);
     if (found == groups.end()) {
@@ -50,7 +49,7 @@ Result<std::vector<CategoryGroup>> income_expense_groups(const ReportContext& ct
   const bool income = direction == IncomeExpenseDirection::Income;
   const std::vector<CategoryTotal> rows =
       OV_TRY(category_sums(ctx.connection, ctx.book.id, income, ctx.request.from, ctx.request.to));
-  return group_category_totals(rows, income);
+  return group_category_totals(rows);
 }
 
 std::optional<ReportChart> category_share_chart(std::string title, Tone tone, const std::vector<CategoryGroup>& groups) {

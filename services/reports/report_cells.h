@@ -38,7 +38,7 @@ struct CategoryGroup {
 // Groups the rows of one direction under their top-level name (byte-equal
 // names merge), then orders them by amount descending, equal amounts by
 // name. amount_overflow when a group's sum leaves 64 bits.
-Result<std::vector<CategoryGroup>> group_category_totals(const std::vector<CategoryTotal>& rows, bool income);
+Result<std::vector<CategoryGroup>> group_category_totals(const std::vector<CategoryTotal>& rows);
 
 // The period's category groups of one direction.
 Result<std::vector<CategoryGroup>> income_expense_groups(const ReportContext& ctx, IncomeExpenseDirection direction);
