@@ -119,9 +119,24 @@ class Rounds {
 constexpr int kRounds = 5;
 constexpr int kPreviewRounds = 15;
 
-double median_of(std::vector<double> rounds) {
-  std::sort(rounds.begin(), rounds.end());
+// The middle round by `key`, the upper of the two middle ones of an even count.
+template <typename T, typename Key = std::identity>
+T median_of(std::vector<T> rounds, Key key = {}) {
+  std::ranges::sort(rounds, {}, key);
   return rounds[rounds.size() / 2];
+}
+
+// Two sides of a ratio in turn, which goes first changing each round, so
+// that a burst of load on the machine falls on both sides rather than on one.
+template <typename A, typename B>
+void in_turn(int round, A&& a, B&& b) {
+  if (round % 2 == 0) {
+    a();
+    b();
+  } else {
+    b();
+    a();
+  }
 }
 
 // Seconds per call: the median of five rounds.
@@ -133,22 +148,14 @@ double time_per_call(const std::function<void()>& body) {
   return median_of(std::move(rounds));
 }
 
-// The same for a command and its baseline with their rounds taken in turn,
-// which goes first changing each round, so that a burst of load on the
-// machine falls on both sides of a ratio rather than on one.
+// The same for a command and its baseline with their rounds taken in turn.
 std::pair<double, double> time_side_by_side(const std::function<void()>& command,
                                             const std::function<void()>& baseline, int round_count = kRounds) {
   Rounds a(command), b(baseline);
   if (g_quick) return {a.run(), b.run()};
   std::vector<double> first, second;
   for (int r = 0; r < round_count; ++r) {
-    if (r % 2 == 0) {
-      first.push_back(a.run());
-      second.push_back(b.run());
-    } else {
-      second.push_back(b.run());
-      first.push_back(a.run());
-    }
+    in_turn(r, [&] { first.push_back(a.run()); }, [&] { second.push_back(b.run()); });
   }
   return {median_of(std::move(first)), median_of(std::move(second))};
 }
@@ -937,8 +944,6 @@ void BenchRun::State::import_cases() {
   print(xlsx);
   std::printf("    %.0f rows/s (goal >= 60000)\n", 1.0 / xlsx.command);
 
-  // The same file over the book that holds its rows, against an empty book:
-  // every row a duplicate. The first round's bare insert fills a book.
   Connection& k = db();
   // The bare insert of the same rows with the schema's triggers, one
   // transaction, into a book of its own as empty as the run's: everything
@@ -965,11 +970,7 @@ void BenchRun::State::import_cases() {
     std::vector<std::optional<std::string>> descriptions;  // as the import reads a cell: trimmed, empty is none
     Amount expense_total = 0;
     for (const FileRow& r : fresh) {
-      const std::size_t from = r.description.find_first_not_of(' ');
-      descriptions.push_back(from == std::string::npos
-                                 ? std::nullopt
-                                 : std::optional<std::string>(r.description.substr(
-                                       from, r.description.find_last_not_of(' ') - from + 1)));
+      descriptions.push_back(non_empty_trimmed(r.description));
       const auto found = categories.find(r.category);
       if (found == categories.end()) die("the bare book has no category " + r.category);
       row_category.push_back(found->second);
@@ -1091,13 +1092,7 @@ void BenchRun::State::import_cases() {
       texts = RunTexts{must(st.column_text(0), "hash"), must(st.column_text(1), "signature"),
                        must(st.column_text(2), "mapping")};
     };
-    if (r % 2 == 0) {
-      run();
-      round.bare_seconds = bare_insert(bare_book, *texts);
-    } else {
-      round.bare_seconds = bare_insert(bare_book, *texts);
-      run();
-    }
+    in_turn(r, run, [&] { round.bare_seconds = bare_insert(bare_book, *texts); });
     round.ratio = round.bare_seconds / (round.alone.seconds - round.alone.phases.seconds[1]);
     if (r == 0) {
       // A baseline that left less behind would flatter it.
@@ -1105,10 +1100,10 @@ void BenchRun::State::import_cases() {
       const std::vector<std::string> by_run = imported_state(copy, empty_book.id),
                                      by_bare = imported_state(k, bare_book.id);
       if (by_run != by_bare) {
-        std::size_t at = 0;
-        while (at < std::min(by_run.size(), by_bare.size()) && by_run[at] == by_bare[at]) ++at;
-        die("the bare insert leaves other rows than the run, first at row " + std::to_string(at + 1) + ": " +
-            (at < by_run.size() ? by_run[at] : "(none)") + " against " + (at < by_bare.size() ? by_bare[at] : "(none)"));
+        const auto [run_at, bare_at] = std::mismatch(by_run.begin(), by_run.end(), by_bare.begin(), by_bare.end());
+        die("the bare insert leaves other rows than the run, first at row " +
+            std::to_string(run_at - by_run.begin() + 1) + ": " + (run_at != by_run.end() ? *run_at : "(none)") +
+            " against " + (bare_at != by_bare.end() ? *bare_at : "(none)"));
       }
     }
     rounds.push_back(round);
@@ -1123,9 +1118,7 @@ void BenchRun::State::import_cases() {
       "preview all duplicates vs empty book", [&] { preview(first_bare->id, csv_fresh); },
       [&] { preview(still_empty.id, csv_fresh); }, 1.2, std::nullopt, kPreviewRounds);
 
-  std::vector<RunRound> by_ratio = rounds;
-  std::sort(by_ratio.begin(), by_ratio.end(), [](const RunRound& a, const RunRound& b) { return a.ratio < b.ratio; });
-  const RunRound& median = by_ratio[by_ratio.size() / 2];
+  const RunRound median = median_of(rounds, &RunRound::ratio);
   const AloneRun& alone = median.alone;
   const RunPhases& phases = alone.phases;
   const double run_seconds = alone.seconds;
