@@ -36,8 +36,13 @@ using detail::PostedMonthSumsMemo;
 
 constexpr std::size_t kMonthKeyBytes = 7;  // "YYYY-MM"
 
-// Read through the raw handle: a failure here is never reported, the plain
-// statement runs instead and reports it as it always has.
+// Read through the raw handle, not the connection's typed statements: a
+// refill after a write steps every line of the account's history, and the
+// typed column checks made the first report after a write about 30% slower
+// (measured on the 1M book, against the same plain statements). The columns
+// are INTEGER and TEXT in a STRICT table, so the checks would find nothing.
+// A failure here is never reported: the plain statement runs instead and
+// reports it as it always has.
 constexpr std::string_view kVersionsSql =
     "SELECT d.data_version, s.schema_version FROM pragma_data_version d, pragma_schema_version s";
 
