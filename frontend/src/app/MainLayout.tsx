@@ -1,5 +1,5 @@
 // The frame around every screen once a book is active: menu, top bar, demo banner and the routed page.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Outlet, useLocation, useNavigate } from "react-router";
 import { api } from "../bridge/api";
@@ -70,7 +70,9 @@ export function MainLayout() {
   const toggleRef = useRef(toggle);
   toggleRef.current = toggle;
 
-  useEffect(() => {
+  // Attached while the frame is committed, not after it is painted: a shortcut pressed the
+  // moment the menu shows would otherwise find no listener and be lost.
+  useLayoutEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       const shortcut = matchShortcut(event);
       if (!shortcut) return;
