@@ -1056,8 +1056,10 @@ void BenchRun::State::import_cases() {
   // folder as it is now with the run's empty book, so that its backup packs
   // the same database each time; the bare insert goes into a fresh empty book
   // of this folder. The 1M book's rounds take half a minute each: three there.
-  const int rounds_wanted =
-      std::filesystem::file_size(database_file_path(data_dir)) < (std::uintmax_t{256} << 20) ? 5 : 3;
+  // The 10k book's take under a second a side, where one burst of load moves
+  // a round's ratio by half (five of them gave 0.56 to 1.20): nine there.
+  const std::uintmax_t database_size = std::filesystem::file_size(database_file_path(data_dir));
+  const int rounds_wanted = database_size < (std::uintmax_t{32} << 20) ? 9 : database_size < (std::uintmax_t{256} << 20) ? 5 : 3;
   must(k.exec("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
   const std::filesystem::path start = data_dir.string() + "-import-start", round_dir = data_dir.string() + "-import-round";
   std::error_code ec;
