@@ -2,7 +2,7 @@
 // start-up call goes out the moment the answer it depends on is in, not a render later, and the gate renders the
 // frame out of sight while the figures are on their way, so that only its layout and paint are left once they are in.
 // Past a short wait the frame shows and the figures follow it as on any visit.
-import { hashKey, queryOptions, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { queryOptions, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { ledgerApi, ledgerKeys, type Dashboard } from "../bridge/api_ledger_a";
 import type { CommandErrorReply } from "../bridge/errors";
@@ -14,18 +14,28 @@ import { queryKeys } from "./queryClient";
 /** The longest the frame is held back; a big book's figures take longer and then follow the frame. */
 export const FIRST_SCREEN_WAIT_MS = 150;
 
-/** How long the figures fetched for the held frame count as fresh: long enough for the home to mount on them. */
-const HANDOVER_MS = 1000;
-
-const handedOver = new Set<string>();
+/**
+ * The figures fetched for the held frame count as fresh until the frame is shown, not for a span of time: on a busy
+ * machine the home may mount well after they came in, and must still not ask for them again.
+ */
+const handedOver = new WeakSet<object>();
+const handoverOf = new WeakMap<QueryClient, object>();
 const pendingFigures = new WeakMap<QueryClient, Promise<void>>();
+
+/** Ends the handover once the shown frame has mounted on it; later visits of the home ask as usual. */
+function endHandover(client: QueryClient): void {
+  const query = handoverOf.get(client);
+  if (!query) return;
+  handoverOf.delete(client);
+  handedOver.delete(query);
+}
 
 export function dashboardQuery(bookId: number, today: string) {
   return queryOptions<Dashboard, CommandErrorReply>({
     queryKey: ledgerKeys.dashboard(bookId, today),
     queryFn: () => ledgerApi.getDashboard(bookId, today),
     // The home mounting on the answer fetched for it at start does not ask for it again.
-    staleTime: (query) => (query.state.dataUpdateCount === 1 && handedOver.has(query.queryHash) ? HANDOVER_MS : 0),
+    staleTime: (query) => (query.state.dataUpdateCount === 1 && handedOver.has(query) ? Infinity : 0),
   });
 }
 
@@ -45,8 +55,13 @@ export function prefetchFirstScreen(client: QueryClient, opensAtHome: boolean): 
       const book = (event.query.state.data as Workspace).activeBook;
       if (!book || !opensAtHome) return;
       const figures = dashboardQuery(book.id, todayLocal());
-      if (client.getQueryData(figures.queryKey) === undefined) handedOver.add(hashKey(figures.queryKey));
+      const fresh = client.getQueryData(figures.queryKey) === undefined;
       pendingFigures.set(client, client.prefetchQuery(figures));
+      const query = client.getQueryCache().find({ queryKey: figures.queryKey, exact: true });
+      if (fresh && query) {
+        handedOver.add(query);
+        handoverOf.set(client, query);
+      }
     }
   });
 }
@@ -71,5 +86,12 @@ export function useFirstScreenHeld(workspaceIn: boolean): boolean {
       clearTimeout(timer);
     };
   }, [figures, client]);
+  const shown = workspaceIn && !held;
+  useEffect(() => {
+    if (!shown) return;
+    // The shown frame's own effects ran before this one, so the home has taken the figures by now. A microtask later,
+    // because the development build mounts the newly shown effects a second time right after this pass.
+    queueMicrotask(() => endHandover(client));
+  }, [shown, client]);
   return held;
 }

@@ -1,7 +1,7 @@
 // The gates choose the whole window from the lock status and the workspace: lock, start failure, setup or main layout.
 import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { dashboard, row } from "../test/ledgerFixtures";
 import { appInfo, book, errorReply, installBridge, type Handler } from "../test/stubBridge";
 import { renderApp } from "../test/renderApp";
@@ -216,6 +216,8 @@ describe("root and workspace gates", () => {
 });
 
 describe("the home screen at start", () => {
+  afterEach(() => vi.useRealTimers());
+
   it("asks for its figures once and lists the recent entries", async () => {
     const stub = backend({
       get_dashboard: () => dashboard({ recent: [row(7, { description: "Ekmek" })] }),
@@ -226,6 +228,25 @@ describe("the home screen at start", () => {
     expect(screen.getByRole("navigation", { name: "Ana menü" })).toBeTruthy();
     await waitFor(() => expect(stub.callsOf("run_recurring")).toHaveLength(1));
     expect(stub.callsOf("get_dashboard")).toHaveLength(1);
+  });
+
+  it("asks for its figures once even when the machine stalls before the home takes them, and again on the next visit", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2026, 10, 26, 12, 0, 0));
+    const stub = backend({ get_dashboard: () => dashboard(), get_backup_status: () => ({ lastFailureAt: null }) });
+    const { queryClient, router } = renderApp();
+    // A busy machine: the clock moves on by seconds after the figures are in and before the shown home mounts on them.
+    queryClient.getQueryCache().subscribe((event) => {
+      if (event.type === "updated" && event.action.type === "success" && event.query.queryKey[0] === "dashboard") {
+        vi.setSystemTime(Date.now() + 5000);
+      }
+    });
+    expect(await screen.findByRole("navigation", { name: "Ana menü" })).toBeTruthy();
+    await waitFor(() => expect(stub.callsOf("run_recurring")).toHaveLength(1));
+    expect(stub.callsOf("get_dashboard")).toEqual([{ bookId: 1, today: "2026-11-26" }]);
+    await act(() => router.navigate("/help"));
+    await act(() => router.navigate("/"));
+    await waitFor(() => expect(stub.callsOf("get_dashboard")).toHaveLength(2));
   });
 
   it("shows the frame while figures that are slow to come are still on their way", async () => {
