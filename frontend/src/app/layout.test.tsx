@@ -169,10 +169,10 @@ describe("demo banner", () => {
 describe("book switcher", () => {
   it("switches through set_active_book and follows the reply; a failure keeps the active book", async () => {
     const books = [book(1, "Ev"), book(2, "Dükkân")];
-    let fail = false;
+    let refuse: (() => void) | null = null;
     const stub = backend(ws({ books }), {
       set_active_book: ({ bookId }) => {
-        if (fail) throw errorReply("book_archived");
+        if (bookId === 1) return new Promise((_, reject) => (refuse = () => reject(errorReply("book_archived"))));
         return ws({ books, activeBook: books.find((b) => b.id === bookId) });
       },
     });
@@ -181,10 +181,13 @@ describe("book switcher", () => {
     await userEvent.selectOptions(switcher, "2");
     await waitFor(() => expect(switcher.value).toBe("2"));
     expect(stub.callsOf("set_active_book")).toEqual([{ bookId: 2 }]);
-    fail = true;
     await userEvent.selectOptions(switcher, "1");
-    await waitFor(() => expect(stub.callsOf("set_active_book")).toHaveLength(2));
-    await waitFor(() => expect(switcher.value).toBe("2"));
+    // The refusal is held until the switch shows as under way, so the checks below see it handled, not still pending.
+    await waitFor(() => expect(switcher.disabled).toBe(true));
+    refuse!();
+    await waitFor(() => expect(switcher.disabled).toBe(false));
+    expect(switcher.value).toBe("2");
+    expect(stub.callsOf("set_active_book")).toHaveLength(2);
     expect(screen.queryByRole("alert")).toBeNull();
   });
 });
@@ -226,9 +229,13 @@ describe("sidebar and shortcuts", () => {
 
   it("Ctrl+, opens the settings and Ctrl+1 goes home; Alt makes them do nothing", async () => {
     backend(ws());
-    renderApp("#/help");
+    const { router } = renderApp("#/help");
     await screen.findByRole("heading", { level: 1, name: "Yardım" });
-    fireEvent.keyDown(window, { key: ",", ctrlKey: true, altKey: true });
+    // A navigation would finish after the key press returns: the check waits for it to have had its chance.
+    await act(async () => {
+      fireEvent.keyDown(window, { key: ",", ctrlKey: true, altKey: true });
+    });
+    expect(router.state.location.pathname).toBe("/help");
     expect(screen.getByRole("heading", { level: 1, name: "Yardım" })).toBeTruthy();
     act(() => {
       fireEvent.keyDown(window, { key: ",", ctrlKey: true });
