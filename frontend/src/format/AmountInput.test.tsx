@@ -5,6 +5,7 @@ import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import { installBridge } from "../test/stubBridge";
 import { renderWithProviders } from "../test/renderWithProviders";
+import { queryKeys } from "../app/queryClient";
 import { AmountInput } from "./AmountInput";
 
 function Form({ currency = "TRY" }: { currency?: string }) {
@@ -68,9 +69,11 @@ describe("AmountInput", () => {
         throw { code: "invalid_amount", kind: "VALIDATION", messageKey: "errors.invalid_amount", params: {} };
       },
     });
-    renderWithProviders(<Form />);
+    const { queryClient } = renderWithProviders(<Form />);
     await userEvent.type(screen.getByRole("textbox"), "abc");
     await settle();
+    // Read once the refusal has come back and been drawn, not while the question is still on its way.
+    await waitFor(() => expect(queryClient.getQueryState(queryKeys.amountPreview(7, "TRY", "abc"))?.status).toBe("error"));
     expect(previewLine()).toBe("");
   });
 
