@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { dashboard } from "../test/ledgerFixtures";
-import { appInfo, book, errorReply, installBridge, type Handler } from "../test/stubBridge";
+import { appInfo, book, errorReply, heldReply, installBridge, type Handler } from "../test/stubBridge";
 import { renderApp } from "../test/renderApp";
 
 function backend(workspace: Record<string, unknown>, overrides: Record<string, Handler> = {}) {
@@ -169,12 +169,9 @@ describe("demo banner", () => {
 describe("book switcher", () => {
   it("switches through set_active_book and follows the reply; a failure keeps the active book", async () => {
     const books = [book(1, "Ev"), book(2, "Dükkân")];
-    let refuse: (() => void) | null = null;
+    const refused = heldReply();
     const stub = backend(ws({ books }), {
-      set_active_book: ({ bookId }) => {
-        if (bookId === 1) return new Promise((_, reject) => (refuse = () => reject(errorReply("book_archived"))));
-        return ws({ books, activeBook: books.find((b) => b.id === bookId) });
-      },
+      set_active_book: (args) => (args.bookId === 1 ? refused.handler(args) : ws({ books, activeBook: books.find((b) => b.id === args.bookId) })),
     });
     renderApp();
     const switcher = (await screen.findByLabelText("Defter")) as HTMLSelectElement;
@@ -182,9 +179,8 @@ describe("book switcher", () => {
     await waitFor(() => expect(switcher.value).toBe("2"));
     expect(stub.callsOf("set_active_book")).toEqual([{ bookId: 2 }]);
     await userEvent.selectOptions(switcher, "1");
-    // The refusal is held until the switch shows as under way, so the checks below see it handled, not still pending.
     await waitFor(() => expect(switcher.disabled).toBe(true));
-    refuse!();
+    refused.refuse(errorReply("book_archived"));
     await waitFor(() => expect(switcher.disabled).toBe(false));
     expect(switcher.value).toBe("2");
     expect(stub.callsOf("set_active_book")).toHaveLength(2);

@@ -22,6 +22,25 @@ export function installBridge(handlers: Record<string, Handler>): StubBridge {
   return { calls, callsOf: (name) => calls.filter((call) => call.name === name).map((call) => call.args) };
 }
 
+export interface HeldReply {
+  handler: Handler;
+  answer(value: unknown): void;
+  refuse(reason: unknown): void;
+}
+
+/**
+ * A reply the test lets go when it chooses: it can see the call under way first and then wait for the screen to
+ * settle, so a check that nothing was shown reads the screen after the answer was handled, not before it arrived.
+ */
+export function heldReply(): HeldReply {
+  let settle: { answer: (value: unknown) => void; refuse: (reason: unknown) => void } | null = null;
+  return {
+    handler: () => new Promise((resolve, reject) => (settle = { answer: resolve, refuse: reject })),
+    answer: (value) => settle!.answer(value),
+    refuse: (reason) => settle!.refuse(reason),
+  };
+}
+
 export function errorReply(code: string, params: Record<string, string> = {}, kind = "BUSINESS_RULE") {
   return { code, kind, messageKey: `errors.${code}`, params };
 }

@@ -5,7 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import type { ImportPreview, ImportPreviewRow, PickedImportFile } from "../../bridge/api_import";
 import { account, category, renderInBook } from "../../test/ledgerFixtures";
-import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
+import { errorReply, heldReply, installBridge, type Handler } from "../../test/stubBridge";
 import { tr } from "../../i18n/tr";
 import { ImportPage } from "./ImportPage";
 import { screenText as text } from "../../test/screenText";
@@ -153,16 +153,16 @@ function currentStep() {
 
 describe("step 1: file and templates", () => {
   it("a cancelled dialog stays on step 1 without a message; the dialog gets the screen's title and filter", async () => {
-    const stub = backend({ pick_import_file: () => null });
+    const cancelled = heldReply();
+    const stub = backend({ pick_import_file: cancelled.handler });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
     await user.click(await screen.findByRole("button", { name: "Dosya seç" }));
-    await waitFor(() => expect(stub.callsOf("pick_import_file")).toHaveLength(1));
-    expect(stub.callsOf("pick_import_file")[0]).toEqual({
-      bookId: 4,
-      title: "Aktarılacak dosyayı seçin",
-      filterName: "Excel ve CSV dosyaları",
-    });
+    await waitFor(() => expect(screen.getByRole("button", { name: "Dosya seç" }).hasAttribute("disabled")).toBe(true));
+    expect(stub.callsOf("pick_import_file")).toEqual([
+      { bookId: 4, title: "Aktarılacak dosyayı seçin", filterName: "Excel ve CSV dosyaları" },
+    ]);
+    cancelled.answer(null);
     await waitFor(() => expect(screen.getByRole("button", { name: "Dosya seç" }).hasAttribute("disabled")).toBe(false));
     expect(currentStep()).toBe("1Dosya seç");
     expect(screen.queryByRole("alert")).toBeNull();
@@ -180,8 +180,9 @@ describe("step 1: file and templates", () => {
   });
 
   it("a template is saved with the chosen kind; a path shows the saved toast, a cancelled dialog nothing", async () => {
-    let reply: string | null = "C:\\Belgeler\\Orvanta şablonu - Çiftçi (örnekli).xlsx";
-    const stub = backend({ save_import_template: () => reply });
+    const reply = "C:\\Belgeler\\Orvanta şablonu - Çiftçi (örnekli).xlsx";
+    const cancelled = heldReply();
+    const stub = backend({ save_import_template: (args) => (args.withSamples ? reply : cancelled.handler(args)) });
     const user = userEvent.setup();
     renderInBook(<ImportPage />);
     await user.selectOptions(await screen.findByLabelText("Şablon"), "farmer");
@@ -191,10 +192,11 @@ describe("step 1: file and templates", () => {
     expect(args).toMatchObject({ kind: "farmer", withSamples: true, dialogTitle: "Şablonu kaydet" });
     expect(args?.today).toMatch(/^\d{4}-\d{2}-\d{2}$/);
 
-    reply = null;
     await user.click(screen.getByRole("button", { name: "Boş şablonu indir" }));
-    await waitFor(() => expect(stub.callsOf("save_import_template")).toHaveLength(2));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Boş şablonu indir" }).hasAttribute("disabled")).toBe(true));
     expect(stub.callsOf("save_import_template")[1]).toMatchObject({ kind: "farmer", withSamples: false });
+    cancelled.answer(null);
+    await waitFor(() => expect(screen.getByRole("button", { name: "Boş şablonu indir" }).hasAttribute("disabled")).toBe(false));
     expect(screen.queryByRole("alert")).toBeNull();
   });
 

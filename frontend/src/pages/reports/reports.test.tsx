@@ -7,7 +7,7 @@ import type { ReportCatalogEntry, ReportChart, ReportTable, ReportView } from ".
 import { monthRange, todayLocal } from "../../format/dates";
 import { tr } from "../../i18n/tr";
 import { account, party, renderInBook } from "../../test/ledgerFixtures";
-import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
+import { errorReply, heldReply, installBridge, type Handler } from "../../test/stubBridge";
 import { ReportsPage } from "./ReportsPage";
 
 const entry = (kind: string, title: string, extra: Partial<ReportCatalogEntry> = {}): ReportCatalogEntry => ({
@@ -435,12 +435,15 @@ describe("saving and printing", () => {
   });
 
   it("leaves the page as it was when the dialog is cancelled", async () => {
-    const bridge = reportsBackend({ export_report: () => null });
+    const cancelled = heldReply();
+    const bridge = reportsBackend({ export_report: cancelled.handler });
     const user = userEvent.setup();
     renderInBook(<ReportsPage />);
     await screen.findByRole("heading", { name: "Gelir-gider özeti" });
     await user.click(button("CSV olarak kaydet"));
-    await waitFor(() => expect(bridge.callsOf("export_report")).toHaveLength(1));
+    await waitFor(() => expect(button("CSV olarak kaydet").disabled).toBe(true));
+    expect(bridge.callsOf("export_report")).toHaveLength(1);
+    cancelled.answer(null);
     await waitFor(() => expect(button("CSV olarak kaydet").disabled).toBe(false));
     expect(screen.queryByText(/Kaydedildi/)).toBeNull();
     expect(screen.queryByRole("alert")).toBeNull();
