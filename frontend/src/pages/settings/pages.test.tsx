@@ -3,6 +3,7 @@ import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { Route, Routes, useLocation } from "react-router";
+import { queryKeys } from "../../app/queryClient";
 import { appInfo, installBridge } from "../../test/stubBridge";
 import { renderWithProviders } from "../../test/renderWithProviders";
 import { HelpPage } from "../help/HelpPage";
@@ -67,8 +68,10 @@ describe("settings tabs", () => {
         throw "no database";
       },
     });
-    at("/settings?tab=about");
-    await waitFor(() => expect(screen.getAllByRole("term").map((term) => term.textContent)).toEqual(["Program", "Lisans"]));
+    const { queryClient } = at("/settings?tab=about");
+    // The same two rows show while the call is on its way: the check waits for the failure to have come back.
+    await waitFor(() => expect(queryClient.getQueryState(queryKeys.appInfo)?.status).toBe("error"));
+    expect(screen.getAllByRole("term").map((term) => term.textContent)).toEqual(["Program", "Lisans"]);
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
