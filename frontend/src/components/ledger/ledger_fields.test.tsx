@@ -5,6 +5,7 @@ import type { TFunction } from "i18next";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import { i18next } from "../../i18n";
+import { answersIn } from "../../test/answersIn";
 import { party, renderInBook } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderWithProviders } from "../../test/renderWithProviders";
@@ -202,8 +203,9 @@ describe("ActivityPicker", () => {
     ],
   ])("renders nothing for %s", async (_name, handler) => {
     const stub = installBridge({ list_activity_options: handler });
-    const { container } = renderInBook(<Harness />);
+    const { container, queryClient } = renderInBook(<Harness />);
     await waitFor(() => expect(stub.callsOf("list_activity_options")).toEqual([{ bookId: 4, keep: null }]));
+    await answersIn(queryClient);
     expect(container.querySelector("button, select")).toBeNull();
   });
 

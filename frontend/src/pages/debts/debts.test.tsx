@@ -2,6 +2,7 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
+import { answersIn } from "../../test/answersIn";
 import { account, category, party } from "../../test/ledgerFixtures";
 import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { renderInWorkspace } from "../../test/workspaceFixtures";
@@ -343,11 +344,12 @@ describe("settle panel", () => {
       get_debt: () => detailOf(view),
       list_accounts: () => [account(1, "Kart", { kind: "CREDIT_CARD" }), account(3, "Dolar", { kind: "BANK", currency: "USD" })],
     });
-    renderInWorkspace(<DebtsPage />);
+    const { queryClient } = renderInWorkspace(<DebtsPage />);
     await userEvent.click(await screen.findByRole("button", { name: "Tahsilat al: Ahmet" }));
     const panel = await screen.findByRole("dialog", { name: "Tahsilat al" });
     expect(((await within(panel).findByLabelText("Tutar")) as HTMLInputElement).value).toBe("1.000,00");
     await waitFor(() => expect(stub.callsOf("list_accounts")).not.toEqual([]));
+    await answersIn(queryClient);
     expect(within(panel).queryByRole("group", { name: "Para hangi hesaba girdi?" })).toBeNull();
     await userEvent.click(within(panel).getByRole("button", { name: "Kaydet" }));
     expect(stub.callsOf("settle_debt")).toEqual([]);

@@ -4,6 +4,7 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import type { ImportPreview, ImportPreviewRow, PickedImportFile } from "../../bridge/api_import";
+import { answersIn } from "../../test/answersIn";
 import { account, category, renderInBook } from "../../test/ledgerFixtures";
 import { errorReply, heldReply, installBridge, type Handler } from "../../test/stubBridge";
 import { tr } from "../../i18n/tr";
@@ -214,8 +215,9 @@ describe("step 1: file and templates", () => {
 describe("past imports", () => {
   it("is left out while there are none", async () => {
     const stub = backend();
-    renderInBook(<ImportPage />);
+    const { queryClient } = renderInBook(<ImportPage />);
     await waitFor(() => expect(stub.callsOf("list_imports")).toEqual([{ bookId: 4 }]));
+    await answersIn(queryClient);
     expect(screen.queryByText("Önceki aktarımlar")).toBeNull();
   });
 

@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ReportCatalogEntry, ReportChart, ReportTable, ReportView } from "../../bridge/api_reports";
 import { monthRange, todayLocal } from "../../format/dates";
 import { tr } from "../../i18n/tr";
+import { answersIn } from "../../test/answersIn";
 import { account, party, renderInBook } from "../../test/ledgerFixtures";
 import { errorReply, heldReply, installBridge, type Handler } from "../../test/stubBridge";
 import { ReportsPage } from "./ReportsPage";
@@ -488,10 +489,10 @@ describe("saving and printing", () => {
 describe("exchange-rate form", () => {
   async function openAssets(overrides: Record<string, Handler> = {}) {
     const bridge = reportsBackend(overrides);
-    renderInBook(<ReportsPage />);
+    const { queryClient } = renderInBook(<ReportsPage />);
     await choose("Varlıklar ve birikimler");
     await screen.findByRole("heading", { name: "Varlıklar ve birikimler" });
-    return bridge;
+    return Object.assign(bridge, { queryClient });
   }
 
   it("offers the book's foreign currencies once each, archived accounts included, and only on the assets report", async () => {
@@ -511,7 +512,8 @@ describe("exchange-rate form", () => {
   it("is not shown for a book whose accounts are all in its own currency", async () => {
     const bridge = await openAssets({ list_accounts: () => [account(1, "Cüzdan"), account(2, "Kart", { kind: "CREDIT_CARD" })] });
     await waitFor(() => expect(bridge.callsOf("list_accounts")).toHaveLength(1));
-    await screen.findByRole("heading", { name: "Varlıklar ve birikimler" });
+    await answersIn(bridge.queryClient);
+    expect(screen.getByRole("heading", { name: "Varlıklar ve birikimler" })).toBeTruthy();
     expect(screen.queryByLabelText("Döviz")).toBeNull();
     expect(screen.queryByRole("button", { name: "Kuru kaydet" })).toBeNull();
   });
