@@ -3,7 +3,7 @@ import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { dashboard, row } from "../test/ledgerFixtures";
-import { appInfo, book, errorReply, installBridge, type Handler } from "../test/stubBridge";
+import { appInfo, book, errorReply, heldReply, installBridge, type Handler } from "../test/stubBridge";
 import { renderApp } from "../test/renderApp";
 
 const unlocked = () => ({ enabled: false, locked: false, waitSeconds: 0 });
@@ -133,22 +133,26 @@ describe("root and workspace gates", () => {
   });
 
   it("a cancelled backup pick does nothing, a failed restore shows its sentence", async () => {
-    let picked: unknown = null;
+    const cancelled = heldReply();
+    const picked = { path: "/y.ovyedek", manifest: { createdAt: "2026-01-02T08:00:00Z", entryCount: 3 } };
     const stub = backend({
       get_workspace: () => {
         throw errorReply("database_open_failed", {}, "ENVIRONMENT");
       },
-      pick_backup_file: () => picked,
+      pick_backup_file: (args) => (stub.callsOf("pick_backup_file").length === 1 ? cancelled.handler(args) : picked),
       restore_backup: () => {
         throw errorReply("backup_corrupt", {}, "INTEGRITY");
       },
     });
     renderApp();
-    await userEvent.click(await screen.findByRole("button", { name: "Yedekten geri yükle" }));
-    await waitFor(() => expect(stub.callsOf("pick_backup_file")).toHaveLength(1));
+    const pick = await screen.findByRole<HTMLButtonElement>("button", { name: "Yedekten geri yükle" });
+    await userEvent.click(pick);
+    await waitFor(() => expect(pick.disabled).toBe(true));
+    cancelled.answer(null);
+    // Free again only once the cancelled pick is handled: a click before that would be lost on the disabled button.
+    await waitFor(() => expect(pick.disabled).toBe(false));
     expect(screen.queryByText("Bu yedek geri yüklensin mi?")).toBeNull();
-    picked = { path: "/y.ovyedek", manifest: { createdAt: "2026-01-02T08:00:00Z", entryCount: 3 } };
-    await userEvent.click(screen.getByRole("button", { name: "Yedekten geri yükle" }));
+    await userEvent.click(pick);
     await userEvent.click(await screen.findByRole("button", { name: "Geri yükle" }));
     expect(await screen.findByText("İşlem yapılamadı")).toBeTruthy();
     expect(screen.getByText(/Bu yedek dosyası bozuk ya da eksik/)).toBeTruthy();
