@@ -3,6 +3,7 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { todayLocal } from "../../format/dates";
+import { answersIn } from "../../test/answersIn";
 import { dashboard, renderInBook, row } from "../../test/ledgerFixtures";
 import { appInfo, errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { HomePage } from "./HomePage";
@@ -41,8 +42,9 @@ function figure(label: string) {
 describe("home page", () => {
   it("a book with no entries shows four zero figures, no debt, budget or upcoming block, and the empty state", async () => {
     const stub = backend(dashboard());
-    renderInBook(<HomePage />);
+    const { queryClient } = renderInBook(<HomePage />);
     expect(await screen.findByText("Henüz kayıt yok")).toBeTruthy();
+    await answersIn(queryClient);
     expect(figure("Mevcut para")).toBe("Mevcut para0,00\u00a0₺Nakit ve banka hesaplarınızın toplamı.");
     expect(figure("Bu ay gelir")).toBe("Bu ay gelir0,00\u00a0₺");
     expect(figure("Bu ay gider")).toBe("Bu ay gider0,00\u00a0₺");
