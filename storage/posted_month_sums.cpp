@@ -150,9 +150,17 @@ class SliceReader {
   RawStatement between_days_;
 };
 
+// The first text past every date in the month `key`: a month is the run of
+// dates that share its seven bytes, [key, the key with its last byte one
+// higher), since no other text sorts between the two. The key's last byte is
+// below 0xFF.
+std::string month_end(std::string_view key) {
+  std::string end(key);
+  ++end.back();
+  return end;
+}
+
 // Reads the account's months until every line dated before `month` is held.
-// Each month is the run of dates that share its seven bytes, [key, the key
-// with its last byte one higher): no other text sorts between the two.
 Read read_months_before(SliceReader& reader, AccountMonthSums& slice, std::string_view month) {
   while (slice.read_before < month) {
     std::optional<std::string> date;
@@ -165,8 +173,7 @@ Read read_months_before(SliceReader& reader, AccountMonthSums& slice, std::strin
       return Read::Overflows;  // no month to name: the plain statement answers
     }
     std::string key = date->substr(0, kMonthKeyBytes);
-    std::string next = key;
-    ++next.back();
+    std::string next = month_end(key);
     SignedLineSums sums;
     if (const Read read = reader.sum_between(key, next, sums); read != Read::Done) return read;
     slice.months.push_back(MonthLineSums{std::move(key), sums});
@@ -195,12 +202,9 @@ std::optional<SignedLineSums> sums_before(PostedMonthSumsMemo& memo, sqlite3* db
   }
   auto days = slice.days_of_month.find(month);
   if (days == slice.days_of_month.end()) {
-    // The month's dates all lie in [month, the month with its last byte one higher).
-    std::string next(month);
-    ++next.back();
     std::vector<DayLineSums> read_days;
     SignedLineSums unused;
-    if (const Read read = reader.sum_between(month, next, unused, &read_days); read != Read::Done) {
+    if (const Read read = reader.sum_between(month, month_end(month), unused, &read_days); read != Read::Done) {
       return give_up(read);
     }
     days = slice.days_of_month.emplace(std::string(month), std::move(read_days)).first;
