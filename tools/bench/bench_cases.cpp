@@ -79,8 +79,11 @@ bool g_quick = false;
 
 }  // namespace
 
-void flush_to_disk(const std::filesystem::path& dir) {
-  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(dir)) {
+void copy_to_disk(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::remove_all(to, ec);
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(to)) {
     if (!entry.is_regular_file()) continue;
     const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) die("open " + entry.path().string());
@@ -1058,15 +1061,13 @@ void BenchRun::State::import_cases() {
   // of this folder. The 1M book's rounds take half a minute each: three there.
   // The 10k book's take under a second a side, where one burst of load moves
   // a round's ratio by half (five of them gave 0.56 to 1.20): nine there.
-  const std::uintmax_t database_size = std::filesystem::file_size(database_file_path(data_dir));
-  const int rounds_wanted = database_size < (std::uintmax_t{32} << 20) ? 9 : database_size < (std::uintmax_t{256} << 20) ? 5 : 3;
+  const std::uintmax_t database_mb = std::filesystem::file_size(database_file_path(data_dir)) >> 20;
+  const int rounds_wanted = database_mb < 32 ? 9 : (database_mb < 256 ? 5 : 3);
   must(k.exec("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
   const std::filesystem::path start = data_dir.string() + "-import-start", round_dir = data_dir.string() + "-import-round";
+  copy_to_disk(data_dir, start);
   std::error_code ec;
-  std::filesystem::remove_all(start, ec);
-  std::filesystem::copy(data_dir, start, std::filesystem::copy_options::recursive);
   std::filesystem::remove_all(start / dir.filename(), ec);  // the files stay where the run reads them
-  flush_to_disk(start);
   struct RunRound {
     AloneRun alone;
     double bare_seconds = 0;
@@ -1078,9 +1079,7 @@ void BenchRun::State::import_cases() {
   for (int r = 0; r < rounds_wanted; ++r) {
     const Book bare_book = new_empty_book("Yalın defter " + std::to_string(::getpid()) + " " + std::to_string(r + 1));
     if (!first_bare) first_bare = bare_book;
-    std::filesystem::remove_all(round_dir, ec);
-    std::filesystem::copy(start, round_dir, std::filesystem::copy_options::recursive);
-    flush_to_disk(round_dir);
+    copy_to_disk(start, round_dir);
     RunRound round;
     auto run = [&] {
       round.alone = run_alone(round_dir, empty_book.id, csv_fresh);

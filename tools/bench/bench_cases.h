@@ -30,10 +30,10 @@ struct BenchSettings {
   std::vector<std::string> groups;
 };
 
-// Writes the files under a folder out to the disk: a copy that the kernel
-// wrote back while cases run would land in their times (0.7 GB at 1M, the
-// first page's time above all).
-void flush_to_disk(const std::filesystem::path& dir);
+// Copies a folder to `to`, in place of anything there, and writes the copy
+// out to the disk: a copy that the kernel wrote back while cases run would
+// land in their times (0.7 GB at 1M, the first page's time above all).
+void copy_to_disk(const std::filesystem::path& from, const std::filesystem::path& to);
 
 class BenchRun {
  public:

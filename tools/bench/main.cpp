@@ -141,8 +141,7 @@ Folder folder_for(const Options& o, std::int64_t entries) {
     // The cases write (postings, an import): they work on a copy.
     const fs::path copy = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()) + "-" +
                                                       std::to_string(entries));
-    fs::copy(dir, copy, fs::copy_options::recursive);
-    flush_to_disk(copy);
+    copy_to_disk(dir, copy);
     return {copy, true};
   }
   const fs::path dir = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()) + "-" +
