@@ -1,12 +1,16 @@
 // Duplicate detection: the file's rows by date, direction and amount first,
 // so that only the posted effects one of them can match have their
-// descriptions read and folded.
+// descriptions read and folded. The book is read on a thread of its own
+// while this one indexes the file's rows: neither needs the other before
+// the match.
 #include "services/import/duplicates.h"
 
 #include <algorithm>
-#include <array>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -72,6 +76,24 @@ std::string_view written(const std::optional<std::string>& description) {
   return description ? std::string_view(*description) : std::string_view();
 }
 
+// The posted income and expense effects of the rows' period that share a
+// date, a direction and an amount with one of them. An expense paid from
+// foreign money books its category at the day's value and the exchange
+// difference of the account's average cost on a line of its own; the row
+// that made it carries the day's value, so it is known by that too, at a
+// gain and at a loss alike.
+Result<std::vector<IncomeExpenseEffect>> effects_like(Connection& connection, std::int64_t book_id,
+                                                      std::span<const ImportRow> ready) {
+  std::unordered_set<Probe, ProbeHash> probes;
+  probes.reserve(ready.size());
+  for (const ImportRow& row : ready) probes.insert(Probe{row.date, row.income, row.base_amount});
+  const auto [from, to] = std::ranges::minmax_element(ready, {}, &ImportRow::date);
+  return income_expense_effects(connection, book_id, from->date, to->date, [&](const IncomeExpenseEffect& e) {
+    return probes.contains(Probe{e.date, e.income, e.amount}) ||
+           (e.booked_amount && probes.contains(Probe{e.date, e.income, *e.booked_amount}));
+  });
+}
+
 }  // namespace
 
 Result<DuplicateOutcome> mark_import_duplicates(Connection& connection, std::int64_t book_id,
@@ -81,6 +103,26 @@ Result<DuplicateOutcome> mark_import_duplicates(Connection& connection, std::int
                                                 std::vector<std::string> new_parties,
                                                 std::span<const std::uint64_t> include_duplicates,
                                                 bool include_all_duplicates) {
+  // The connection is the reader's alone until it is joined; both threads
+  // only read the rows.
+  std::optional<Result<std::vector<IncomeExpenseEffect>>> read;
+  std::exception_ptr thrown;
+  auto read_effects = [&]() noexcept {
+    try {
+      read.emplace(effects_like(connection, book_id, ready));
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  };
+  std::jthread reader;
+  if (!ready.empty()) {
+    try {
+      reader = std::jthread(read_effects);
+    } catch (const std::system_error&) {
+      read_effects();  // no thread to be had: read first, then index
+    }
+  }
+
   // Each ready row's folded description and the number of its probe with
   // that description; the first row of each such number; each probe's one
   // number, or kSeveral, and for those the numbers by the text as written.
@@ -110,49 +152,32 @@ Result<DuplicateOutcome> mark_import_duplicates(Connection& connection, std::int
   }
   std::vector<char> posted(keys.size(), 0);
 
-  if (!ready.empty()) {
-    auto [from, to] = std::ranges::minmax_element(ready, {}, &ImportRow::date);
-    // An expense paid from foreign money books its category at the day's
-    // value and the exchange difference of the account's average cost on a
-    // line of its own; the row that made it carries the day's value, so it
-    // is known by that too, at a gain and at a loss alike. What each probe
-    // found is kept in the order of the effects kept.
-    struct Found {
-      Probe probe;
-      std::size_t key = 0;  // or kSeveral
-    };
-    std::vector<std::array<std::optional<Found>, 2>> found;
-    const std::vector<IncomeExpenseEffect> effects =
-        OV_TRY(income_expense_effects(connection, book_id, from->date, to->date, [&](const IncomeExpenseEffect& e) {
-          std::array<std::optional<Found>, 2> at;
-          auto probe = [&](std::size_t k, std::int64_t amount) {
-            const Probe p{e.date, e.income, amount};
-            if (const auto one = probes.find(p); one != probes.end()) at[k] = Found{p, one->second};
-          };
-          probe(0, e.amount);
-          if (e.booked_amount) probe(1, *e.booked_amount);
-          if (!at[0] && !at[1]) return false;
-          found.push_back(at);
-          return true;
-        }));
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-      const std::string_view text = written(effects[i].description);
+  if (reader.joinable()) reader.join();
+  if (thrown) std::rethrow_exception(thrown);
+  if (read) {
+    const std::vector<IncomeExpenseEffect> effects = OV_TRY(std::move(*read));
+    for (const IncomeExpenseEffect& e : effects) {
+      const std::string_view text = written(e.description);
       std::optional<std::string> folded_posted;  // the same text as a row wrote needs no folding
       auto fold_posted = [&]() -> const std::string& {
         if (!folded_posted) folded_posted = fold_search_text(text);
         return *folded_posted;
       };
-      for (const std::optional<Found>& f : found[i]) {
-        if (!f) continue;
-        if (f->key != kSeveral) {
-          const std::size_t row = first_row[f->key];
-          if (written(ready[row].description) == text || folded[row] == fold_posted()) posted[f->key] = 1;
-        } else if (const auto same = several_by_text.find(Described{f->probe, text}); same != several_by_text.end()) {
+      auto match = [&](std::int64_t amount) {
+        const Probe probe{e.date, e.income, amount};
+        const auto one = probes.find(probe);
+        if (one == probes.end()) return;
+        if (one->second != kSeveral) {
+          const std::size_t row = first_row[one->second];
+          if (written(ready[row].description) == text || folded[row] == fold_posted()) posted[one->second] = 1;
+        } else if (const auto same = several_by_text.find(Described{probe, text}); same != several_by_text.end()) {
           posted[same->second] = 1;
-        } else if (const auto at = keys.find(Described{f->probe, fold_posted()}); at != keys.end()) {
+        } else if (const auto at = keys.find(Described{probe, fold_posted()}); at != keys.end()) {
           posted[at->second] = 1;
         }
-      }
+      };
+      match(e.amount);
+      if (e.booked_amount) match(*e.booked_amount);
     }
   }
 
