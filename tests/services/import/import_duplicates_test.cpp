@@ -53,6 +53,18 @@ TEST_F(ImportDuplicatesTest, PostedEntriesMatchByDateKindAmountAndFoldedDescript
   }
 }
 
+// The book is read beside the file's rows: a posted line that cannot be read
+// must end the plan, not pass as a book with nothing posted in the period.
+TEST_F(ImportDuplicatesTest, APostedLineThatCannotBeReadEndsThePlan) {
+  post(false, "2024-05-13", "5", "çay");
+  exec_or_throw(db(), "DROP TRIGGER lines_mirror_on_update");
+  exec_or_throw(db(), "UPDATE entry_lines SET entry_date = '2024-05-13x' WHERE entry_date = '2024-05-13'");
+  auto p = plan(spec_of(kMapping, "signed"), {kHeader, texts({"12.05.2024", "-5", "Kasa", "Market", "", "çay"}),
+                                              texts({"14.05.2024", "-5", "Kasa", "Market", "", "çay"})});
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(p.error().code, "database_error");
+}
+
 TEST_F(ImportDuplicatesTest, IncludedDuplicatesAreImported) {
   post(false, "2024-05-13", "5", "çay");
   post(false, "2024-05-14", "6", "çay");
