@@ -81,7 +81,8 @@ std::string_view written(const std::optional<std::string>& description) {
 // foreign money books its category at the day's value and the exchange
 // difference of the account's average cost on a line of its own; the row
 // that made it carries the day's value, so it is known by that too, at a
-// gain and at a loss alike.
+// gain and at a loss alike. The reader keys the probes in a set of its own:
+// the command's thread is building its probe map from the same rows meanwhile.
 Result<std::vector<IncomeExpenseEffect>> effects_like(Connection& connection, std::int64_t book_id,
                                                       std::span<const ImportRow> ready) {
   std::unordered_set<Probe, ProbeHash> probes;
