@@ -3,7 +3,8 @@
 #include "core/clock.h"
 
 #include <chrono>
-#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace ov {
 namespace {
@@ -27,11 +28,15 @@ const Clock& system_clock() {
 Result<std::string> timestamp_at(FileTime at) {
   const std::int64_t seconds = since_unix_epoch(at) / kFileTimePerSecond;
   const Date day = OV_TRY(date_from_days(seconds / 86400));
-  const std::int64_t in_day = seconds % 86400;
-  char time[16];
-  std::snprintf(time, sizeof time, "T%02d:%02d:%02dZ", static_cast<int>(in_day / 3600),
-                static_cast<int>(in_day / 60 % 60), static_cast<int>(in_day % 60));
-  return date_text(day) + time;
+  const auto in_day = static_cast<int>(seconds % 86400);
+  std::string text = date_text(day);
+  text += "T00:00:00Z";
+  char* time = text.data() + text.size() - 10;
+  for (const auto& [offset, value] : {std::pair{1, in_day / 3600}, {4, in_day / 60 % 60}, {7, in_day % 60}}) {
+    time[offset] = static_cast<char>('0' + value / 10);
+    time[offset + 1] = static_cast<char>('0' + value % 10);
+  }
+  return text;
 }
 
 Result<std::string> now_timestamp(const Clock& clock) { return timestamp_at(clock.now()); }

@@ -53,6 +53,21 @@ Result<Date> parse_date(std::string_view t) {
 }
 
 std::string date_text(Date d) {
+  // Digit by digit where every field fits its width: a posting writes its
+  // date three times and snprintf cost more than the rest of the row's text.
+  if (d.year >= 0 && d.year <= 9999 && d.month <= 99 && d.day <= 99) {
+    std::string out = "0000-00-00";
+    const auto year = static_cast<unsigned>(d.year);
+    out[0] = static_cast<char>('0' + year / 1000);
+    out[1] = static_cast<char>('0' + year / 100 % 10);
+    out[2] = static_cast<char>('0' + year / 10 % 10);
+    out[3] = static_cast<char>('0' + year % 10);
+    out[5] = static_cast<char>('0' + d.month / 10);
+    out[6] = static_cast<char>('0' + d.month % 10);
+    out[8] = static_cast<char>('0' + d.day / 10);
+    out[9] = static_cast<char>('0' + d.day % 10);
+    return out;
+  }
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year), static_cast<unsigned>(d.month),
                 static_cast<unsigned>(d.day));

@@ -45,6 +45,24 @@ TEST(Date, DayNumbers) {
   EXPECT_FALSE(date_from_days(std::numeric_limits<std::int64_t>::min()).has_value());
 }
 
+// A date built by hand outside the valid range prints every field whole,
+// padded to its width, as it did before the digits were written one by one.
+TEST(Date, TextOfFieldsOutsideTheirWidths) {
+  struct Case { std::int32_t year; std::uint8_t month; std::uint8_t day; const char* text; };
+  const Case cases[] = {
+      {0, 1, 1, "0000-01-01"},       {9999, 12, 31, "9999-12-31"}, {10000, 1, 2, "10000-01-02"},
+      {-5, 3, 4, "-005-03-04"},      {2025, 0, 0, "2025-00-00"},   {2025, 99, 99, "2025-99-99"},
+      {2025, 100, 7, "2025-100-07"}, {2025, 7, 255, "2025-07-255"},
+  };
+  for (const Case& c : cases) {
+    Date d;
+    d.year = c.year;
+    d.month = c.month;
+    d.day = c.day;
+    EXPECT_EQ(date_text(d), c.text) << c.year << " " << int{c.month} << " " << int{c.day};
+  }
+}
+
 TEST(Date, RoundTripsEveryValidDate) {
   for (std::int64_t n = kMinDayNumber; n <= kMaxDayNumber; ++n) {
     Date d = date_from_days(n).value();
