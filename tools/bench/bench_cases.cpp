@@ -1058,11 +1058,13 @@ void BenchRun::State::import_cases() {
   // shown. Every round's run starts from the same file, a copy of the data
   // folder as it is now with the run's empty book, so that its backup packs
   // the same database each time; the bare insert goes into a fresh empty book
-  // of this folder. The 1M book's rounds take half a minute each: three there.
-  // The 10k book's take under a second a side, where one burst of load moves
-  // a round's ratio by half (five of them gave 0.56 to 1.20): nine there.
+  // of this folder. Rounds on this machine ran from 0.5 to 1.25 of their
+  // median at 10k, a side under a second, and from 0.75 to 1.25 at 100k and
+  // 1M, where the median of three or five rounds moved from 0.92 to 0.70
+  // from one run to the next: fifteen rounds at 10k, seven at 100k and five
+  // at 1M, whose rounds take half a minute each.
   const std::uintmax_t database_mb = std::filesystem::file_size(database_file_path(data_dir)) >> 20;
-  const int rounds_wanted = database_mb < 32 ? 9 : (database_mb < 256 ? 5 : 3);
+  const int rounds_wanted = database_mb < 32 ? 15 : (database_mb < 256 ? 7 : 5);
   must(k.exec("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
   const std::filesystem::path start = data_dir.string() + "-import-start", round_dir = data_dir.string() + "-import-round";
   copy_to_disk(data_dir, start);
