@@ -283,6 +283,7 @@ struct BenchRun::State {
     }
     m.ratio_goal = ratio_goal;
     m.slope_goal = slope_goal;
+    if (slope_goal) slope_cases.push_back(SlopeCase{m.name, command, baseline, *slope_goal});
     print(m);
   }
 
@@ -306,6 +307,7 @@ struct BenchRun::State {
   std::int64_t book = 0;
   std::int64_t expense_parent = 0;
   std::vector<Measured> results;
+  std::vector<SlopeCase> slope_cases;
 };
 
 // The last days of the book that hold about 2,000 posted entries: a period
@@ -362,9 +364,10 @@ void BenchRun::State::list_cases() {
     const Param pattern = lc.text ? Param(like_pattern(*lc.text)) : Param();
     const Param category = lc.category ? Param(*lc.category) : Param();
     const std::string lo = lc.from.value_or("0000-00-00"), hi = lc.to.value_or("9999-99-99");
+    // By value: a case with a slope goal is called again after this returns.
     measure(
-        lc.name, [&] { call("list_transactions", args); },
-        [&] {
+        lc.name, [this, args] { call("list_transactions", args); },
+        [=, this] {
           Connection& c = db();
           std::vector<Param> page_params = {book, type, sign, lo, hi, std::int64_t{100}, lc.offset};
           std::vector<Param> total_params = {book, type, sign, lo, hi};
@@ -404,8 +407,8 @@ void BenchRun::State::page_cases() {
     filter.text = pc.text;
     const std::string type = pc.income ? "INCOME" : "EXPENSE";
     measure(
-        pc.name, [&] { must(query_transactions(db(), book, pc.income, filter, pc.limit, pc.offset), "page"); },
-        [&] {
+        pc.name, [=, this] { must(query_transactions(db(), book, pc.income, filter, pc.limit, pc.offset), "page"); },
+        [=, this] {
           std::vector<Param> params = {book, type, std::int64_t{pc.income ? -1 : 1}, lo, hi, pc.limit, pc.offset};
           if (pc.text) params.push_back(like_pattern(*pc.text));
           drain(db(), pc.text ? text_page : page, params);
@@ -570,9 +573,12 @@ void BenchRun::State::report_cases() {
   for (const bool month : {true, false}) {
     const std::string lo = month ? month_from : lo_all, hi = month ? month_to : hi_all;
     const std::string span = month ? ", ~2000 entries' days" : ", whole book";
+    // By value: the period's cases are called again after this returns.
+    const std::string summary_args = report("summary", month), categories_args = report("categories", month),
+                      cashflow_args = report("cashflow", month);
     measure(
-        "report summary" + span, [&] { call("get_report", report("summary", month)); },
-        [&] {
+        "report summary" + span, [this, summary_args] { call("get_report", summary_args); },
+        [this, lo, hi] {
           // Each income and expense account's own slice of the ledger index
           // for each month between the period's first and last line: cheaper
           // than grouping the period's lines by month, which sorts them all.
@@ -591,8 +597,8 @@ void BenchRun::State::report_cases() {
         },
         2.0, month ? std::optional<double>(0.2) : std::nullopt);
     measure(
-        "report categories" + span, [&] { call("get_report", report("categories", month)); },
-        [&] {
+        "report categories" + span, [this, categories_args] { call("get_report", categories_args); },
+        [this, lo, hi] {
           // Each expense account's own slice of the ledger index over the
           // period, with what names its group.
           drain(db(),
@@ -603,7 +609,7 @@ void BenchRun::State::report_cases() {
         },
         2.0, month ? std::optional<double>(0.2) : std::nullopt);
     // The opening by hand sums every cash line before the period.
-    auto cash_by_hand = [&, lo, hi, month] {
+    auto cash_by_hand = [this, lo, hi, month] {
       Connection& c = db();
       if (month) {
         drain(c,
@@ -615,7 +621,7 @@ void BenchRun::State::report_cases() {
       cash_movements_by_hand(c, book, lo, hi, !month);
     };
     measure(
-        "report cashflow" + span, [&] { call("get_report", report("cashflow", month)); }, cash_by_hand, 2.0,
+        "report cashflow" + span, [this, cashflow_args] { call("get_report", cashflow_args); }, cash_by_hand, 2.0,
         month ? std::optional<double>(0.2) : std::nullopt);
     if (month) {
       // The first report after a change: the write drops what the
@@ -630,7 +636,7 @@ void BenchRun::State::report_cases() {
           "report cashflow" + span + ", after a write",
           [&] {
             write();
-            call("get_report", report("cashflow", month));
+            call("get_report", cashflow_args);
           },
           [&] {
             write();
@@ -1201,6 +1207,36 @@ void BenchRun::State::journal_tool_cases() {
                 m.name.c_str(), vs_ledger, vs_ledger >= 10 ? "met" : "MISSED", vs_hledger,
                 vs_hledger >= 50 ? "met" : "MISSED");
   }
+}
+
+const std::vector<SlopeCase>& BenchRun::slope_cases() const { return s_->slope_cases; }
+
+std::vector<InTurnCosts> time_in_turn(const BenchRun& small, const BenchRun& large) {
+  constexpr int kInTurnRounds = 7;
+  std::vector<InTurnCosts> out;
+  for (const SlopeCase& a : small.slope_cases()) {
+    const auto b = std::ranges::find(large.slope_cases(), a.name, &SlopeCase::name);
+    if (b == large.slope_cases().end()) continue;
+    Rounds sides[] = {Rounds(a.command), Rounds(b->command), Rounds(a.baseline), Rounds(b->baseline)};
+    std::vector<double> seconds[4];
+    for (int r = 0; r < (g_quick ? 1 : kInTurnRounds); ++r) {
+      // Forward in one round, backward in the next: a drift within a round
+      // then falls on each side alike over two.
+      for (int k = 0; k < 4; ++k) {
+        const int side = r % 2 == 0 ? k : 3 - k;
+        seconds[side].push_back(sides[side].run());
+      }
+    }
+    InTurnCosts costs;
+    costs.name = a.name;
+    costs.small_command = median_of(seconds[0]);
+    costs.large_command = median_of(seconds[1]);
+    costs.small_baseline = median_of(seconds[2]);
+    costs.large_baseline = median_of(seconds[3]);
+    costs.slope_goal = a.slope_goal;
+    out.push_back(costs);
+  }
+  return out;
 }
 
 BenchRun::BenchRun(const std::filesystem::path& data_folder, Date today, BenchSettings settings)

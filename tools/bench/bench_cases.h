@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,21 @@ struct Measured {
   double baseline = 0;  // the same for the direct work; 0 when there is none
   std::optional<double> ratio_goal;  // the most the ratio may be
   std::optional<double> slope_goal;  // the most the log-log slope may be
+};
+
+// A case with a slope goal, held with everything it calls by value so that
+// it can be called again while its run lives.
+struct SlopeCase {
+  std::string name;
+  std::function<void()> command, baseline;
+  double slope_goal = 0;
+};
+
+// A slope case's seconds per call at two sizes, timed in turn.
+struct InTurnCosts {
+  std::string name;
+  double small_command = 0, large_command = 0, small_baseline = 0, large_baseline = 0;
+  double slope_goal = 0;
 };
 
 struct BenchSettings {
@@ -49,9 +65,18 @@ class BenchRun {
   // database's alone; prints one line for the parent process to read.
   void import_run_alone(std::int64_t book_id, const std::filesystem::path& file);
 
+  // The cases with a slope goal that measure_all ran.
+  const std::vector<SlopeCase>& slope_cases() const;
+
  private:
   struct State;
   std::unique_ptr<State> s_;
 };
+
+// Each slope case of both runs, the two sizes' command and baseline timed in
+// rounds in turn: a slope from costs measured minutes apart carries the
+// machine's drift between them (a 1.5x drift moves a slope by 0.18 from
+// 100k to 1M), and these costs are a few milliseconds.
+std::vector<InTurnCosts> time_in_turn(const BenchRun& small, const BenchRun& large);
 
 }  // namespace ov::bench

@@ -9,7 +9,7 @@
 //                                               entries into the data folder DIR
 //   orvanta-bench [--large] [--sizes N,N,..] [--cache DIR] [--no-journal-tools]
 //                 [--cases GROUP,..]            only these groups of cases
-//   orvanta-bench --smoke                       every case once on a tiny book
+//   orvanta-bench --smoke                       every case once on two tiny books
 //
 // --cache keeps the generated data folders under DIR/N and reuses them.
 #include <sys/resource.h>
@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ Options parse_options(int argc, char** argv) {
       o.groups = split_list(value(i));
     } else if (arg == "--smoke") {
       o.smoke = true;
-      o.sizes = {300};
+      o.sizes = {300, 600};  // two, for the slopes' code
       o.journal_tools = false;
     } else if (arg == "--no-journal-tools") {
       o.journal_tools = false;
@@ -101,7 +102,7 @@ Options parse_options(int argc, char** argv) {
           "usage: orvanta-bench --generate N --data-dir DIR\n"
           "       orvanta-bench [--large] [--sizes N,N,...] [--cache DIR] [--no-journal-tools]\n"
           "                     [--cases lists,pages,dashboard,accounts,reports,posting,import]\n"
-          "       orvanta-bench --smoke   (every case once on a tiny book: a check, not a measurement)\n");
+          "       orvanta-bench --smoke   (every case once on two tiny books: a check, not a measurement)\n");
       std::exit(0);
     } else {
       die("unknown argument " + arg);
@@ -173,37 +174,62 @@ int main(int argc, char** argv) {
   // cost per case and size, for the slopes
   std::map<std::string, std::map<std::int64_t, Measured>> costs;
   std::vector<std::string> order;
+  // The last two sizes' runs stay open for the slope cases timed in turn.
+  struct Open {
+    Folder folder;
+    std::unique_ptr<BenchRun> run;
+  };
+  std::vector<Open> open;
+  auto close = [](Open& o) {
+    o.run.reset();
+    if (o.folder.temporary) {
+      std::error_code ec;
+      fs::remove_all(o.folder.dir, ec);
+    }
+  };
   for (const std::int64_t size : o.sizes) {
-    const Folder folder = folder_for(o, size);
+    Open now{folder_for(o, size), nullptr};
     std::printf("\n== %lld entries\n", static_cast<long long>(size));
-    BenchRun run(folder.dir, last_day(),
-                 BenchSettings{.journal_tools = o.journal_tools && size == 100'000, .quick = o.smoke, .groups = o.groups});
-    for (const Measured& m : run.measure_all()) {
+    now.run = std::make_unique<BenchRun>(
+        now.folder.dir, last_day(),
+        BenchSettings{.journal_tools = o.journal_tools && size == 100'000, .quick = o.smoke, .groups = o.groups});
+    for (const Measured& m : now.run->measure_all()) {
       if (!costs.contains(m.name)) order.push_back(m.name);
       costs[m.name][size] = m;
     }
-    if (folder.temporary) {
-      std::error_code ec;
-      fs::remove_all(folder.dir, ec);
+    if (open.size() == 2) {
+      close(open.front());
+      open.erase(open.begin());
     }
+    open.push_back(std::move(now));
   }
   if (o.sizes.size() >= 2) {
     const std::int64_t small = o.sizes[o.sizes.size() - 2];
     const std::int64_t large = o.sizes.back();
+    std::map<std::string, InTurnCosts> in_turn;
+    for (InTurnCosts& c : time_in_turn(*open[0].run, *open[1].run)) in_turn[c.name] = std::move(c);
     std::printf("\n== log-log slope of each cost from %lld to %lld entries\n", static_cast<long long>(small),
                 static_cast<long long>(large));
+    std::printf("(a case with a goal: both sizes timed again in turn, after every case ran; the others from the\n"
+                " figures above, taken minutes apart)\n");
     std::printf("%-44s %10s %10s\n", "case", "command", "baseline");
     for (const std::string& name : order) {
       const auto& by_size = costs[name];
       if (!by_size.contains(small) || !by_size.contains(large)) continue;
       const Measured& a = by_size.at(small);
       const Measured& b = by_size.at(large);
-      std::printf("%-44s %10.2f %10.2f%s\n", name.c_str(), slope(a.command, b.command, small, large),
-                  a.baseline > 0 ? slope(a.baseline, b.baseline, small, large) : 0.0,
-                  a.slope_goal ? (slope(a.command, b.command, small, large) <= *a.slope_goal ? "  (goal met)"
-                                                                                           : "  (goal missed)")
-                               : "");
+      double command = slope(a.command, b.command, small, large);
+      double baseline = a.baseline > 0 ? slope(a.baseline, b.baseline, small, large) : 0.0;
+      std::string goal;
+      if (const auto it = in_turn.find(name); it != in_turn.end()) {
+        const InTurnCosts& c = it->second;
+        command = slope(c.small_command, c.large_command, small, large);
+        baseline = slope(c.small_baseline, c.large_baseline, small, large);
+        goal = command <= c.slope_goal ? "  (goal met)" : "  (goal missed)";
+      }
+      std::printf("%-44s %10.2f %10.2f%s\n", name.c_str(), command, baseline, goal.c_str());
     }
   }
+  for (Open& left : open) close(left);
   return 0;
 }
