@@ -180,11 +180,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<BenchRun> run;
   };
   std::vector<Open> open;
-  auto close = [](Open& o) {
-    o.run.reset();
-    if (o.folder.temporary) {
+  auto close = [](Open& done) {
+    done.run.reset();
+    if (done.folder.temporary) {
       std::error_code ec;
-      fs::remove_all(o.folder.dir, ec);
+      fs::remove_all(done.folder.dir, ec);
     }
   };
   for (const std::int64_t size : o.sizes) {
