@@ -151,16 +151,29 @@ double time_per_call(const std::function<void()>& body) {
   return median_of(std::move(rounds));
 }
 
-// The same for a command and its baseline with their rounds taken in turn.
-std::pair<double, double> time_side_by_side(const std::function<void()>& command,
-                                            const std::function<void()>& baseline, int round_count = kRounds) {
+// The same for a command and its baseline with their rounds taken in turn:
+// the median of each side, and the median of the rounds' ratios. Each round's
+// two sides run a moment apart, so its ratio keeps out the machine's changes
+// of speed between rounds, which the two sides' medians taken apart do not:
+// on a machine that ran fast and slow by turns, they fell in different
+// stretches and moved a ratio of 1.1 to 1.3.
+struct SideBySide {
+  double command = 0, baseline = 0, ratio = 0;
+};
+
+SideBySide time_side_by_side(const std::function<void()>& command, const std::function<void()>& baseline,
+                             int round_count = kRounds) {
   Rounds a(command), b(baseline);
-  if (g_quick) return {a.run(), b.run()};
-  std::vector<double> first, second;
+  if (g_quick) {
+    const double once = a.run(), base = b.run();
+    return {once, base, once / base};
+  }
+  std::vector<double> first, second, ratios;
   for (int r = 0; r < round_count; ++r) {
     in_turn(r, [&] { first.push_back(a.run()); }, [&] { second.push_back(b.run()); });
+    ratios.push_back(first.back() / second.back());
   }
-  return {median_of(std::move(first)), median_of(std::move(second))};
+  return {median_of(std::move(first)), median_of(std::move(second)), median_of(std::move(ratios))};
 }
 
 std::string ms(double seconds) {
@@ -263,7 +276,7 @@ struct BenchRun::State {
     std::printf("%-44s %12s %12s", m.name.c_str(), ms(m.command).c_str(),
                 m.baseline > 0 ? ms(m.baseline).c_str() : "-");
     if (m.baseline > 0) {
-      const double ratio = m.command / m.baseline;
+      const double ratio = m.ratio.value_or(m.command / m.baseline);
       std::printf("  ratio %6.2f", ratio);
       if (m.ratio_goal) std::printf(" (goal <= %.1f: %s)", *m.ratio_goal, ratio <= *m.ratio_goal ? "met" : "MISSED");
     }
@@ -277,7 +290,10 @@ struct BenchRun::State {
     Measured m;
     m.name = std::move(name);
     if (baseline) {
-      std::tie(m.command, m.baseline) = time_side_by_side(command, baseline, rounds);
+      const SideBySide timed = time_side_by_side(command, baseline, rounds);
+      m.command = timed.command;
+      m.baseline = timed.baseline;
+      m.ratio = timed.ratio;
     } else {
       m.command = time_per_call(command);
     }

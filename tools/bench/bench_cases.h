@@ -19,6 +19,7 @@ struct Measured {
   std::string name;
   double command = 0;   // seconds per call (or per row for the import cases)
   double baseline = 0;  // the same for the direct work; 0 when there is none
+  std::optional<double> ratio;  // the median of rounds' ratios, when both were timed in turn
   std::optional<double> ratio_goal;  // the most the ratio may be
   std::optional<double> slope_goal;  // the most the log-log slope may be
 };
