@@ -54,7 +54,7 @@ Result<Date> parse_date(std::string_view t) {
 
 std::string date_text(Date d) {
   // Digit by digit where every field fits its width: a posting writes its
-  // date three times and snprintf cost more than the rest of the row's text.
+  // date three times, and snprintf showed in the import's profile for it.
   if (d.year >= 0 && d.year <= 9999 && d.month <= 99 && d.day <= 99) {
     std::string out = "0000-00-00";
     const auto year = static_cast<unsigned>(d.year);
