@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +65,47 @@ class ImportWorkbook {
 Result<std::unique_ptr<ImportWorkbook>> open_xlsx_workbook(std::string_view bytes);
 Result<std::unique_ptr<ImportWorkbook>> open_xls_workbook(std::string_view bytes);
 
-// Whether a number format shows a date: the built-in format numbers of dates
-// and times, or a format code with date or time letters outside quoted text,
-// escapes and bracketed parts.
-bool builtin_date_format(int id);
-bool custom_date_format(std::string_view code);
+// What a number in a cell shows, by its number format: a plain number, a
+// date or time of day (its serial day number), or an elapsed time such as
+// [h]:mm, which is no point in time and is shown as the duration it is.
+enum class NumberFormatKind : std::uint8_t { Number, Date, Duration };
+
+// The built-in formats by number: dates and times 14-22, 27-36, 45, 47 and
+// 50-58, the elapsed time 46; every other one shows a number (48 is
+// scientific, 49 text).
+NumberFormatKind builtin_format_kind(int id);
+// A format code: a date when it holds date or time letters outside quoted
+// text, escaped characters and bracketed parts ([Red], [>100], [$-41F]);
+// a duration when a bracketed part is an elapsed unit ([h], [mm], [ss]).
+NumberFormatKind format_code_kind(std::string_view code);
+// The text a duration format shows for a value in days ("36:00" for 1.5
+// under [h]:mm); nothing for a value no duration can show.
+std::optional<std::string> duration_text(double days, std::string_view code);
+
+// The number formats of a workbook's cell styles, from the formats the
+// workbook defines and the built-in ones, telling number cells apart.
+class NumberStyles {
+ public:
+  // A format the workbook defines; it replaces a built-in one of that number.
+  void define(int id, std::string_view code);
+  // The next cell style, showing the format of that number.
+  void add_style(int id);
+  // Settles each style's kind once every format and style is known.
+  void resolve();
+
+  // A number cell in that style: a Number, a DateSerial, or the Text a
+  // duration shows, which lives in `scratch`. An unknown style shows numbers.
+  WorkbookCell cell(std::uint32_t row, std::uint32_t col, std::size_t style, double value,
+                    std::string& scratch) const;
+
+ private:
+  struct Format {
+    NumberFormatKind kind = NumberFormatKind::Number;
+    std::string code;  // kept for durations only
+  };
+  std::map<int, Format> defined_;
+  std::vector<int> style_formats_;
+  std::vector<const Format*> styles_;
+};
 
 }  // namespace ov

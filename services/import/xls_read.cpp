@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/unicode_text.h"
+#include "services/import/code_page.h"
 #include "services/import/compound_file.h"
 #include "services/import/read.h"
 #include "services/import/workbook.h"
@@ -26,8 +27,13 @@ AppError too_large() { return AppError::validation("import_too_large"); }
 
 enum Record : std::uint16_t {
   kFormula = 0x0006,
+  // The record numbers a formula had in the two formats before; some
+  // writers still use them, with the same layout as far as it is read here.
+  kFormula3 = 0x0206,
+  kFormula4 = 0x0406,
   kEof = 0x000A,
   kDateMode = 0x0022,
+  kCodePage = 0x0042,
   kFilePass = 0x002F,
   kContinue = 0x003C,
   kBoundSheet = 0x0085,
@@ -140,6 +146,17 @@ class ContinuedReader {
     }
     return true;
   }
+  // `count` bytes as they are, across records; false when cut short.
+  bool bytes(std::string& out, std::uint64_t count) {
+    while (count > 0) {
+      if (!skip_empty()) return false;
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, piece_.size() - at_));
+      out.append(piece_.substr(at_, take));
+      at_ += take;
+      count -= take;
+    }
+    return true;
+  }
   // `count` characters, starting with the given width; false when cut short.
   bool chars(std::string& out, std::uint32_t count, bool wide) {
     while (count > 0) {
@@ -196,9 +213,16 @@ class XlsWorkbook final : public ImportWorkbook {
     const std::uint16_t version = le_u16(bof->data, 0);
     if (version == 0x0600) biff8_ = true;
     else if (version != 0x0500) return fail(unreadable());
+    // BIFF5 text is in the code page the workbook names (Windows-1252 when
+    // it names none); BIFF8 text carries its own encoding.
+    if (!biff8_) {
+      code_page_ = CodePageDecoder::open(globals_code_page().value_or(1252));
+      if (!code_page_) return fail(unreadable());
+    }
     while (auto r = walker.next()) {
       switch (r->type) {
         case kEof:
+          styles_.resolve();
           return {};
         case kFilePass:
           return fail(AppError::validation("import_password_protected"));
@@ -206,15 +230,19 @@ class XlsWorkbook final : public ImportWorkbook {
           date1904_ = le_u16(r->data, 0) != 0;
           break;
         case kXf:
-          if (!hold(sizeof(std::uint16_t))) return fail(too_large());
-          xf_formats_.push_back(le_u16(r->data, 2));
+          if (!hold(sizeof(int) + sizeof(void*))) return fail(too_large());
+          styles_.add_style(le_u16(r->data, 2));
           break;
-        case kFormat:
-          OV_TRY(read_format(r->data));
+        case kFormat: {
+          ContinuedReader in(r->data, walker);
+          OV_TRY(read_format(in));
           break;
-        case kBoundSheet:
-          OV_TRY(read_bound_sheet(r->data));
+        }
+        case kBoundSheet: {
+          ContinuedReader in(r->data, walker);
+          OV_TRY(read_bound_sheet(r->data, in));
           break;
+        }
         case kSst: {
           ContinuedReader in(r->data, walker);
           OV_TRY(read_shared_strings(in));
@@ -224,6 +252,7 @@ class XlsWorkbook final : public ImportWorkbook {
           break;
       }
     }
+    styles_.resolve();
     return {};  // a stream cut short before its end record keeps what it had
   }
 
@@ -262,18 +291,19 @@ class XlsWorkbook final : public ImportWorkbook {
       switch (r->type) {
         case kNumber:
           if (d.size() < 14) break;
-          OV_TRY(sink.cell(number_cell(row, col, xf, f64_at(d, 6))));
+          OV_TRY(sink.cell(styles_.cell(row, col, xf, f64_at(d, 6), text)));
           break;
         case kRk:
           if (d.size() < 10) break;
-          OV_TRY(sink.cell(number_cell(row, col, xf, rk_value(le_u32(d, 6)))));
+          OV_TRY(sink.cell(styles_.cell(row, col, xf, rk_value(le_u32(d, 6)), text)));
           break;
         case kMulRk: {
           if (d.size() < 6) break;
           const std::size_t count = (d.size() - 6) / 6;
           for (std::size_t i = 0; i < count; ++i) {
             const std::size_t at = 4 + 6 * i;
-            OV_TRY(sink.cell(number_cell(row, static_cast<std::uint32_t>(col + i), le_u16(d, at), rk_value(le_u32(d, at + 2)))));
+            OV_TRY(sink.cell(styles_.cell(row, static_cast<std::uint32_t>(col + i), le_u16(d, at),
+                                          rk_value(le_u32(d, at + 2)), text)));
           }
           break;
         }
@@ -292,13 +322,18 @@ class XlsWorkbook final : public ImportWorkbook {
           break;
         }
         case kLabel:
-        case kRString:
+        case kRString: {
           if (d.size() < 8) break;
+          ContinuedReader in(d, walker);
           text.clear();
-          string_at(d, 6, text);
+          in.skip(6);
+          read_string(in, 2, text);
           OV_TRY(sink.cell(WorkbookCell{row, col, WorkbookCell::Type::Text, 0, text, false}));
           break;
-        case kFormula: {
+        }
+        case kFormula:
+        case kFormula3:
+        case kFormula4: {
           pending.reset();
           if (d.size() < 14) break;
           if (static_cast<unsigned char>(d[12]) == 0xFF && static_cast<unsigned char>(d[13]) == 0xFF) {
@@ -310,17 +345,20 @@ class XlsWorkbook final : public ImportWorkbook {
               default: break;
             }
           } else {
-            OV_TRY(sink.cell(number_cell(row, col, xf, f64_at(d, 6))));
+            OV_TRY(sink.cell(styles_.cell(row, col, xf, f64_at(d, 6), text)));
           }
           break;
         }
-        case kString:
+        case kString: {
           if (!pending) break;
+          // A long result goes on in CONTINUE records.
+          ContinuedReader in(d, walker);
           text.clear();
-          string_at(d, 0, text);
+          read_string(in, 2, text);
           OV_TRY(sink.cell(WorkbookCell{pending->first, pending->second, WorkbookCell::Type::Text, 0, text, false}));
           pending.reset();
           break;
+        }
         default:
           break;
       }
@@ -334,58 +372,66 @@ class XlsWorkbook final : public ImportWorkbook {
     return held_ <= kImportMaxSheetBytes;
   }
 
-  WorkbookCell number_cell(std::uint32_t row, std::uint32_t col, std::uint16_t xf, double value) const {
-    WorkbookCell cell{row, col, WorkbookCell::Type::Number, value, {}, false};
-    if (xf < xf_formats_.size()) {
-      const std::uint16_t format = xf_formats_[xf];
-      const auto custom = date_formats_.find(format);
-      if (custom != date_formats_.end() ? custom->second : builtin_date_format(format))
-        cell.type = WorkbookCell::Type::DateSerial;
+  // The code page the workbook globals name, if any: the record comes
+  // early, but the text of records before it is decoded by it too.
+  std::optional<std::uint16_t> globals_code_page() const {
+    RecordWalker walker(stream_, 0);
+    while (const auto r = walker.next()) {
+      if (r->type == kCodePage && r->data.size() >= 2) return le_u16(r->data, 0);
+      if (r->type == kEof) break;
     }
-    return cell;
+    return std::nullopt;
   }
 
-  // A string of a cell or format record: a 16-bit count, then in BIFF8 a
-  // width flag and the characters (rich-text runs and extended data, which
-  // follow them, are not text); in BIFF5 bytes of the single-byte table.
-  // Whatever lies beyond the record is left out.
-  void string_at(std::string_view d, std::size_t at, std::string& out) const {
-    const std::size_t count = le_u16(d, at);
+  // One string where `in` stands: its character count of `count_bytes`
+  // bytes, then in BIFF8 an option byte (announcing the counts of rich-text
+  // runs and extended data that follow the characters) and the characters,
+  // whose width may change at each CONTINUE record they run into; in BIFF5
+  // bytes of the workbook's code page. False when the records end first;
+  // `out` then holds what there was. Runs and extended data are skipped
+  // only when `skip_after` (the next string of a table follows them).
+  bool read_string(ContinuedReader& in, std::size_t count_bytes, std::string& out, bool skip_after = false) {
+    const auto count = in.read(count_bytes);
+    if (!count) return false;
     if (!biff8_) {
-      append_single_byte_text(out, d.substr(std::min(d.size(), at + 2), count));
-      return;
+      std::string raw;
+      const bool whole = in.bytes(raw, *count);
+      code_page_->append(out, raw);
+      return whole;
     }
-    const std::uint8_t flags = at + 2 < d.size() ? static_cast<std::uint8_t>(d[at + 2]) : 0;
-    std::size_t start = at + 3;
-    if (flags & 0x08) start += 2;  // rich-text run count
-    if (flags & 0x04) start += 4;  // extended data size
-    const bool wide = (flags & 1) != 0;
-    append_chars(out, d.substr(std::min(d.size(), start), count * (wide ? 2 : 1)), wide);
+    const auto flags = in.read(1);
+    if (!flags) return false;
+    std::uint32_t runs = 0, extended = 0;
+    if (*flags & 0x08) {
+      const auto r = in.read(2);
+      if (!r) return false;
+      runs = *r;
+    }
+    if (*flags & 0x04) {
+      const auto e = in.read(4);
+      if (!e) return false;
+      extended = *e;
+    }
+    if (!in.chars(out, *count, (*flags & 1) != 0)) return false;
+    return !skip_after || in.skip(std::uint64_t{runs} * 4 + extended);
   }
 
-  Status read_format(std::string_view d) {
-    if (d.size() < 3) return {};
+  // A format: its number and its code, whose count takes two bytes in BIFF8
+  // and one in BIFF5.
+  Status read_format(ContinuedReader& in) {
+    const auto id = in.read(2);
+    if (!id) return {};
     std::string code;
-    if (biff8_) {
-      string_at(d, 2, code);
-    } else {
-      append_single_byte_text(code, d.substr(3, static_cast<unsigned char>(d[2])));
-    }
+    read_string(in, biff8_ ? 2 : 1, code);
     if (!hold(code.size() + 64)) return fail(too_large());
-    date_formats_[le_u16(d, 0)] = custom_date_format(code);
+    styles_.define(static_cast<int>(*id), code);
     return {};
   }
 
-  Status read_bound_sheet(std::string_view d) {
-    if (d.size() < 7) return {};
+  Status read_bound_sheet(std::string_view d, ContinuedReader& in) {
+    if (d.size() < 7 || !in.skip(6)) return {};
     std::string name;
-    const std::size_t count = static_cast<unsigned char>(d[6]);
-    if (biff8_) {
-      const bool wide = d.size() > 7 && (static_cast<unsigned char>(d[7]) & 1) != 0;
-      append_chars(name, d.substr(std::min<std::size_t>(d.size(), 8), count * (wide ? 2 : 1)), wide);
-    } else {
-      append_single_byte_text(name, d.substr(7, count));
-    }
+    read_string(in, 1, name);
     if (!hold(name.size() + 64)) return fail(too_large());
     names_.push_back(std::move(name));
     offsets_.push_back(le_u32(d, 0));
@@ -398,37 +444,24 @@ class XlsWorkbook final : public ImportWorkbook {
     if (!in.read(4) || !in.read(4)) return {};
     std::string text;
     while (!in.at_end()) {
-      const auto count = in.read(2);
-      const auto flags = in.read(1);
-      if (!count || !flags) break;
-      std::uint32_t runs = 0, extended = 0;
-      if (*flags & 0x08) {
-        const auto r = in.read(2);
-        if (!r) break;
-        runs = *r;
-      }
-      if (*flags & 0x04) {
-        const auto e = in.read(4);
-        if (!e) break;
-        extended = *e;
-      }
       text.clear();
-      const bool whole = in.chars(text, *count, (*flags & 1) != 0);
+      const bool whole = read_string(in, 2, text, true);
+      if (!whole && text.empty()) break;
       if (!hold(text.size() + sizeof(std::string_view))) return fail(too_large());
       index_.push_back(strings_->keep(text));
-      if (!whole || !in.skip(std::uint64_t{runs} * 4 + extended)) break;
+      if (!whole) break;
     }
     return {};
   }
 
   std::string stream_;
   bool biff8_ = false;
+  std::optional<CodePageDecoder> code_page_;  // BIFF5 only
   bool date1904_ = false;
   std::uint64_t held_ = 0;
   std::vector<std::string> names_;
   std::vector<std::uint32_t> offsets_;  // of each sheet's BOF record in the stream
-  std::vector<std::uint16_t> xf_formats_;
-  std::map<std::uint16_t, bool> date_formats_;  // format records: shows a date
+  NumberStyles styles_;
   std::shared_ptr<ImportTextStore> strings_;
   // A deque: it grows without moving, so the table never needs twice its size.
   std::deque<std::string_view> index_;

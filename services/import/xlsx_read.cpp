@@ -15,9 +15,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/unicode_text.h"
 #include "services/import/read.h"
 #include "services/import/workbook.h"
 
@@ -71,24 +73,169 @@ Status check_archive(zip_t* archive) {
 
 // ---- XML walking -------------------------------------------------------
 
-// The element or attribute name without a namespace prefix ("x:c" is "c").
-std::string_view local_name(const char* name) {
-  const char* colon = std::strrchr(name, ':');
-  return colon ? std::string_view(colon + 1) : std::string_view(name);
+// Parts are parsed with namespaces: expat hands on a name as its namespace,
+// this separator (which no name or namespace can hold) and its local name.
+constexpr char kNamespaceSeparator = '\x01';
+
+// The elements the reader looks at. Each is known only in its own namespace
+// (or in none, as some writers leave it out), so that an extension element
+// with the same local name, such as x15:workbookPr, is some other element.
+enum class Tag : std::uint8_t {
+  Other,
+  C,
+  V,
+  Row,
+  Is,
+  T,
+  R,
+  RPh,
+  SheetData,
+  Worksheet,
+  Si,
+  Sst,
+  Workbook,
+  WorkbookPr,
+  Sheets,
+  Sheet,
+  StyleSheet,
+  NumFmts,
+  NumFmt,
+  CellXfs,
+  Xf,
+  Relationships,
+  Relationship,
+};
+
+constexpr std::string_view kMainNamespaces[] = {
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main",  // transitional
+    "http://purl.oclc.org/ooxml/spreadsheetml/main",              // strict
+};
+constexpr std::string_view kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view kDocumentRelationships[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships",
+};
+
+struct XmlName {
+  std::string_view space;  // empty: no namespace
+  std::string_view local;
+};
+
+XmlName split_name(const char* name) {
+  const char* separator = std::strrchr(name, kNamespaceSeparator);
+  if (!separator) return {{}, name};
+  return {std::string_view(name, static_cast<std::size_t>(separator - name)), separator + 1};
 }
 
-// The value of the attribute with that local name, or null.
+bool is_one_of(std::string_view space, std::span<const std::string_view> spaces) {
+  return std::ranges::find(spaces, space) != spaces.end();
+}
+
+Tag tag_of(const char* raw) {
+  const XmlName name = split_name(raw);
+  struct Known {
+    std::string_view local;
+    Tag tag;
+  };
+  // The cell elements first: they are met millions of times.
+  static constexpr Known kMain[] = {
+      {"c", Tag::C},
+      {"v", Tag::V},
+      {"row", Tag::Row},
+      {"is", Tag::Is},
+      {"t", Tag::T},
+      {"r", Tag::R},
+      {"rPh", Tag::RPh},
+      {"sheetData", Tag::SheetData},
+      {"worksheet", Tag::Worksheet},
+      {"si", Tag::Si},
+      {"sst", Tag::Sst},
+      {"workbook", Tag::Workbook},
+      {"workbookPr", Tag::WorkbookPr},
+      {"sheets", Tag::Sheets},
+      {"sheet", Tag::Sheet},
+      {"styleSheet", Tag::StyleSheet},
+      {"numFmts", Tag::NumFmts},
+      {"numFmt", Tag::NumFmt},
+      {"cellXfs", Tag::CellXfs},
+      {"xf", Tag::Xf},
+  };
+  if (name.space.empty() || is_one_of(name.space, kMainNamespaces)) {
+    for (const Known& k : kMain)
+      if (k.local == name.local) return k.tag;
+  }
+  if (name.space.empty() || name.space == kPackageRelationships) {
+    if (name.local == "Relationships") return Tag::Relationships;
+    if (name.local == "Relationship") return Tag::Relationship;
+  }
+  return Tag::Other;
+}
+
+// The value of the attribute with that name and no namespace, or null.
 const char* attribute(const char** atts, std::string_view name) {
   for (int i = 0; atts[i] && atts[i + 1]; i += 2)
-    if (local_name(atts[i]) == name) return atts[i + 1];
+    if (atts[i] == name) return atts[i + 1];
   return nullptr;
+}
+
+// The r:id attribute that names a relationship of the part.
+const char* relationship_id(const char** atts) {
+  for (int i = 0; atts[i] && atts[i + 1]; i += 2) {
+    const XmlName name = split_name(atts[i]);
+    if (name.local == "id" && is_one_of(name.space, kDocumentRelationships)) return atts[i + 1];
+  }
+  return nullptr;
+}
+
+// Text with its _xHHHH_ escapes decoded: each stands for one UTF-16 unit
+// (so _x000D_ is a carriage return and _x005F_ the underscore, which is how
+// a literal "_x" is written). The text itself when it holds none, else the
+// decoded copy in `scratch`.
+std::string_view decode_escapes(std::string_view text, std::string& scratch) {
+  std::size_t at = text.find("_x");
+  if (at == std::string_view::npos) return text;
+  auto unit_at = [&](std::size_t i) -> std::optional<char32_t> {
+    if (text.size() - i < 7 || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return std::nullopt;
+    char32_t v = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+      const char h = text[k];
+      const int d = h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      v = v << 4 | static_cast<char32_t>(d);
+    }
+    return v;
+  };
+  scratch.assign(text.substr(0, at));
+  std::size_t from = at;
+  while (at != std::string_view::npos) {
+    scratch.append(text.substr(from, at - from));
+    const auto unit = unit_at(at);
+    if (!unit) {
+      scratch += '_';
+      from = at + 1;
+    } else {
+      char32_t c = *unit;
+      from = at + 7;
+      if (c >= 0xD800 && c <= 0xDBFF) {
+        if (const auto low = unit_at(from); low && *low >= 0xDC00 && *low <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (*low - 0xDC00);
+          from += 7;
+        }
+      }
+      append_utf8(scratch, c);  // a lone surrogate becomes the replacement character
+    }
+    at = text.find("_x", from);
+  }
+  scratch.append(text.substr(from));
+  return scratch;
 }
 
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
-  virtual void start(std::string_view, const char**) {}
-  virtual void end(std::string_view) {}
+  // `parent` is the enclosing element's tag (Other at the root).
+  virtual void start(Tag, Tag /*parent*/, const char**) {}
+  virtual void end(Tag) {}
   virtual void text(std::string_view) {}
 
   // Ends the parse with this failure.
@@ -108,6 +255,9 @@ class XmlHandler {
 
   XML_Parser parser = nullptr;
   std::optional<AppError> failure;
+  // The tags of the open elements, a byte each: the part's nesting, which
+  // its own bytes bound.
+  std::vector<Tag> open;
 };
 
 struct ParserFree {
@@ -115,7 +265,7 @@ struct ParserFree {
 };
 
 XML_Parser make_parser(XmlHandler& handler) {
-  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_Parser parser = XML_ParserCreateNS("UTF-8", kNamespaceSeparator);
   if (!parser) return nullptr;
   handler.parser = parser;
   XML_SetUserData(parser, &handler);
@@ -123,11 +273,17 @@ XML_Parser make_parser(XmlHandler& handler) {
       parser,
       [](void* data, const XML_Char* name, const XML_Char** atts) {
         auto* h = static_cast<XmlHandler*>(data);
-        if (!h->failure) h->start(local_name(name), atts);
+        if (h->failure) return;
+        const Tag tag = tag_of(name);
+        h->start(tag, h->open.empty() ? Tag::Other : h->open.back(), atts);
+        h->open.push_back(tag);
       },
-      [](void* data, const XML_Char* name) {
+      [](void* data, const XML_Char*) {
         auto* h = static_cast<XmlHandler*>(data);
-        if (!h->failure) h->end(local_name(name));
+        if (h->failure || h->open.empty()) return;
+        const Tag tag = h->open.back();
+        h->open.pop_back();
+        h->end(tag);
       });
   // Workbook parts never carry a document type; refusing one keeps entity
   // expansion out of reach.
@@ -237,8 +393,8 @@ class RelationshipsHandler final : public XmlHandler {
   RelationshipsHandler(std::string folder, std::map<std::string, Relationship, std::less<>>& out, Held& held)
       : folder_(std::move(folder)), out_(out), held_(held) {}
 
-  void start(std::string_view name, const char** a) override {
-    if (name != "Relationship") return;
+  void start(Tag tag, Tag parent, const char** a) override {
+    if (tag != Tag::Relationship || parent != Tag::Relationships) return;
     const char* id = attribute(a, "Id");
     const char* target = attribute(a, "Target");
     const char* type = attribute(a, "Type");
@@ -257,39 +413,33 @@ class RelationshipsHandler final : public XmlHandler {
 
 class StylesHandler final : public XmlHandler {
  public:
-  StylesHandler(std::vector<bool>& date_styles, Held& held) : date_styles_(date_styles), held_(held) {}
+  StylesHandler(NumberStyles& styles, Held& held) : styles_(styles), held_(held) {}
 
-  void start(std::string_view name, const char** a) override {
-    if (name == "numFmt") {
+  // Formats are those of the style sheet's own list (a differential format
+  // of conditional formatting holds numFmt elements too), and cell styles
+  // those of its cellXfs list.
+  void start(Tag tag, Tag parent, const char** a) override {
+    if (tag == Tag::NumFmt && parent == Tag::NumFmts) {
       const char* id = attribute(a, "numFmtId");
       const char* code = attribute(a, "formatCode");
       if (!id || !code) return;
-      if (auto v = to_integer(id)) {
-        if (!held_.add(64)) return stop(too_large());
-        custom_[*v] = custom_date_format(code);
+      if (auto v = to_integer(id); v && *v >= 0 && *v <= INT32_MAX) {
+        if (!held_.add(std::strlen(code) + 64)) return stop(too_large());
+        styles_.define(static_cast<int>(*v), decode_escapes(code, scratch_));
       }
-    } else if (name == "cellXfs") {
-      in_xfs_ = true;
-    } else if (name == "xf" && in_xfs_) {
-      bool date = false;
+    } else if (tag == Tag::Xf && parent == Tag::CellXfs) {
+      int format = 0;
       if (const char* id = attribute(a, "numFmtId"))
-        if (auto v = to_integer(id)) {
-          const auto c = custom_.find(*v);
-          date = c != custom_.end() ? c->second : builtin_date_format(static_cast<int>(*v));
-        }
-      if (!held_.add(1)) return stop(too_large());
-      date_styles_.push_back(date);
+        if (auto v = to_integer(id); v && *v >= 0 && *v <= INT32_MAX) format = static_cast<int>(*v);
+      if (!held_.add(sizeof(int) + sizeof(void*))) return stop(too_large());
+      styles_.add_style(format);
     }
-  }
-  void end(std::string_view name) override {
-    if (name == "cellXfs") in_xfs_ = false;
   }
 
  private:
-  std::vector<bool>& date_styles_;
+  NumberStyles& styles_;
   Held& held_;
-  std::map<long long, bool> custom_;
-  bool in_xfs_ = false;
+  std::string scratch_;
 };
 
 class SharedStringsHandler final : public XmlHandler {
@@ -297,20 +447,19 @@ class SharedStringsHandler final : public XmlHandler {
   SharedStringsHandler(ImportTextStore& store, std::deque<std::string_view>& index, Held& held)
       : store_(store), index_(index), held_(held) {}
 
-  void start(std::string_view name, const char**) override {
-    if (name == "si") {
+  // A string's text is in its t element, or in those of its rich-text runs;
+  // phonetic runs (rPh) hold a reading guide, which is no part of it.
+  void start(Tag tag, Tag parent, const char**) override {
+    if (tag == Tag::Si && parent == Tag::Sst) {
       close();
       open_ = true;
-    } else if (name == "rPh") {
-      ++skip_;
-    } else if (name == "t" && skip_ == 0) {
+    } else if (tag == Tag::T && open_ && (parent == Tag::Si || (parent == Tag::R && open.size() >= 2 && open[open.size() - 2] == Tag::Si))) {
       in_t_ = true;
     }
   }
-  void end(std::string_view name) override {
-    if (name == "rPh") --skip_;
-    else if (name == "t") in_t_ = false;
-    else if (name == "si") close();
+  void end(Tag tag) override {
+    if (tag == Tag::T) in_t_ = false;
+    else if (tag == Tag::Si && !open.empty() && open.back() == Tag::Sst) close();
   }
   void text(std::string_view s) override {
     if (in_t_ && open_) gather(current_, s);
@@ -319,8 +468,9 @@ class SharedStringsHandler final : public XmlHandler {
   void close() {
     if (!open_) return;
     open_ = false;
-    if (!held_.add(current_.size() + sizeof(std::string_view))) return stop(too_large());
-    index_.push_back(store_.keep(current_));
+    const std::string_view text = decode_escapes(current_, scratch_);
+    if (!held_.add(text.size() + sizeof(std::string_view))) return stop(too_large());
+    index_.push_back(store_.keep(text));
     current_.clear();
   }
 
@@ -328,73 +478,93 @@ class SharedStringsHandler final : public XmlHandler {
   ImportTextStore& store_;
   std::deque<std::string_view>& index_;
   Held& held_;
-  std::string current_;
+  std::string current_, scratch_;
   bool open_ = false;
-  int skip_ = 0;  // inside phonetic runs, which are not part of the text
   bool in_t_ = false;
 };
 
-class XlsxWorkbook;
+// XML white space around a value that is no text (a number, an index, a flag).
+std::string_view trim_xml_space(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 class WorksheetHandler final : public XmlHandler {
  public:
-  WorksheetHandler(const std::deque<std::string_view>& strings, const std::vector<bool>& date_styles,
-                   WorkbookCellSink& sink)
-      : strings_(strings), date_styles_(date_styles), sink_(sink) {}
+  WorksheetHandler(const std::deque<std::string_view>& strings, const NumberStyles& styles, WorkbookCellSink& sink)
+      : strings_(strings), styles_(styles), sink_(sink) {}
 
-  void start(std::string_view name, const char** a) override {
-    if (name == "row") {
-      if (const char* r = attribute(a, "r"))
-        if (auto v = to_integer(r); v && *v >= 1 && *v <= 1'048'576) next_row_ = static_cast<std::uint32_t>(*v - 1);
-      next_col_ = 0;
-    } else if (name == "c") {
-      in_cell_ = true;
-      has_value_ = false;
-      value_.clear();
-      inline_text_.clear();
-      row_ = next_row_;
-      col_ = next_col_;
-      if (const char* r = attribute(a, "r")) {
-        if (!parse_cell_ref(r, row_, col_)) return stop(unreadable());
-      } else if (row_ >= kMaxSheetRows || col_ >= kMaxSheetColumns) {
-        return stop(unreadable());
+  void start(Tag tag, Tag parent, const char** a) override {
+    switch (tag) {
+      case Tag::Row:
+        if (parent != Tag::SheetData) return;
+        if (const char* r = attribute(a, "r"))
+          if (auto v = to_integer(r); v && *v >= 1 && *v <= 1'048'576) next_row_ = static_cast<std::uint32_t>(*v - 1);
+        next_col_ = 0;
+        return;
+      case Tag::C: {
+        if (parent != Tag::Row) return;
+        in_cell_ = true;
+        has_value_ = false;
+        value_.clear();
+        inline_text_.clear();
+        row_ = next_row_;
+        col_ = next_col_;
+        if (const char* r = attribute(a, "r"); r && *r) {
+          if (!parse_cell_ref(r, row_, col_)) return stop(unreadable());
+        } else if (row_ >= kMaxSheetRows || col_ >= kMaxSheetColumns) {
+          return stop(unreadable());
+        }
+        const char* t = attribute(a, "t");
+        type_ = t ? t : "n";
+        style_ = 0;
+        if (const char* s = attribute(a, "s"))
+          if (auto v = to_integer(s); v && *v >= 0) style_ = static_cast<std::size_t>(*v);
+        return;
       }
-      const char* t = attribute(a, "t");
-      type_ = t ? t : "n";
-      style_ = 0;
-      if (const char* s = attribute(a, "s"))
-        if (auto v = to_integer(s); v && *v >= 0) style_ = static_cast<std::size_t>(*v);
-    } else if (in_cell_ && name == "v") {
-      in_value_ = true;
-      has_value_ = true;
-    } else if (in_cell_ && name == "is") {
-      in_inline_ = true;
-      has_value_ = true;
-    } else if (in_inline_ && name == "rPh") {
-      ++phonetic_;
-    } else if (in_inline_ && name == "t" && phonetic_ == 0) {
-      in_inline_t_ = true;
+      case Tag::V:
+        if (in_cell_ && parent == Tag::C) {
+          in_value_ = true;
+          has_value_ = true;
+        }
+        return;
+      case Tag::Is:
+        if (in_cell_ && parent == Tag::C) {
+          in_inline_ = true;
+          has_value_ = true;
+        }
+        return;
+      case Tag::T:
+        // The inline string's text, or a rich-text run's; not a phonetic run's.
+        if (in_inline_ && (parent == Tag::Is || (parent == Tag::R && open.size() >= 2 && open[open.size() - 2] == Tag::Is)))
+          in_inline_t_ = true;
+        return;
+      default:
+        return;
     }
   }
 
-  void end(std::string_view name) override {
-    if (name == "v") {
-      in_value_ = false;
-    } else if (name == "t") {
-      in_inline_t_ = false;
-    } else if (name == "rPh") {
-      --phonetic_;
-    } else if (name == "is") {
-      in_inline_ = false;
-    } else if (name == "row") {
-      ++next_row_;
-    } else if (name == "c" && in_cell_) {
-      // Row and column counters step back to the cell's own place, so
-      // "row" closing moves on from the last cell's row.
-      in_cell_ = false;
-      next_row_ = row_;
-      next_col_ = col_ + 1;
-      if (has_value_) emit();
+  void end(Tag tag) override {
+    switch (tag) {
+      case Tag::V: in_value_ = false; break;
+      case Tag::T: in_inline_t_ = false; break;
+      case Tag::Is: in_inline_ = false; break;
+      case Tag::Row:
+        if (!open.empty() && open.back() == Tag::SheetData) ++next_row_;
+        break;
+      case Tag::C:
+        if (!in_cell_ || open.empty() || open.back() != Tag::Row) break;
+        // Row and column counters step back to the cell's own place, so
+        // "row" closing moves on from the last cell's row.
+        in_cell_ = false;
+        next_row_ = row_;
+        next_col_ = col_ + 1;
+        if (has_value_) emit();
+        break;
+      default:
+        break;
     }
   }
 
@@ -404,31 +574,39 @@ class WorksheetHandler final : public XmlHandler {
   }
 
  private:
+  // A value element with nothing in it holds no value, whatever the type:
+  // the cell is as empty as one without a value element.
   void emit() {
     WorkbookCell cell;
     cell.row = row_;
     cell.col = col_;
-    if (type_ == "s") {
-      const auto i = to_integer(value_);
+    if (type_ == "inlineStr") {
+      if (inline_text_.empty()) return;
+      cell.type = WorkbookCell::Type::Text;
+      cell.text = decode_escapes(inline_text_, scratch_);
+    } else if (value_.empty()) {
+      return;
+    } else if (type_ == "str") {
+      cell.type = WorkbookCell::Type::Text;
+      cell.text = decode_escapes(value_, scratch_);
+    } else if (type_ == "d") {
+      cell.type = WorkbookCell::Type::Text;
+      cell.text = value_;
+    } else if (const std::string_view v = trim_xml_space(value_); v.empty()) {
+      return;
+    } else if (type_ == "s") {
+      const auto i = to_integer(v);
       if (!i || *i < 0 || static_cast<std::size_t>(*i) >= strings_.size()) return stop(unreadable());
       cell.type = WorkbookCell::Type::Text;
       cell.text = strings_[static_cast<std::size_t>(*i)];
       cell.shared = true;
-    } else if (type_ == "inlineStr") {
-      cell.type = WorkbookCell::Type::Text;
-      cell.text = inline_text_;
-    } else if (type_ == "str" || type_ == "d") {
-      cell.type = WorkbookCell::Type::Text;
-      cell.text = value_;
     } else if (type_ == "b") {
       cell.type = WorkbookCell::Type::Boolean;
-      cell.number = value_ == "1" || value_ == "true" ? 1 : 0;
+      cell.number = v == "1" || v == "true" ? 1 : 0;
     } else if (type_ == "e") {
       cell.type = WorkbookCell::Type::Error;
-    } else if (const auto v = to_double(value_)) {
-      cell.number = *v;
-      const bool date = style_ < date_styles_.size() && date_styles_[style_];
-      cell.type = date ? WorkbookCell::Type::DateSerial : WorkbookCell::Type::Number;
+    } else if (const auto number = to_double(v)) {
+      cell = styles_.cell(row_, col_, style_, *number, scratch_);
     } else {
       cell.type = WorkbookCell::Type::Error;
     }
@@ -436,13 +614,12 @@ class WorksheetHandler final : public XmlHandler {
   }
 
   const std::deque<std::string_view>& strings_;
-  const std::vector<bool>& date_styles_;
+  const NumberStyles& styles_;
   WorkbookCellSink& sink_;
   std::uint32_t next_row_ = 0, next_col_ = 0;
   bool in_cell_ = false, in_value_ = false, in_inline_ = false, in_inline_t_ = false;
-  int phonetic_ = 0;
   std::uint32_t row_ = 0, col_ = 0;
-  std::string type_, value_, inline_text_;
+  std::string type_, value_, inline_text_, scratch_;
   std::size_t style_ = 0;
   bool has_value_ = false;
 };
@@ -462,15 +639,16 @@ class XlsxWorkbook final : public ImportWorkbook {
     struct WorkbookHandler final : XmlHandler {
       XlsxWorkbook& self;
       std::vector<std::pair<std::string, std::string>>& sheets;
+      std::string scratch;
       WorkbookHandler(XlsxWorkbook& s, std::vector<std::pair<std::string, std::string>>& out) : self(s), sheets(out) {}
-      void start(std::string_view name, const char** a) override {
-        if (name == "workbookPr") {
+      void start(Tag tag, Tag parent, const char** a) override {
+        if (tag == Tag::WorkbookPr && parent == Tag::Workbook) {
           const char* d = attribute(a, "date1904");
           self.date1904_ = d && (std::string_view(d) == "1" || std::string_view(d) == "true");
-        } else if (name == "sheet") {
+        } else if (tag == Tag::Sheet && parent == Tag::Sheets) {
           const char* n = attribute(a, "name");
-          const char* id = attribute(a, "id");
-          std::pair<std::string, std::string> sheet{n ? n : "", id ? id : ""};
+          const char* id = relationship_id(a);
+          std::pair<std::string, std::string> sheet{n ? decode_escapes(n, scratch) : "", id ? id : ""};
           if (!self.held_.add(2 * sheet.first.size() + sheet.second.size() + 128)) return stop(too_large());
           sheets.push_back(std::move(sheet));
         }
@@ -501,7 +679,7 @@ class XlsxWorkbook final : public ImportWorkbook {
   Status read_sheet(std::size_t index, WorkbookCellSink& sink) override {
     OV_TRY(load_shared_parts());
     if (index >= parts_.size() || parts_[index].empty()) return fail(unreadable());
-    WorksheetHandler handler(index_, date_styles_, sink);
+    WorksheetHandler handler(index_, styles_, sink);
     const bool found = OV_TRY(parse_part(parts_[index], handler));
     if (!found) return fail(unreadable());
     return {};
@@ -551,9 +729,10 @@ class XlsxWorkbook final : public ImportWorkbook {
     if (shared_loaded_) return {};
     shared_loaded_ = true;
     if (!styles_part_.empty()) {
-      StylesHandler handler(date_styles_, held_);
+      StylesHandler handler(styles_, held_);
       auto read = parse_part(styles_part_, handler);
       if (!read && read.error().code == "import_too_large") return fail(read.error());
+      styles_.resolve();
     }
     if (!strings_part_.empty()) {
       SharedStringsHandler handler(*strings_, index_, held_);
@@ -576,7 +755,7 @@ class XlsxWorkbook final : public ImportWorkbook {
   std::shared_ptr<ImportTextStore> strings_;
   // A deque: it grows without moving, so the table never needs twice its size.
   std::deque<std::string_view> index_;
-  std::vector<bool> date_styles_;
+  NumberStyles styles_;
 };
 
 }  // namespace

@@ -141,17 +141,15 @@ inline std::filesystem::path write_streamed_zip(const std::filesystem::path& pat
 
 inline std::string xml_head() { return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"; }
 
-// A one-sheet .xlsx whose sheetData, workbookPr attributes, styles, shared
-// strings and text before the sheet's root element the caller gives.
-inline std::filesystem::path write_handmade_xlsx(const std::filesystem::path& path, std::string_view sheet_data,
-                                                 std::string_view workbook_pr = "",
-                                                 std::string_view cell_xfs = "<xf numFmtId=\"0\"/>",
-                                                 std::string_view num_fmts = "",
-                                                 std::string_view shared_strings = "",
-                                                 std::string_view sheet_prologue = "") {
+// The parts of a one-sheet .xlsx whose sheetData, workbookPr attributes,
+// styles, shared strings and text before the sheet's root element the caller
+// gives; a test may change any part before writing them with write_zip.
+inline std::vector<std::pair<std::string, std::string>> handmade_xlsx_parts(
+    std::string_view sheet_data, std::string_view workbook_pr = "", std::string_view cell_xfs = "<xf numFmtId=\"0\"/>",
+    std::string_view num_fmts = "", std::string_view shared_strings = "", std::string_view sheet_prologue = "") {
   const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  std::vector<std::pair<std::string, std::string>> parts{
+  return {
       {"[Content_Types].xml",
        xml_head() + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels", xml_head() +
@@ -173,7 +171,15 @@ inline std::filesystem::path write_handmade_xlsx(const std::filesystem::path& pa
       {"xl/worksheets/sheet1.xml",
        xml_head() + std::string(sheet_prologue) + "<worksheet xmlns=\"" + ns + "\"><sheetData>" + std::string(sheet_data) + "</sheetData></worksheet>"},
   };
-  return write_zip(path, parts);
+}
+
+inline std::filesystem::path write_handmade_xlsx(const std::filesystem::path& path, std::string_view sheet_data,
+                                                 std::string_view workbook_pr = "",
+                                                 std::string_view cell_xfs = "<xf numFmtId=\"0\"/>",
+                                                 std::string_view num_fmts = "",
+                                                 std::string_view shared_strings = "",
+                                                 std::string_view sheet_prologue = "") {
+  return write_zip(path, handmade_xlsx_parts(sheet_data, workbook_pr, cell_xfs, num_fmts, shared_strings, sheet_prologue));
 }
 
 // The XLSX writer's workbook at `path`; the body fills it, close saves it.
@@ -205,6 +211,17 @@ struct XlsOptions {
   std::string after_sst;
   // More strings for the SST record itself, after the three (already encoded).
   std::string more_strings;
+  // Records after the workbook's cell styles (0 to 16), before its sheet:
+  // FORMAT records, and XF records whose styles are numbered from 17 on.
+  std::string extra_globals;
+  // The sheet's name as its record holds it (one byte a character).
+  std::string sheet_name = "Veri";
+  // An Excel 5 workbook instead: no string table, the three texts as LABEL
+  // records of these bytes, in the code page of its CODEPAGE record (none
+  // when absent).
+  bool biff5 = false;
+  std::optional<std::uint16_t> code_page = 1200;
+  std::string biff5_texts[3] = {"Tarih", "Tutar", "Kay\xFDt"};
 };
 
 class XlsBuilder {
@@ -218,7 +235,7 @@ class XlsBuilder {
   static std::string workbook(const XlsOptions& o) {
     std::string globals_probe = globals(0, o);
     std::string stream = globals(static_cast<std::uint32_t>(globals_probe.size()), o) + sheet(o);
-    return compound_file(stream);
+    return compound_file(stream, o.biff5 ? u"Book" : u"Workbook");
   }
 
   template <class T>
@@ -226,6 +243,27 @@ class XlsBuilder {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));  // the test machines are little-endian, as the format is
     out.append(bytes, sizeof(T));
+  }
+  // A cell style showing the format of that number.
+  static std::string xf(std::uint16_t format, std::uint16_t flags = 0x0001) {
+    std::string d;
+    put<std::uint16_t>(d, 0);
+    put<std::uint16_t>(d, format);
+    put<std::uint16_t>(d, flags);
+    d += std::string("\x20\0\0\0", 4);
+    put<std::uint32_t>(d, 0);
+    put<std::uint32_t>(d, 0);
+    put<std::uint16_t>(d, 0x20C0);
+    return record(0x00E0, d);
+  }
+  // A FORMAT record of BIFF8 (one byte a character).
+  static std::string format(std::uint16_t id, std::string_view code) {
+    std::string d;
+    put(d, id);
+    put<std::uint16_t>(d, static_cast<std::uint16_t>(code.size()));
+    d += '\0';
+    d += code;
+    return record(0x041E, d);
   }
   static std::string record(std::uint16_t type, const std::string& data = {}) {
     std::string out;
@@ -242,9 +280,9 @@ class XlsBuilder {
   }
 
  private:
-  static std::string bof(std::uint16_t kind) {
+  static std::string bof(std::uint16_t kind, bool biff5) {
     std::string d;
-    put<std::uint16_t>(d, 0x0600);
+    put<std::uint16_t>(d, biff5 ? 0x0500 : 0x0600);
     put<std::uint16_t>(d, kind);
     put<std::uint16_t>(d, 0x0DBB);
     put<std::uint16_t>(d, 0x07CC);
@@ -257,32 +295,26 @@ class XlsBuilder {
     put(d, v);
     return d;
   }
-  static std::string xf(std::uint16_t format, std::uint16_t flags) {
-    std::string d;
-    put<std::uint16_t>(d, 0);
-    put<std::uint16_t>(d, format);
-    put<std::uint16_t>(d, flags);
-    d += std::string("\x20\0\0\0", 4);
-    put<std::uint32_t>(d, 0);
-    put<std::uint32_t>(d, 0);
-    put<std::uint16_t>(d, 0x20C0);
-    return record(0x00E0, d);
-  }
   static std::string globals(std::uint32_t sheet_offset, const XlsOptions& o) {
-    std::string g = bof(0x0005);
+    std::string g = bof(0x0005, o.biff5);
     if (o.obfuscated) g += record(0x002F, u16(0) + u16(0x1234) + u16(0x5678));
-    g += record(0x0042, u16(1200)) + record(0x0022, u16(o.date1904 ? 1 : 0));
+    if (o.code_page) g += record(0x0042, u16(*o.code_page));
+    g += record(0x0022, u16(o.date1904 ? 1 : 0));
     std::string font;
     for (std::uint16_t v : {200, 0, 0x7FFF, 400, 0}) put(font, v);
     font += std::string("\0\0\0\0\x05\0Arial", 11);
     for (int i = 0; i < 5; ++i) g += record(0x0031, font);
     for (int i = 0; i < 15; ++i) g += xf(0, 0xFFF5);
     g += xf(0, 0x0001) + xf(14, 0x0001);  // 15: plain cells, 16: dates
+    g += o.extra_globals;
     std::string sheet;
     put<std::uint32_t>(sheet, sheet_offset);
     put<std::uint16_t>(sheet, 0);
-    sheet += std::string("\x04\0Veri", 6);
+    sheet += static_cast<char>(o.sheet_name.size());
+    if (!o.biff5) sheet += '\0';
+    sheet += o.sheet_name;
     g += record(0x0085, sheet);
+    if (o.biff5) return g + record(0x000A);
     std::string sst;
     put<std::uint32_t>(sst, o.sst_claim);
     put<std::uint32_t>(sst, o.sst_claim);
@@ -298,7 +330,7 @@ class XlsBuilder {
     return g + record(0x000A);
   }
   static std::string sheet(const XlsOptions& o) {
-    std::string s = bof(0x0010);
+    std::string s = bof(0x0010, o.biff5);
     std::string dim;
     put<std::uint32_t>(dim, 0);
     put<std::uint32_t>(dim, o.dimension_rows);
@@ -306,8 +338,12 @@ class XlsBuilder {
     put<std::uint16_t>(dim, o.dimension_cols);
     put<std::uint16_t>(dim, 0);
     s += record(0x0200, dim);
-    auto label = [](std::uint16_t row, std::uint16_t col, std::uint32_t index) {
+    auto label = [&](std::uint16_t row, std::uint16_t col, std::uint32_t index) {
       std::string d = cell(row, col, 15);
+      if (o.biff5) {
+        put<std::uint16_t>(d, static_cast<std::uint16_t>(o.biff5_texts[index].size()));
+        return record(0x0204, d + o.biff5_texts[index]);
+      }
       put(d, index);
       return record(0x00FD, d);
     };
@@ -324,7 +360,7 @@ class XlsBuilder {
   }
   // Header, one FAT sector, one directory sector, then the stream in
   // ordinary sectors (at least 4096 bytes, so no mini stream is needed).
-  static std::string compound_file(std::string stream) {
+  static std::string compound_file(std::string stream, std::u16string_view stream_name) {
     constexpr std::uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
     const std::uint32_t size = static_cast<std::uint32_t>(std::max<std::size_t>(stream.size(), 4096));
     stream.resize((size + 511) / 512 * 512, '\0');
@@ -361,7 +397,7 @@ class XlsBuilder {
       put<std::uint32_t>(e, 0);
       return e;
     };
-    std::string dir = entry(u"Root Entry", 5, 1, kEnd, 0) + entry(u"Workbook", 2, kFree, 2, size) +
+    std::string dir = entry(u"Root Entry", 5, 1, kEnd, 0) + entry(std::u16string(stream_name), 2, kFree, 2, size) +
                       entry(u"", 0, kFree, 0, 0) + entry(u"", 0, kFree, 0, 0);
     return out + fat + dir + stream;
   }
