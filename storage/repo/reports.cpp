@@ -120,6 +120,17 @@ constexpr std::string_view kPartyBalances =
     "HAVING SUM(l.amount) <> 0\n"
     "ORDER BY p.name";
 
+// An entry's effect on the listed type is the sum of all its lines of the
+// type, whatever the filter: a category filter chooses the entries with a
+// line of the type on the category or a direct child of it, and leaves their
+// amount and category as the unfiltered list shows them.
+#define OV_ENTRY_EFFECT(ENTRY)                                                      \
+  "(SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n" \
+  "WHERE l.entry_id = " ENTRY " AND a.type = ?2)"
+#define OV_IN_CATEGORY                                                                          \
+  "AND (?5 IS NULL OR EXISTS (SELECT 1 FROM entry_lines z JOIN accounts za ON za.id = z.account_id\n" \
+  "WHERE z.entry_id = e.id AND za.type = ?2 AND (za.id = ?5 OR za.parent_id = ?5)))\n"
+
 // One page of the income or expense list walks the entry order (the index
 // entries_by_date) and nets each entry's own lines of the type, so a page
 // costs the entries it passes, not the book; the category and the money
@@ -136,7 +147,7 @@ constexpr std::string_view kTransactionPage =
     "(SELECT COALESCE(p.name || ' › ', '') || a.name\n"
     "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "LEFT JOIN accounts p ON p.id = a.parent_id\n"
-    "WHERE l.entry_id = pg.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)\n"
+    "WHERE l.entry_id = pg.id AND a.type = ?2\n"
     "ORDER BY l.line_no LIMIT 1),\n"
     "COALESCE((SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "WHERE l.entry_id = pg.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') AND (l.amount < 0) <> (pg.effect < 0)\n"
@@ -145,10 +156,10 @@ constexpr std::string_view kTransactionPage =
     "WHERE l.entry_id = pg.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
     "ORDER BY l.line_no LIMIT 1))\n"
     "FROM (SELECT e.id, e.date, e.kind, e.description,\n"
-    "(SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.entry_id = e.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)) AS effect\n"
+    OV_ENTRY_EFFECT("e.id") " AS effect\n"
     "FROM entries e\n"
     "WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?3 AND ?4\n"
+    OV_IN_CATEGORY
     "AND (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"
     "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines y\n"
     "WHERE y.entry_id = e.id AND y.account_id = ?7))\n"
@@ -158,8 +169,9 @@ constexpr std::string_view kTransactionPage =
 // The totals line reads every matching line once, through lines_by_date, and
 // nets the lines per entry; an account filter joins the entries afterwards.
 // A category filter starts from the category and its children instead (CROSS
-// JOIN keeps the accounts the outer loop), and a search text from the entries
-// whose text matches, netting only their lines.
+// JOIN keeps the accounts the outer loop) to find the entries it keeps, and
+// nets each of those entries' lines of the type; a search text starts from
+// the entries whose text matches, netting only their lines.
 #define OV_COUNT_HEAD "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*)\nFROM (SELECT l.entry_id, SUM(l.amount) AS effect\n"
 #define OV_COUNT_LINES \
   "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?3 AND ?4 AND a.type = ?2\n"
@@ -169,23 +181,26 @@ constexpr std::string_view kTransactionPage =
   "WHERE (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"     \
   "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines y\n"       \
   "WHERE y.entry_id = e.id AND y.account_id = ?7))"
+#define OV_COUNT_OF_CATEGORY                                                                   \
+  "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*)\n"                                        \
+  "FROM (SELECT k.entry_id, " OV_ENTRY_EFFECT("k.entry_id") " AS effect\n"                   \
+  "FROM (SELECT DISTINCT z.entry_id FROM accounts za CROSS JOIN entry_lines z ON z.account_id = za.id\n" \
+  "WHERE z.book_id = ?1 AND z.posted = 1 AND z.entry_date BETWEEN ?3 AND ?4 AND za.type = ?2\n" \
+  "AND (za.id = ?5 OR za.parent_id = ?5)) k LIMIT -1) t\n"
 constexpr std::string_view kCountTransactions =
     OV_COUNT_HEAD "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n" OV_COUNT_LINES OV_COUNT_GROUP;
 constexpr std::string_view kCountTransactionsOfEntries =
     OV_COUNT_HEAD "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n" OV_COUNT_LINES OV_COUNT_GROUP
         OV_COUNT_ENTRIES;
-constexpr std::string_view kCountTransactionsOfCategory =
-    OV_COUNT_HEAD "FROM accounts a CROSS JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
-                  "AND (a.id = ?5 OR a.parent_id = ?5)\n" OV_COUNT_GROUP;
+constexpr std::string_view kCountTransactionsOfCategory = OV_COUNT_OF_CATEGORY "WHERE t.effect <> 0";
 constexpr std::string_view kCountTransactionsOfCategoryEntries =
-    OV_COUNT_HEAD "FROM accounts a CROSS JOIN entry_lines l ON l.account_id = a.id\n" OV_COUNT_LINES
-                  "AND (a.id = ?5 OR a.parent_id = ?5)\n" OV_COUNT_GROUP OV_COUNT_ENTRIES;
+    OV_COUNT_OF_CATEGORY OV_COUNT_ENTRIES " AND t.effect <> 0";
 constexpr std::string_view kCountTransactionsOfText =
     "SELECT COALESCE(SUM(t.effect), 0) * ?8, COUNT(*)\n"
-    "FROM (SELECT (SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.entry_id = e.id AND a.type = ?2 AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)) AS effect\n"
+    "FROM (SELECT " OV_ENTRY_EFFECT("e.id") " AS effect\n"
     "FROM entries e\n"
     "WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?3 AND ?4\n"
+    OV_IN_CATEGORY
     "AND e.search_text LIKE ?6 ESCAPE '\\'\n"
     "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines y\n"
     "WHERE y.entry_id = e.id AND y.account_id = ?7))) t\n"
@@ -194,6 +209,9 @@ constexpr std::string_view kCountTransactionsOfText =
 #undef OV_COUNT_LINES
 #undef OV_COUNT_GROUP
 #undef OV_COUNT_ENTRIES
+#undef OV_COUNT_OF_CATEGORY
+#undef OV_ENTRY_EFFECT
+#undef OV_IN_CATEGORY
 
 constexpr std::string_view kIncomeExpenseSelect =
     "SELECT e.id, e.date, t.type, t.effect, cat.name, catp.name,\n"

@@ -96,7 +96,9 @@ struct TransactionRow {
   Date date;
   EntryKind kind = EntryKind::Adjustment;
   std::optional<std::string> description;
-  std::int64_t amount = 0;  // positive for an ordinary entry in either list
+  // The entry's net on the listed type, positive for an ordinary entry in
+  // either list; like the category, the same whatever the filter.
+  std::int64_t amount = 0;
   std::optional<std::string> category;  // "Parent › Child" when it has a parent
   std::optional<std::string> account;   // chosen as IncomeExpenseEntry's money line
   bool income = false;

@@ -40,16 +40,20 @@ namespace {
 using Value = std::variant<std::monostate, std::int64_t, std::string>;
 using Rows = std::vector<std::vector<Value>>;
 
-// The statements as they stood before the rewrite.
+// The statements in their plain form, as they stood before the rewrite but
+// for a rule they share with it: a category filter keeps the entries with a
+// line of the listed type on the category or a direct child and leaves their
+// rows whole.
 constexpr std::string_view kOldFilterFrom =
     "FROM entries e\n"
     "JOIN (SELECT l.entry_id, SUM(l.amount) AS effect, MIN(l.line_no) AS first_line\n"
     "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "WHERE l.book_id = ?1 AND l.posted = 1 AND a.type = ?2\n"
     "AND (?3 IS NULL OR l.entry_date >= ?3) AND (?4 IS NULL OR l.entry_date <= ?4)\n"
-    "AND (?5 IS NULL OR a.id = ?5 OR a.parent_id = ?5)\n"
     "GROUP BY l.entry_id HAVING SUM(l.amount) <> 0) t ON t.entry_id = e.id\n"
     "WHERE e.book_id = ?1\n"
+    "AND (?5 IS NULL OR EXISTS (SELECT 1 FROM entry_lines z JOIN accounts za ON za.id = z.account_id\n"
+    "WHERE z.entry_id = e.id AND za.type = ?2 AND (za.id = ?5 OR za.parent_id = ?5)))\n"
     "AND (?6 IS NULL OR e.search_text LIKE ?6 ESCAPE '\\')\n"
     "AND (?7 IS NULL OR EXISTS (SELECT 1 FROM entry_lines x\n"
     "WHERE x.entry_id = e.id AND x.account_id = ?7))\n";
@@ -361,6 +365,10 @@ TEST_F(RewrittenStatements, TransactionPagesAndTotalsMatchThePlainStatement) {
                                   .value();
   filters.push_back({.category_id = parent});
   filters.push_back({.category_id = b.income.front()});
+  // The second category of a split expense, and the one spent through dollars
+  // beside their exchange gain or loss lines.
+  filters.push_back({.category_id = b.expense.at(1)});
+  filters.push_back({.category_id = b.expense.at(2)});
   filters.push_back({.text = "market"});
   filters.push_back({.text = "i̇ade"});
   filters.push_back({.text = "%_\\"});

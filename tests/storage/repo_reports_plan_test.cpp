@@ -87,12 +87,17 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
        [&](Connection& k) { return query_transactions(k, book, false, full, 50, 0).has_value(); }},
       {"count_transactions", "SEARCH l USING INDEX lines_by_date",
        [&](Connection& k) { return count_transactions(k, book, true, {}).has_value(); }},
+      // The entries a category filter keeps come from the category's own lines.
+      {"count_transactions of a category", "SEARCH z USING INDEX lines_ledger",
+       [&](Connection& k) {
+         return count_transactions(k, book, false, {.category_id = b.expense.id, .account_id = cash}).has_value();
+       }},
       {"list_income_expense_entries", "SEARCH l USING INDEX lines_by_date",
        [&](Connection& k) {
          return list_income_expense_entries(k, book, std::nullopt, date_of("2026-12-31"), 50, 0).has_value();
        }},
   };
-  const std::set<std::string> line_aliases = {"entry_lines", "l", "x", "c", "cl"};
+  const std::set<std::string> line_aliases = {"entry_lines", "l", "x", "y", "z", "c", "cl"};
   for (const Case& k : cases) {
     // A fresh connection holds exactly the statement of the operation.
     Connection fresh = std::move(open_database(db.path())).value();

@@ -478,9 +478,9 @@ TEST(TransactionListTest, ListsWithTheirFilters) {
       // Direct children count, grandchildren do not.
       {"category with a child", false, {.category_id = t.home.id}, {t.home_repair, t.deferred, t.rent_paid}, 4'700},
       {"leaf category", false, {.category_id = t.b.expense.id}, {t.mixed, t.refund, t.groceries}, 450},
-      // The swap's debit on the parent is all that is left of it in that view.
-      {"income parent", true, {.category_id = t.sales.id}, {t.income_swap, t.mixed, t.credit_sale, t.foreign_sale},
-       7'900},
+      // The swap has lines on the parent, but nets to nothing on income
+      // accounts, so the filter finds no row of it to choose.
+      {"income parent", true, {.category_id = t.sales.id}, {t.mixed, t.credit_sale, t.foreign_sale}, 8'300},
       // Any line on the account keeps the entry, also one of another type.
       {"cash account, expenses", false, {.account_id = t.b.cash.id}, {t.mixed}, 200},
       {"cash account, incomes", true, {.account_id = t.b.cash.id}, {t.mixed, t.salary}, 10'300},
@@ -511,7 +511,7 @@ TEST(TransactionListTest, RowsCarryEffectCategoryAndMoneyAccount) {
   // A deferred expense has no money account.
   EXPECT_EQ(by_id[t.deferred].account, std::nullopt);
   EXPECT_EQ(by_id[t.deferred].category, "Ev");
-  // The category filter shows the effect of the filtered lines only.
+  // Under a category filter a row is as the unfiltered list shows it.
   const std::vector<TransactionRow> mixed =
       ok(query_transactions(t.c, t.b.id, true, {.to = date_of("2026-02-28"), .category_id = t.sales.id}, 1, 0));
   ASSERT_EQ(mixed.size(), 1u);
@@ -519,6 +519,73 @@ TEST(TransactionListTest, RowsCarryEffectCategoryAndMoneyAccount) {
   EXPECT_EQ(mixed[0].category, "Satış");
   EXPECT_EQ(mixed[0].account, "Kasa");
   EXPECT_TRUE(mixed[0].income);
+}
+
+// A category filter chooses the entries with a line of the listed type on
+// the category or a direct child and shows each as the unfiltered list does:
+// its net on every account of the type, named after its first such line.
+TEST(TransactionListTest, ACategoryFilterLeavesTheChosenRowsWhole) {
+  ReportBook t;
+  // Split over two categories, the filtered one second; and an expense paid
+  // in dollars that cost more than the day's rate, its loss on an expense
+  // account of its own.
+  const AccountRef loss = testing::insert_test_account(t.c, t.b.id, AccountSubtype::RealizedLoss, "Kur Farkı Gideri");
+  const std::int64_t split = post(t.c, t.b.id,
+                                  {.kind = EntryKind::Expense,
+                                   .date = "2026-03-12",
+                                   .lines = {{t.rent, 300}, {t.b.expense, 700}, {t.b.bank, -1'000}}});
+  const std::int64_t at_loss =
+      post(t.c, t.b.id,
+           {.kind = EntryKind::Expense,
+            .date = "2026-03-13",
+            .lines = {{t.b.expense, 200}, {t.b.foreign_cash, -275, std::nullopt, std::nullopt, -10, 27'500'000},
+                      {loss, 75}}});
+  struct Case {
+    const char* name;
+    bool income;
+    std::int64_t category;
+    std::vector<std::int64_t> ids;
+  };
+  const std::vector<Case> cases = {
+      {"the second category of a split", false, t.b.expense.id, {at_loss, split, t.mixed, t.refund, t.groceries}},
+      {"the first category of a split, through its parent", false, t.home.id,
+       {split, t.home_repair, t.deferred, t.rent_paid}},
+      {"the loss account", false, loss.id, {at_loss}},
+      {"a child category", true, t.online.id, {t.credit_sale}},
+      {"a category of the other list", true, t.b.expense.id, {}},
+  };
+  for (const bool income : {false, true}) {
+    std::map<std::int64_t, TransactionRow> whole;
+    for (const TransactionRow& row : ok(query_transactions(t.c, t.b.id, income, {}, kAll, 0))) whole[row.id] = row;
+    if (!income) {
+      EXPECT_EQ(whole[split].amount, 1'000);
+      EXPECT_EQ(whole[split].category, "Ev › Kira");
+      EXPECT_EQ(whole[at_loss].amount, 275);
+    }
+    for (const Case& k : cases) {
+      if (k.income != income) continue;
+      const TransactionFilter filter{.category_id = k.category};
+      const std::vector<TransactionRow> rows = ok(query_transactions(t.c, t.b.id, income, filter, kAll, 0));
+      EXPECT_EQ(ids_of(rows), k.ids) << k.name;
+      std::int64_t total = 0;
+      for (const TransactionRow& row : rows) {
+        EXPECT_EQ(row, whole[row.id]) << k.name;
+        total += row.amount;
+      }
+      EXPECT_EQ(ok(count_transactions(t.c, t.b.id, income, filter)), (TransactionTotals{total, std::ssize(k.ids)}))
+          << k.name;
+      // With an account filter too, the totals take the other statement.
+      const TransactionFilter on_bank{.category_id = k.category, .account_id = t.b.bank.id};
+      std::int64_t bank_total = 0, bank_count = 0;
+      for (const TransactionRow& row : ok(query_transactions(t.c, t.b.id, income, on_bank, kAll, 0))) {
+        EXPECT_EQ(row, whole[row.id]) << k.name << " on the bank";
+        bank_total += row.amount;
+        ++bank_count;
+      }
+      EXPECT_EQ(ok(count_transactions(t.c, t.b.id, income, on_bank)), (TransactionTotals{bank_total, bank_count}))
+          << k.name << " on the bank";
+    }
+  }
 }
 
 TEST(TransactionListTest, PagesNewestFirst) {

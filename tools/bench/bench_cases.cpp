@@ -184,43 +184,57 @@ std::string ms(double seconds) {
 
 // The cheapest statement for one page of the income or expense list: walk
 // the entry order, net each entry's lines of the type, and name the category
-// and the money account for the rows kept only.
-std::string page_sql(std::string_view entry_filter, std::string_view line_filter) {
-  std::string effect = "(SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-                       " WHERE l.entry_id = e.id AND a.type = ?2";
-  effect += line_filter;
-  effect += ")";
+// and the money account for the rows kept only. A category filter is one of the entry filters: it chooses
+// entries and leaves their rows whole.
+std::string page_sql(std::string_view entry_filter) {
   return "SELECT x.id, x.date, x.kind, x.description, x.effect * ?3,\n"
          "(SELECT COALESCE(p.name || ' › ', '') || a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-         " LEFT JOIN accounts p ON p.id = a.parent_id WHERE l.entry_id = x.id AND a.type = ?2" +
-         std::string(line_filter) +
+         " LEFT JOIN accounts p ON p.id = a.parent_id WHERE l.entry_id = x.id AND a.type = ?2"
          " ORDER BY l.line_no LIMIT 1),\n"
          "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
          " WHERE l.entry_id = x.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') ORDER BY l.line_no LIMIT 1)\n"
-         "FROM (SELECT e.id, e.date, e.kind, e.description, " +
-         effect +
-         " AS effect FROM entries e\n"
+         "FROM (SELECT e.id, e.date, e.kind, e.description, (SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a\n"
+         " ON a.id = l.account_id WHERE l.entry_id = e.id AND a.type = ?2) AS effect FROM entries e\n"
          " WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?4 AND ?5" +
          std::string(entry_filter) +
          "\n ORDER BY e.date DESC, e.id DESC) x\n"
          "WHERE x.effect <> 0 LIMIT ?6 OFFSET ?7";
 }
 
-// The totals line: every matching line once, netted per entry.
-std::string totals_sql(std::string_view entry_filter, std::string_view line_filter) {
-  std::string sql =
-      "SELECT COALESCE(SUM(net), 0) * ?3, COUNT(*) FROM (SELECT SUM(l.amount) AS net\n"
+// The entries with a line of the type on the category ?9 or a direct child.
+constexpr std::string_view kInCategory =
+    " AND EXISTS (SELECT 1 FROM entry_lines z JOIN accounts za ON za.id = z.account_id\n"
+    " WHERE z.entry_id = e.id AND za.type = ?2 AND (za.id = ?9 OR za.parent_id = ?9))";
+
+// The entries the filter keeps, as a test of `column`.
+std::string entry_in(std::string_view column, std::string_view entry_filter) {
+  return std::string(column) +
+         " IN (SELECT e.id FROM entries e WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?4 AND ?5" +
+         std::string(entry_filter) + ")";
+}
+
+// The totals line: every matching line once, netted per entry. A category
+// filter reads the category's own lines (from the accounts: left to itself
+// SQLite reads every line of the period instead) for the entries it keeps,
+// and nets each of those entries' lines of the type.
+std::string totals_sql(std::string_view entry_filter, bool category) {
+  std::string sql = "SELECT COALESCE(SUM(net), 0) * ?3, COUNT(*) FROM (";
+  if (category) {
+    sql +=
+        "SELECT (SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
+        " WHERE l.entry_id = k.entry_id AND a.type = ?2) AS net\n"
+        "FROM (SELECT DISTINCT z.entry_id FROM accounts za CROSS JOIN entry_lines z ON z.account_id = za.id\n"
+        " WHERE z.book_id = ?1 AND z.posted = 1 AND z.entry_date BETWEEN ?4 AND ?5 AND za.type = ?2\n"
+        " AND (za.id = ?9 OR za.parent_id = ?9)) k";
+    if (!entry_filter.empty()) sql += " WHERE " + entry_in("k.entry_id", entry_filter);
+    return sql + " LIMIT -1) WHERE net <> 0";
+  }
+  sql +=
+      "SELECT SUM(l.amount) AS net\n"
       "FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
       "WHERE l.book_id = ?1 AND l.posted = 1 AND l.entry_date BETWEEN ?4 AND ?5 AND a.type = ?2";
-  sql += line_filter;
-  if (!entry_filter.empty()) {
-    sql += " AND l.entry_id IN (SELECT e.id FROM entries e WHERE e.book_id = ?1 AND e.status = 'POSTED'";
-    sql += " AND e.date BETWEEN ?4 AND ?5";
-    sql += entry_filter;
-    sql += ")";
-  }
-  sql += "\nGROUP BY l.entry_id HAVING net <> 0)";
-  return sql;
+  if (!entry_filter.empty()) sql += " AND " + entry_in("l.entry_id", entry_filter);
+  return sql + "\nGROUP BY l.entry_id HAVING net <> 0)";
 }
 
 struct ListCase {
@@ -370,11 +384,10 @@ void BenchRun::State::list_cases() {
     filter += "}";
     const std::string args = "{\"bookId\":" + std::to_string(book) + ",\"income\":" + (lc.income ? "true" : "false") +
                              ",\"filter\":" + filter + ",\"offset\":" + std::to_string(lc.offset) + "}";
-    std::string entry_filter, line_filter;
-    if (lc.text) entry_filter = " AND e.search_text LIKE ?8 ESCAPE '\\'";
-    if (lc.category) line_filter = " AND (a.id = ?9 OR a.parent_id = ?9)";
-    const std::string page = page_sql(entry_filter, line_filter);
-    const std::string totals = totals_sql(entry_filter, line_filter);
+    std::string text_filter;
+    if (lc.text) text_filter = " AND e.search_text LIKE ?8 ESCAPE '\\'";
+    const std::string page = page_sql(text_filter + (lc.category ? std::string(kInCategory) : ""));
+    const std::string totals = totals_sql(text_filter, lc.category.has_value());
     const std::string type = lc.income ? "INCOME" : "EXPENSE";
     const std::int64_t sign = lc.income ? -1 : 1;
     const Param pattern = lc.text ? Param(like_pattern(*lc.text)) : Param();
@@ -404,8 +417,8 @@ void BenchRun::State::list_cases() {
 // A page's own cost, without the totals line that reads every match: the
 // repository's page statement against the direct one.
 void BenchRun::State::page_cases() {
-  const std::string page = page_sql("", "");
-  const std::string text_page = page_sql(" AND e.search_text LIKE ?8 ESCAPE '\\'", "");
+  const std::string page = page_sql("");
+  const std::string text_page = page_sql(" AND e.search_text LIKE ?8 ESCAPE '\\'");
   const std::string lo = "0000-00-00", hi = "9999-99-99";
   struct PageCase {
     const char* name;
@@ -436,7 +449,7 @@ void BenchRun::State::page_cases() {
 void BenchRun::State::dashboard_cases() {
   const std::string month_from = date_text(must(add_months(today, 0, 1), "month"));
   const std::string month_to = date_text(must(add_months(today, 0, 31), "month"));
-  const std::string recent = page_sql("", "");
+  const std::string recent = page_sql("");
   auto one_book = [&](Connection& c, std::int64_t id) {
     drain(c,
           "SELECT a.id, a.type, SUM(l.amount) FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
