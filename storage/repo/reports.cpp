@@ -120,6 +120,23 @@ constexpr std::string_view kPartyBalances =
     "HAVING SUM(l.amount) <> 0\n"
     "ORDER BY p.name";
 
+// The money account a listed entry names, one rule for the lists and the
+// records report: a transfer's fee was paid by the sending account (the
+// transfer's first cash or bank line that gives money), and every other entry
+// names its first cash, bank or card line. Each is a walk of the entry's
+// lines in their stored order, never a sort, and an entry of another kind
+// than a transfer runs only the second (an account name and a line id are
+// never NULL, so the second runs for a transfer only when the first found
+// no line).
+#define OV_MONEY_LINE(COLUMN, ENTRY, KIND)                                                    \
+  "COALESCE(CASE WHEN " KIND " = 'TRANSFER' THEN\n"                                           \
+  "(SELECT " COLUMN " FROM entry_lines m JOIN accounts ma ON ma.id = m.account_id\n"          \
+  "WHERE m.entry_id = " ENTRY " AND m.amount < 0 AND ma.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n" \
+  "ORDER BY m.line_no LIMIT 1) END,\n"                                                        \
+  "(SELECT " COLUMN " FROM entry_lines m JOIN accounts ma ON ma.id = m.account_id\n"          \
+  "WHERE m.entry_id = " ENTRY " AND ma.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"          \
+  "ORDER BY m.line_no LIMIT 1))"
+
 // An entry's effect on the listed type is the sum of all its lines of the
 // type, whatever the filter: a category filter chooses the entries with a
 // line of the type on the category or a direct child of it, and leaves their
@@ -136,12 +153,9 @@ constexpr std::string_view kPartyBalances =
 // costs the entries it passes, not the book; the category and the money
 // account are named for the kept rows only. Posted entries are exactly those
 // whose lines carry posted = 1, and a line's entry_date is its entry's date.
-// The money account is the first cash, bank or card line moving against the
-// effect, else the first such line: two walks of the entry's lines in their
-// stored order instead of a sort for each row (an account name is never
-// NULL). The inner LIMIT -1 keeps SQLite from copying the outer
-// `pg.effect <> 0` into the inner WHERE, which would net each passed entry's
-// lines a second time.
+// The inner LIMIT -1 keeps SQLite from copying the outer `pg.effect <> 0`
+// into the inner WHERE, which would net each passed entry's lines a second
+// time.
 constexpr std::string_view kTransactionPage =
     "SELECT pg.id, pg.date, pg.kind, pg.description, pg.effect * ?8,\n"
     "(SELECT COALESCE(p.name || ' › ', '') || a.name\n"
@@ -149,12 +163,7 @@ constexpr std::string_view kTransactionPage =
     "LEFT JOIN accounts p ON p.id = a.parent_id\n"
     "WHERE l.entry_id = pg.id AND a.type = ?2\n"
     "ORDER BY l.line_no LIMIT 1),\n"
-    "COALESCE((SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.entry_id = pg.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') AND (l.amount < 0) <> (pg.effect < 0)\n"
-    "ORDER BY l.line_no LIMIT 1),\n"
-    "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-    "WHERE l.entry_id = pg.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY l.line_no LIMIT 1))\n"
+    OV_MONEY_LINE("ma.name", "pg.id", "pg.kind") "\n"
     "FROM (SELECT e.id, e.date, e.kind, e.description,\n"
     OV_ENTRY_EFFECT("e.id") " AS effect\n"
     "FROM entries e\n"
@@ -221,14 +230,12 @@ constexpr std::string_view kIncomeExpenseTail =
     "LEFT JOIN entry_lines cl ON cl.entry_id = e.id AND cl.line_no = t.first_line\n"
     "LEFT JOIN accounts cat ON cat.id = cl.account_id\n"
     "LEFT JOIN accounts catp ON catp.id = cat.parent_id\n"
-    "LEFT JOIN entry_lines c ON c.id = (\n"
-    "SELECT x.id FROM entry_lines x JOIN accounts ax ON ax.id = x.account_id\n"
-    "WHERE x.entry_id = e.id AND ax.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY (x.amount < 0) = (t.effect < 0), x.line_no LIMIT 1)\n"
+    "LEFT JOIN entry_lines c ON c.id = " OV_MONEY_LINE("m.id", "e.id", "e.kind") "\n"
     "LEFT JOIN accounts ca ON ca.id = c.account_id\n"
     "LEFT JOIN parties p ON p.id = e.party_id\n"
     "LEFT JOIN activities act ON act.id = t.activity_id\n"
     "ORDER BY e.date, e.id, t.type LIMIT ?4 OFFSET ?5";
+#undef OV_MONEY_LINE
 
 // The joined texts are fixed, so each is one entry of the statement cache.
 const std::string kIncomeExpenseEntries =

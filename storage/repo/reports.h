@@ -61,8 +61,8 @@ struct IncomeExpenseEntry {
   std::int64_t amount = 0;  // income shown positive
   std::optional<std::string> category;
   std::optional<std::string> category_parent;
-  // The money line is the first cash, bank or card line that moves against
-  // the effect (what paid an expense, what took an income), else the first.
+  // The money line is a transfer's sending cash or bank line (its fee is
+  // paid from there), else the entry's first cash, bank or card line.
   std::optional<std::string> money_account;
   std::optional<std::string> money_currency;  // as stored
   std::optional<std::int64_t> money_foreign_amount;

@@ -23,6 +23,7 @@
 #include "services/ledger/accounts.h"
 #include "services/ledger/posting.h"
 #include "services/ledger/transactions.h"
+#include "services/ledger/transfers.h"
 #include "services/planning/dashboard.h"
 #include "services/reports/cash_movements.h"
 #include "services/reports/engine.h"
@@ -41,9 +42,10 @@ using Value = std::variant<std::monostate, std::int64_t, std::string>;
 using Rows = std::vector<std::vector<Value>>;
 
 // The statements in their plain form, as they stood before the rewrite but
-// for a rule they share with it: a category filter keeps the entries with a
-// line of the listed type on the category or a direct child and leaves their
-// rows whole.
+// for two rules they share with it: a category filter keeps the entries with
+// a line of the listed type on the category or a direct child and leaves
+// their rows whole, and a transfer names its sending money line, any other
+// entry its first.
 constexpr std::string_view kOldFilterFrom =
     "FROM entries e\n"
     "JOIN (SELECT l.entry_id, SUM(l.amount) AS effect, MIN(l.line_no) AS first_line\n"
@@ -65,7 +67,7 @@ constexpr std::string_view kOldSelect =
     "WHERE l.entry_id = e.id AND l.line_no = t.first_line),\n"
     "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
     "WHERE l.entry_id = e.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY (l.amount < 0) = (t.effect < 0), l.line_no LIMIT 1)\n";
+    "ORDER BY e.kind = 'TRANSFER' AND l.amount > 0, l.line_no LIMIT 1)\n";
 constexpr std::string_view kOldCategoryTotals =
     "SELECT a.id, a.name, p.name, a.type, SUM(l.amount), COUNT(DISTINCT l.entry_id)\n"
     "FROM entry_lines l\n"
@@ -104,7 +106,7 @@ constexpr std::string_view kOldIncomeExpenseEntries =
     "LEFT JOIN entry_lines c ON c.id = (\n"
     "SELECT x.id FROM entry_lines x JOIN accounts ax ON ax.id = x.account_id\n"
     "WHERE x.entry_id = e.id AND ax.subtype IN ('CASH', 'BANK', 'CREDIT_CARD')\n"
-    "ORDER BY (x.amount < 0) = (t.effect < 0), x.line_no LIMIT 1)\n"
+    "ORDER BY e.kind = 'TRANSFER' AND x.amount > 0, x.line_no LIMIT 1)\n"
     "LEFT JOIN accounts ca ON ca.id = c.account_id\n"
     "LEFT JOIN parties p ON p.id = e.party_id\n"
     "LEFT JOIN activities act ON act.id = t.activity_id\n"
@@ -195,9 +197,11 @@ Value id_or_null(const std::optional<std::int64_t>& id) { return id ? Value(*id)
 
 // Entries on the book's last day whose money account the list has to pick:
 // a cash or bank line moving with the effect ahead of one moving against it,
-// a refund, an income, one with only a line moving with the effect, and one
-// with no money line at all. The generated book pays each income and expense
-// through one money line, which leaves these choices untried.
+// a refund, an income, one with only a line moving with the effect, one with
+// no money line at all, a transfer with a fee (received first, sent after)
+// and dollars sold into the bank at a loss and at a gain. The generated book
+// pays each income and expense through one money line, which leaves these
+// choices untried.
 Status post_money_line_cases(Connection& c, const bench::GeneratedBook& b) {
   const Date day = *parse_date("2025-12-31");
   const AccountRef cash{b.cash, AccountSubtype::Cash, b.currency};
@@ -229,6 +233,22 @@ Status post_money_line_cases(Connection& c, const bench::GeneratedBook& b) {
       draft.lines.push_back(std::move(line));
     }
     OV_TRY(post_entry(c, b.id, draft, std::nullopt));
+  }
+  NewTransfer fee;
+  fee.from_id = b.bank;
+  fee.to_id = b.cash;
+  fee.amount = "1.000";
+  fee.fee = "15";
+  fee.date = day;
+  OV_TRY(create_transfer(c, b.id, fee));
+  for (const char* received : {"200", "400"}) {
+    NewTransfer sale;
+    sale.from_id = b.usd;
+    sale.to_id = b.bank;
+    sale.amount = "10";
+    sale.received_amount = received;
+    sale.date = day;
+    OV_TRY(create_transfer(c, b.id, sale));
   }
   return {};
 }

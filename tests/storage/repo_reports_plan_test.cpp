@@ -97,7 +97,7 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
          return list_income_expense_entries(k, book, std::nullopt, date_of("2026-12-31"), 50, 0).has_value();
        }},
   };
-  const std::set<std::string> line_aliases = {"entry_lines", "l", "x", "y", "z", "c", "cl"};
+  const std::set<std::string> line_aliases = {"entry_lines", "l", "x", "y", "z", "m", "c", "cl"};
   for (const Case& k : cases) {
     // A fresh connection holds exactly the statement of the operation.
     Connection fresh = std::move(open_database(db.path())).value();

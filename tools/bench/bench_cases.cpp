@@ -184,15 +184,20 @@ std::string ms(double seconds) {
 
 // The cheapest statement for one page of the income or expense list: walk
 // the entry order, net each entry's lines of the type, and name the category
-// and the money account for the rows kept only. A category filter is one of the entry filters: it chooses
+// and the money account (a transfer's sending line, else the first) for the
+// rows kept only. A category filter is one of the entry filters: it chooses
 // entries and leaves their rows whole.
 std::string page_sql(std::string_view entry_filter) {
   return "SELECT x.id, x.date, x.kind, x.description, x.effect * ?3,\n"
          "(SELECT COALESCE(p.name || ' › ', '') || a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
          " LEFT JOIN accounts p ON p.id = a.parent_id WHERE l.entry_id = x.id AND a.type = ?2"
          " ORDER BY l.line_no LIMIT 1),\n"
+         "COALESCE(CASE WHEN x.kind = 'TRANSFER' THEN (SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = "
+         "l.account_id\n"
+         " WHERE l.entry_id = x.id AND l.amount < 0 AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') ORDER BY l.line_no"
+         " LIMIT 1) END,\n"
          "(SELECT a.name FROM entry_lines l JOIN accounts a ON a.id = l.account_id\n"
-         " WHERE l.entry_id = x.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') ORDER BY l.line_no LIMIT 1)\n"
+         " WHERE l.entry_id = x.id AND a.subtype IN ('CASH', 'BANK', 'CREDIT_CARD') ORDER BY l.line_no LIMIT 1))\n"
          "FROM (SELECT e.id, e.date, e.kind, e.description, (SELECT SUM(l.amount) FROM entry_lines l JOIN accounts a\n"
          " ON a.id = l.account_id WHERE l.entry_id = e.id AND a.type = ?2) AS effect FROM entries e\n"
          " WHERE e.book_id = ?1 AND e.status = 'POSTED' AND e.date BETWEEN ?4 AND ?5" +
