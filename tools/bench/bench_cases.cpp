@@ -26,6 +26,7 @@
 #include "core/amount_text.h"
 #include "core/entry_kind.h"
 #include "core/search_text.h"
+#include "services/import/read.h"
 #include "services/ledger/accounts.h"
 #include "services/ledger/books.h"
 #include "shell/app/identity.h"
@@ -986,6 +987,47 @@ void BenchRun::State::import_cases() {
   xlsx.command = per_row(time_per_call([&] { preview(book, xlsx_fresh); }));
   print(xlsx);
   std::printf("    %.0f rows/s (goal >= 60000)\n", 1.0 / xlsx.command);
+
+  // The steps from picking a file to its first preview over a sheet at the
+  // row limit, through the dialog hook: a workbook against the same rows as
+  // delimited text plus one reading of the workbook, so that a workbook
+  // costs its parse once whatever the steps do again.
+  {
+    const std::size_t at_limit = g_quick ? 500 : kImportMaxRows - 1;  // and the header row
+    std::vector<FileRow> many;
+    many.reserve(at_limit);
+    for (std::size_t i = 0; i < at_limit; ++i) {
+      FileRow r = existing[i % existing.size()];
+      r.date = r.date.substr(0, 6) + "2028";
+      r.description += " " + std::to_string(i);
+      many.push_back(std::move(r));
+    }
+    const auto csv_many = dir / "limit.csv", xlsx_many = dir / "limit.xlsx", hook = dir / "secim.txt";
+    write_csv(csv_many, many);
+    write_xlsx(xlsx_many, many);
+    ::setenv("ORVANTA_DENEME_SECIM", hook.c_str(), 1);
+    const std::string into = "{\"bookId\":" + std::to_string(still_empty.id);
+    auto three_steps = [&](const std::filesystem::path& file, const std::string& sheet) {
+      std::ofstream(hook, std::ios::binary | std::ios::trunc) << file.string();
+      const std::string picked = call("pick_import_file", into + R"(,"title":"Dosya","filterName":"Tablolar"})");
+      if (picked.find("\"rows\":" + std::to_string(at_limit + 1)) == std::string::npos)
+        die("the pick does not count every row: " + picked.substr(0, 300));
+      call("get_import_columns", into + ",\"path\":\"" + file.string() + "\",\"sheet\":" + sheet + "}");
+      const std::string in_sheet = "{\"sheet\":" + sheet + "," + spec(file).substr(1);
+      const std::string reply = call("preview_import", into + ",\"spec\":" + in_sheet + "}");
+      if (reply.find("\"readyRows\":" + std::to_string(at_limit) + ",") == std::string::npos)
+        die("the file does not plan every row ready: " + reply.substr(0, 300));
+    };
+    measure(
+        "3 import steps XLSX 250k vs CSV + one read",
+        [&] { three_steps(xlsx_many, "\"Hareketler\""); },
+        [&] {
+          three_steps(csv_many, "null");
+          if (!read_import_file(xlsx_many, "Hareketler")) die("the workbook cannot be read");
+        },
+        1.5, std::nullopt);
+    ::unsetenv("ORVANTA_DENEME_SECIM");
+  }
 
   Connection& k = db();
   // The bare insert of the same rows with the schema's triggers, one
