@@ -112,22 +112,30 @@ bool is_non_empty(const ImportCell& cell) {
   return cell.is_number() || cell.is_date();
 }
 
-std::size_t widest_row(const std::vector<ImportRowCells>& rows) {
-  std::size_t width = 0;
-  for (const auto& row : rows) width = std::max(width, row.size());
-  return width;
-}
-
-std::vector<std::string> column_samples(const std::vector<ImportRowCells>& rows, std::size_t header_row,
-                                        std::size_t column) {
-  std::vector<std::string> samples;
-  for (std::size_t r = header_row + 1; r < rows.size() && samples.size() < 3; ++r) {
-    if (column >= rows[r].size()) continue;
-    const ImportCell& cell = rows[r][column];
-    if (!is_non_empty(cell)) continue;
-    samples.push_back(cell_text(cell));
+// Up to three sample texts of each column below the header row, in row
+// order, from one walk over the cells the rows hold.
+std::vector<std::vector<std::string>> column_samples(const ImportRows& rows, std::size_t header_row,
+                                                     std::size_t width) {
+  std::vector<std::vector<std::string>> samples(width);
+  std::size_t open = width;  // columns with fewer than three
+  for (std::size_t r = header_row + 1; r < rows.size() && open > 0; ++r) {
+    const ImportRowView row = rows[r];
+    for (std::size_t i = 0; i < row.held(); ++i) {
+      const ImportCell& cell = row.held_cell(i);
+      if (!is_non_empty(cell)) continue;
+      std::vector<std::string>& taken = samples[row.held_column(i)];
+      if (taken.size() == 3) continue;
+      taken.push_back(cell_text(cell));
+      if (taken.size() == 3) --open;
+    }
   }
   return samples;
+}
+
+std::size_t non_empty_cells(const ImportRowView& row) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < row.held(); ++i) count += is_non_empty(row.held_cell(i)) ? 1 : 0;
+  return count;
 }
 
 }  // namespace
@@ -149,13 +157,16 @@ HeaderMatch match_header_alias(std::string_view text) {
   return {};
 }
 
-std::size_t detect_header_row(const std::vector<ImportRowCells>& rows) {
+std::size_t detect_header_row(const ImportRows& rows) {
   std::size_t best = 0;
   std::size_t best_count = 0;
   for (std::size_t r = 0; r < rows.size() && r < 25; ++r) {
-    const std::size_t count = static_cast<std::size_t>(std::ranges::count_if(rows[r], [](const ImportCell& c) {
-      return c.is_text() && match_header_alias(c.text()).type != HeaderMatch::Type::None;
-    }));
+    const ImportRowView row = rows[r];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < row.held(); ++i) {
+      const ImportCell& c = row.held_cell(i);
+      if (c.is_text() && match_header_alias(c.text()).type != HeaderMatch::Type::None) ++count;
+    }
     if (count > best_count) {
       best = r;
       best_count = count;
@@ -163,16 +174,15 @@ std::size_t detect_header_row(const std::vector<ImportRowCells>& rows) {
   }
   if (best_count > 0) return best;
   for (std::size_t r = 0; r < rows.size(); ++r)
-    if (std::ranges::count_if(rows[r], is_non_empty) > 1) return r;
+    if (non_empty_cells(rows[r]) > 1) return r;
   return 0;
 }
 
-std::vector<std::string> header_texts(const std::vector<ImportRowCells>& rows, std::size_t header_row) {
-  const std::size_t width = widest_row(rows);
-  std::vector<std::string> texts(width);
+std::vector<std::string> header_texts(const ImportRows& rows, std::size_t header_row) {
+  std::vector<std::string> texts(rows.width());
   if (header_row < rows.size()) {
-    const auto& row = rows[header_row];
-    for (std::size_t i = 0; i < width && i < row.size(); ++i) texts[i] = cell_text(row[i]);
+    const ImportRowView row = rows[header_row];
+    for (std::size_t i = 0; i < row.held(); ++i) texts[row.held_column(i)] = cell_text(row.held_cell(i));
   }
   return texts;
 }
@@ -221,6 +231,7 @@ Result<ImportColumns> read_import_columns(Connection& connection, std::int64_t b
   out.remembered = remembered.has_value();
 
   std::array<bool, kImportFieldCount> taken{};
+  std::vector<std::vector<std::string>> samples = column_samples(rows, out.header_row, headers.size());
   for (std::size_t i = 0; i < headers.size(); ++i) {
     ImportColumn column;
     column.index = i;
@@ -233,7 +244,7 @@ Result<ImportColumns> read_import_columns(Connection& connection, std::int64_t b
       column.suggestion = std::string(import_field_text(match.field));
     }
     column.ambiguous = match.type == HeaderMatch::Type::Ambiguous;
-    column.samples = column_samples(rows, out.header_row, i);
+    column.samples = std::move(samples[i]);
     out.columns.push_back(std::move(column));
   }
   out.data_rows = rows.size() > out.header_row + 1 ? rows.size() - out.header_row - 1 : 0;

@@ -84,9 +84,9 @@ Result<ImportColumns> read_import_columns(Connection& connection, std::int64_t b
 
 // The row among the first 25 with most recognised header words; else the
 // first row with two non-empty cells; else 0.
-std::size_t detect_header_row(const std::vector<ImportRowCells>& rows);
+std::size_t detect_header_row(const ImportRows& rows);
 // One text per column up to the widest row, empty past the header row's cells.
-std::vector<std::string> header_texts(const std::vector<ImportRowCells>& rows, std::size_t header_row);
+std::vector<std::string> header_texts(const ImportRows& rows, std::size_t header_row);
 // SHA-256 (64 lowercase hex digits) of the trimmed, folded headers joined by U+001F.
 std::string header_signature(const std::vector<std::string>& headers);
 HeaderMatch match_header_alias(std::string_view text);

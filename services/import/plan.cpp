@@ -2,7 +2,9 @@
 // the duplicates, in that order; the first error ends the plan.
 #include "services/import/plan.h"
 
+#include <algorithm>
 #include <set>
+#include <span>
 
 #include "services/import/duplicates.h"
 #include "services/import/posting_checks.h"
@@ -31,14 +33,14 @@ std::optional<T> only_one(const std::set<T>& seen) {
   return *seen.begin();
 }
 
-const ImportCell* text_cell(const ImportColumnMap& columns, const ImportRowCells& cells, ImportField field) {
+const ImportCell* text_cell(const ImportColumnMap& columns, const ImportRowView& cells, ImportField field) {
   auto it = columns.find(field);
   if (it == columns.end() || it->second >= cells.size() || !cells[it->second].is_text()) return nullptr;
   return &cells[it->second];
 }
 
 // Every mapped cell missing, Empty or blank text.
-bool is_empty_row(const ImportColumnMap& columns, const ImportRowCells& cells) {
+bool is_empty_row(const ImportColumnMap& columns, const ImportRowView& cells) {
   for (const auto& [field, index] : columns) {
     if (index >= cells.size()) continue;
     const ImportCell& cell = cells[index];
@@ -47,6 +49,34 @@ bool is_empty_row(const ImportColumnMap& columns, const ImportRowCells& cells) {
   }
   return true;
 }
+
+// A data row's cells as row planning reads them: laid out up to the last
+// mapped column only, so that a row costs the cells it holds there and not
+// the width of the sheet.
+class MappedCells {
+ public:
+  explicit MappedCells(const ImportColumnMap& columns) {
+    for (const auto& [field, index] : columns) limit_ = std::max(limit_, index + 1);
+  }
+
+  std::span<const ImportCell> operator()(const ImportRowView& row) {
+    const std::size_t size = std::min(row.size(), limit_);
+    if (const auto leading = row.leading(); leading && leading->size() >= size) return leading->first(size);
+    for (const std::size_t at : placed_) laid_[at] = ImportCell::empty();
+    placed_.clear();
+    if (laid_.size() < size) laid_.resize(size);
+    for (std::size_t i = 0; i < row.held() && row.held_column(i) < size; ++i) {
+      laid_[row.held_column(i)] = row.held_cell(i);
+      placed_.push_back(row.held_column(i));
+    }
+    return std::span<const ImportCell>(laid_).first(size);
+  }
+
+ private:
+  std::size_t limit_ = 0;
+  ImportRowCells laid_;
+  std::vector<std::size_t> placed_;
+};
 
 }  // namespace
 
@@ -66,11 +96,12 @@ Result<ImportColumnMap> check_import_mapping(const ImportMappingList& mapping) {
   return columns;
 }
 
-ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnMap& columns,
-                                     std::span<const ImportRowCells> data_rows) {
+ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnMap& columns, const ImportRows& rows,
+                                     std::size_t first_data_row) {
   std::set<DateOrder> orders;
   std::set<DecimalMark> marks;
-  for (const ImportRowCells& cells : data_rows) {
+  for (std::size_t r = first_data_row; r < rows.size(); ++r) {
+    const ImportRowView cells = rows[r];
     if (const ImportCell* date = text_cell(columns, cells, ImportField::Date)) {
       if (auto order = date_order_hint(date->text())) orders.insert(*order);
     }
@@ -108,10 +139,9 @@ Result<ImportPlan> plan_import_sheet(Connection& connection, const Book& book, c
   const ImportLookups lookups = OV_TRY(build_import_lookups(connection, book));
   const MinorDigits base_digits = OV_TRY(currency_minor_digits(connection, book.base_currency));
 
-  const std::span<const ImportRowCells> data_rows =
-      header < sheet.rows.size() ? std::span<const ImportRowCells>(sheet.rows).subspan(header + 1)
-                                 : std::span<const ImportRowCells>();
-  const ImportChoices choices = resolve_import_choices(spec, columns, data_rows);
+  const std::size_t first_data_row = std::min(header + 1, sheet.rows.size());
+  const std::size_t data_rows = sheet.rows.size() - first_data_row;
+  const ImportChoices choices = resolve_import_choices(spec, columns, sheet.rows, first_data_row);
 
   ImportRowContext context;
   if (spec.default_account_id) {
@@ -138,15 +168,17 @@ Result<ImportPlan> plan_import_sheet(Connection& connection, const Book& book, c
   ImportRunningLists lists;
   // Sized up front: each doubling would move every row planned so far again.
   std::vector<ImportRow> ready;
-  ready.reserve(data_rows.size());
-  plan.preview_rows.reserve(data_rows.size());
-  for (std::size_t i = 0; i < data_rows.size(); ++i) {
-    if (is_empty_row(columns, data_rows[i])) {
+  ready.reserve(data_rows);
+  plan.preview_rows.reserve(data_rows);
+  MappedCells mapped(columns);
+  for (std::size_t r = first_data_row; r < sheet.rows.size(); ++r) {
+    const ImportRowView row = sheet.rows[r];
+    if (is_empty_row(columns, row)) {
       ++plan.empty_rows;
       continue;
     }
-    const std::uint64_t row_no = header + i + 2;  // 1-based, below the header row
-    PlannedRow planned = OV_TRY(plan_import_row(connection, context, lookups, row_no, data_rows[i], lists));
+    const std::uint64_t row_no = r + 1;  // 1-based
+    PlannedRow planned = OV_TRY(plan_import_row(connection, context, lookups, row_no, mapped(row), lists));
     plan.preview_rows.push_back(std::move(planned.preview));
     if (planned.row) ready.push_back(std::move(*planned.row));
   }

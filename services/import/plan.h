@@ -70,8 +70,8 @@ struct ImportChoices {
 
 // The spec's choices where it makes them, else what the file's texts tell
 // when they tell one thing only.
-ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnMap& columns,
-                                     std::span<const ImportRowCells> data_rows);
+ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnMap& columns, const ImportRows& rows,
+                                     std::size_t first_data_row);
 
 // Reads the file at the spec's path, then plans its sheet.
 Result<ImportPlan> plan_import(Connection& connection, const Book& book, const ImportSpec& spec);

@@ -101,9 +101,12 @@ class BoundsSink final : public WorkbookCellSink {
   std::uint32_t first_ = 0, last_ = 0;
 };
 
-// Lays a sheet's cells out as the grid while they arrive, refusing it as
-// soon as the grid it would become passes the row limit or the memory
-// budget, so that neither a claim nor a stray far cell makes it allocate.
+// Gathers a sheet's cells while they arrive and keeps only what the file
+// holds: a row's cells laid out from column A when they mostly fill it, else
+// each beside its column, so a stray far cell costs itself and not the
+// rectangle up to it. Refuses the sheet as soon as its row span passes the
+// row limit or what it keeps passes the memory budget, so that neither a
+// claim nor a hostile layout makes it allocate.
 class GridBuilder final : public WorkbookCellSink {
  public:
   GridBuilder(bool date1904, std::uint64_t shared_bytes)
@@ -122,28 +125,35 @@ class GridBuilder final : public WorkbookCellSink {
     }
     const std::uint64_t span = std::uint64_t{last_row_} - first_row_ + 1;
     if (span > kImportMaxRows) return fail(too_large());
-    OV_TRY(check_budget());
-    OV_TRY(place(c.row, c.col, value));
+    if (!current_ || *current_ != c.row) {
+      OV_TRY(flush());
+      current_ = c.row;
+    }
+    OV_TRY(gather(c.col, value));
     return check_budget();
   }
 
   Result<ImportSheet> finish() {
-    flush();
+    OV_TRY(flush());
     ImportSheet sheet;
     sheet.date1904 = date1904_;
     if (!any_) return sheet;
+    if (!rows_in_order_) OV_TRY(merge_runs());
     const std::size_t width = std::size_t{last_col_} + 1;
-    for (std::size_t r = first_row_; r <= last_row_; ++r) {
-      ImportRowCells& row = rows_[r];
-      if (row.capacity() != width) {
-        ImportRowCells exact;
-        exact.reserve(width);
-        exact.assign(row.begin(), row.end());
-        exact.resize(width);
-        row.swap(exact);
+    rows_.skip_rows(first_row_);
+    rows_.reserve_rows(std::size_t{last_row_} - first_row_ + 1);
+    auto run = runs_.begin();
+    for (std::uint32_t r = first_row_;; ++r) {
+      if (run != runs_.end() && run->row == r) {
+        rows_.append(ImportRowView({run->cells, run->held}, run->columns, width));
+        ++run;
+      } else {
+        rows_.append(ImportRowView({}, nullptr, width));
       }
+      if (r == last_row_) break;
     }
-    sheet.rows = std::move(rows_);
+    runs_ = {};
+    sheet.rows = std::move(rows_).finish();
     sheet.texts.push_back(std::move(own_));
     return sheet;
   }
@@ -174,68 +184,165 @@ class GridBuilder final : public WorkbookCellSink {
   Status check() const { return check_budget(); }
 
  private:
-  // The grid laid out so far, and the cells really allocated, each within budget.
-  Status check_budget() const {
-    const std::uint64_t grid = (std::uint64_t{last_row_} - first_row_ + 1) * (std::uint64_t{last_col_} + 1);
-    const std::uint64_t cells = std::max(grid, allocated_ + scratch_.capacity());
-    if (cells * sizeof(ImportCell) + text_bytes_ + shared_bytes_ > kImportMaxSheetBytes) return fail(too_large());
+  struct Placed {
+    std::uint32_t column;
+    ImportCell cell;
+  };
+  // One row's cells as one piece of the file gave them; a row met again
+  // later has a piece for each time.
+  struct Run {
+    std::uint32_t row;
+    std::uint32_t seq;  // in the order the pieces came
+    const ImportCell* cells;
+    const std::uint32_t* columns;  // null: laid out from column A
+    std::uint32_t held;
+  };
+
+  // Everything kept, and what the rows' table will take, within budget
+  // with `extra` bytes more.
+  Status check_budget(std::uint64_t extra = 0) const {
+    const std::uint64_t table = any_ ? (std::uint64_t{last_row_} - first_row_ + 1) * sizeof(ImportRowView) : 0;
+    const std::uint64_t held =
+        rows_.bytes() + scratch_.capacity() * sizeof(Placed) + runs_.capacity() * sizeof(Run) + merging_;
+    if (held + table + text_bytes_ + shared_bytes_ + extra > kImportMaxSheetBytes) return fail(too_large());
     return {};
   }
 
-  // Cells arrive row by row: the current row gathers in a scratch row and is
-  // stored at its exact size when the next row starts. A row met again later
-  // takes its further cells in place.
-  Status place(std::uint32_t row, std::uint32_t col, const ImportCell& value) {
-    if (!current_ || *current_ != row) {
-      flush();
-      if (row >= rows_.size()) rows_.resize(std::size_t{row} + 1);
-      if (!rows_[row].empty()) {
-        ImportRowCells& stored = rows_[row];
-        const std::size_t before = stored.capacity();
-        OV_TRY(grow(stored, col));
-        allocated_ += stored.capacity() - before;
-        stored[col] = value;
-        return {};
-      }
-      current_ = row;
+  // Room for one more element, the larger allocation checked before it is made.
+  template <class T>
+  Status room_for_one(std::vector<T>& v) {
+    if (v.size() < v.capacity()) return {};
+    const std::size_t capacity = std::max<std::size_t>(16, 2 * v.capacity());
+    OV_TRY(check_budget((capacity - v.capacity()) * sizeof(T)));
+    v.reserve(capacity);
+    return {};
+  }
+
+  // Sorted by column, the last of each column's cells kept.
+  static void settle(std::vector<Placed>& placed) {
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.column < b.column; });
+    std::size_t out = 0;
+    for (const Placed& p : placed) {
+      if (out > 0 && placed[out - 1].column == p.column) placed[out - 1] = p;
+      else placed[out++] = p;
     }
-    OV_TRY(grow(scratch_, col));
-    scratch_[col] = value;
-    return {};
+    placed.resize(out);
   }
 
-  // Makes room for the column, checking the larger allocation before it is made.
-  Status grow(ImportRowCells& row, std::uint32_t col) {
-    if (col < row.size()) return {};
-    if (col >= row.capacity()) {
-      const std::size_t capacity = std::max<std::size_t>(std::size_t{col} + 1, 2 * row.capacity());
-      if ((allocated_ + scratch_.capacity() + capacity) * sizeof(ImportCell) + text_bytes_ + shared_bytes_ >
-          kImportMaxSheetBytes)
-        return fail(too_large());
-      row.reserve(capacity);
+  // The current row's cells gather in column order as they mostly come; a
+  // cell at the place of the one before replaces it, and cells out of order
+  // are sorted out before the row grows.
+  Status gather(std::uint32_t col, const ImportCell& value) {
+    if (!scratch_.empty() && scratch_.back().column == col) {
+      scratch_.back().cell = value;
+      return {};
     }
-    row.resize(std::size_t{col} + 1);
+    if (scratch_.size() == scratch_.capacity() && !in_order_) {
+      settle(scratch_);
+      in_order_ = true;
+    }
+    if (!scratch_.empty() && col < scratch_.back().column) in_order_ = false;
+    OV_TRY(room_for_one(scratch_));
+    scratch_.push_back({col, value});
     return {};
   }
 
-  void flush() {
-    if (!current_) return;
-    ImportRowCells& stored = rows_[*current_];
-    stored.assign(scratch_.begin(), scratch_.end());
-    allocated_ += stored.capacity();
-    scratch_.clear();
+  Status flush() {
+    if (!current_) return {};
+    const std::uint32_t row = *current_;
     current_.reset();
+    if (!in_order_) settle(scratch_);
+    in_order_ = true;
+    // A row below every row before is met for the first time; any other may
+    // add to cells kept earlier, and its Empty cells then replace them.
+    const bool first_time = !flushed_ || row > highest_;
+    if (!first_time) rows_in_order_ = false;
+    flushed_ = true;
+    highest_ = std::max(highest_, row);
+    OV_TRY(keep(row, scratch_, !first_time, runs_));
+    scratch_.clear();
+    return {};
+  }
+
+  // Stores a row's settled cells: from column A when that wastes little,
+  // else with their columns.
+  Status keep(std::uint32_t row, const std::vector<Placed>& placed, bool with_empty, std::vector<Run>& into) {
+    std::size_t kept = 0;
+    std::uint32_t last = 0;
+    for (const Placed& p : placed) {
+      if (!with_empty && p.cell.is_empty()) continue;
+      ++kept;
+      last = p.column;
+    }
+    if (kept == 0) return {};
+    const std::size_t laid = std::size_t{last} + 1;
+    // Empty places of a leading layout would hide cells kept before.
+    const bool leading = with_empty ? laid == kept : laid <= 2 * kept + 8;
+    OV_TRY(check_budget(leading ? laid * sizeof(ImportCell) : kept * (sizeof(ImportCell) + sizeof(std::uint32_t))));
+    OV_TRY(room_for_one(into));
+    const std::span<ImportCell> cells = rows_.new_cells(leading ? laid : kept);
+    std::span<std::uint32_t> columns;
+    if (!leading) columns = rows_.new_columns(kept);
+    std::size_t at = 0;
+    for (const Placed& p : placed) {
+      if (!with_empty && p.cell.is_empty()) continue;
+      if (leading) {
+        cells[p.column] = p.cell;
+      } else {
+        cells[at] = p.cell;
+        columns[at] = p.column;
+        ++at;
+      }
+    }
+    into.push_back(Run{row, static_cast<std::uint32_t>(into.size()), cells.data(), leading ? nullptr : columns.data(),
+                       static_cast<std::uint32_t>(cells.size())});
+    return {};
+  }
+
+  // Rows met more than once, or out of order: one piece per row, in row
+  // order, a later cell of a row replacing an earlier one at its place.
+  Status merge_runs() {
+    std::ranges::sort(runs_, [](const Run& a, const Run& b) { return a.row != b.row ? a.row < b.row : a.seq < b.seq; });
+    OV_TRY(check_budget(runs_.size() * sizeof(Run)));
+    std::vector<Run> merged;
+    merged.reserve(runs_.size());
+    std::vector<Placed> cells;
+    for (std::size_t i = 0; i < runs_.size();) {
+      std::size_t j = i + 1;
+      std::size_t count = runs_[i].held;
+      for (; j < runs_.size() && runs_[j].row == runs_[i].row; ++j) count += runs_[j].held;
+      // The row's cells, and the room their stable sort takes beside them.
+      merging_ = merged.capacity() * sizeof(Run) + 2 * std::max(count, cells.capacity()) * sizeof(Placed);
+      OV_TRY(check_budget());
+      cells.clear();
+      cells.reserve(count);
+      for (std::size_t k = i; k < j; ++k) {
+        const Run& run = runs_[k];
+        for (std::uint32_t h = 0; h < run.held; ++h) cells.push_back({run.columns ? run.columns[h] : h, run.cells[h]});
+      }
+      settle(cells);
+      OV_TRY(keep(runs_[i].row, cells, false, merged));
+      i = j;
+    }
+    runs_ = std::move(merged);
+    merging_ = 0;
+    return {};
   }
 
   bool date1904_;
   std::uint64_t shared_bytes_;
   std::shared_ptr<ImportTextStore> own_;
-  std::vector<ImportRowCells> rows_;
-  ImportRowCells scratch_;
+  ImportRowsBuilder rows_;
+  std::vector<Run> runs_;
+  std::vector<Placed> scratch_;
+  bool in_order_ = true;
   std::optional<std::uint32_t> current_;
+  bool flushed_ = false;
+  std::uint32_t highest_ = 0;
+  std::uint64_t merging_ = 0;  // what merging the pieces holds besides
+  bool rows_in_order_ = true;
   bool any_ = false;
   std::uint32_t first_row_ = 0, last_row_ = 0, last_col_ = 0;
-  std::uint64_t allocated_ = 0;
   std::uint64_t text_bytes_ = 0;
 };
 
@@ -467,6 +574,124 @@ std::string_view ImportTextStore::adopt(std::string text) {
   return blocks_.emplace_back(std::move(text));
 }
 
+const ImportCell& ImportRowView::operator[](std::size_t column) const {
+  static constexpr ImportCell kNothing{};
+  if (!columns_) return column < held_ ? cells_[column] : kNothing;
+  const std::uint32_t* end = columns_ + held_;
+  const std::uint32_t* at = std::lower_bound(columns_, end, column);
+  return at != end && *at == column ? cells_[at - columns_] : kNothing;
+}
+
+bool operator==(const ImportRowView& a, const ImportRowView& b) {
+  if (a.size_ != b.size_) return false;
+  // Held Empty cells are the same as none.
+  std::size_t i = 0, j = 0;
+  for (;; ++i, ++j) {
+    while (i < a.held_ && a.cells_[i].is_empty()) ++i;
+    while (j < b.held_ && b.cells_[j].is_empty()) ++j;
+    if (i == a.held_ || j == b.held_) return i == a.held_ && j == b.held_;
+    if (a.held_column(i) != b.held_column(j) || !(a.cells_[i] == b.cells_[j])) return false;
+  }
+}
+
+struct ImportRows::Storage {
+  static constexpr std::size_t kCellBlock = 64 * 1024;
+  static constexpr std::size_t kColumnBlock = 256 * 1024;
+
+  std::size_t leading = 0;  // empty rows before the table
+  std::vector<ImportRowView> table;
+  std::size_t width = 0;
+  // Blocks that never move once made, so views into them stay valid.
+  std::deque<std::vector<ImportCell>> cells;
+  std::vector<ImportCell>* open_cells = nullptr;
+  std::deque<std::vector<std::uint32_t>> columns;
+  std::vector<std::uint32_t>* open_columns = nullptr;
+  std::uint64_t room = 0;
+
+  // `count` more elements of a block: the open one, else a new one; a
+  // request of more than a quarter block gets a block of its own.
+  template <class T>
+  std::span<T> take(std::deque<std::vector<T>>& blocks, std::vector<T>*& open, std::size_t block, std::size_t count) {
+    if (count == 0) return {};
+    std::vector<T>* into = open;
+    if (count > block / 4) {
+      into = &blocks.emplace_back();
+      into->reserve(count);
+    } else if (!open || open->capacity() - open->size() < count) {
+      into = open = &blocks.emplace_back();
+      into->reserve(block);
+    }
+    if (into->size() == 0) room += into->capacity() * sizeof(T);
+    const std::size_t at = into->size();
+    into->resize(at + count);
+    return std::span<T>(*into).subspan(at, count);
+  }
+};
+
+ImportRows::ImportRows(const std::vector<ImportRowCells>& rows) {
+  ImportRowsBuilder builder;
+  builder.reserve_rows(rows.size());
+  for (const ImportRowCells& row : rows) {
+    const std::span<ImportCell> room = builder.new_cells(row.size());
+    std::ranges::copy(row, room.begin());
+    builder.append(ImportRowView(room, nullptr, room.size()));
+  }
+  *this = std::move(builder).finish();
+}
+
+std::size_t ImportRows::size() const { return storage_ ? storage_->leading + storage_->table.size() : 0; }
+
+ImportRowView ImportRows::operator[](std::size_t row) const {
+  if (!storage_ || row < storage_->leading || row - storage_->leading >= storage_->table.size()) return {};
+  return storage_->table[row - storage_->leading];
+}
+
+std::size_t ImportRows::width() const { return storage_ ? storage_->width : 0; }
+
+std::uint64_t ImportRows::bytes() const {
+  return storage_ ? storage_->room + storage_->table.capacity() * sizeof(ImportRowView) : 0;
+}
+
+bool operator==(const ImportRows& a, const ImportRows& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t r = 0; r < a.size(); ++r)
+    if (!(a[r] == b[r])) return false;
+  return true;
+}
+
+ImportRowsBuilder::ImportRowsBuilder() : storage_(std::make_unique<ImportRows::Storage>()) {}
+ImportRowsBuilder::~ImportRowsBuilder() = default;
+ImportRowsBuilder::ImportRowsBuilder(ImportRowsBuilder&&) noexcept = default;
+ImportRowsBuilder& ImportRowsBuilder::operator=(ImportRowsBuilder&&) noexcept = default;
+
+std::span<ImportCell> ImportRowsBuilder::new_cells(std::size_t count) {
+  return storage_->take(storage_->cells, storage_->open_cells, ImportRows::Storage::kCellBlock, count);
+}
+
+std::span<std::uint32_t> ImportRowsBuilder::new_columns(std::size_t count) {
+  return storage_->take(storage_->columns, storage_->open_columns, ImportRows::Storage::kColumnBlock, count);
+}
+
+void ImportRowsBuilder::skip_rows(std::size_t count) {
+  if (storage_->table.empty()) storage_->leading += count;
+  else storage_->table.resize(storage_->table.size() + count);
+}
+
+void ImportRowsBuilder::append(const ImportRowView& row) {
+  storage_->width = std::max(storage_->width, row.size());
+  storage_->table.push_back(row);
+}
+
+std::size_t ImportRowsBuilder::rows() const { return storage_->leading + storage_->table.size(); }
+
+std::uint64_t ImportRowsBuilder::bytes() const {
+  return storage_->room + storage_->table.capacity() * sizeof(ImportRowView);
+}
+
+void ImportRowsBuilder::reserve_rows(std::size_t count) { storage_->table.reserve(count); }
+
+ImportRows ImportRowsBuilder::finish() && { return ImportRows(std::move(storage_)); }
+
 std::string_view import_file_kind_text(ImportFileKind kind) {
   switch (kind) {
     case ImportFileKind::Xlsx: return "xlsx";
@@ -591,7 +816,7 @@ struct StringRowsSink {
 };
 
 struct CellRowsSink {
-  std::vector<ImportRowCells>& rows;
+  ImportRowsBuilder& rows;
   ImportTextStore& store;
   ImportRowCells record;  // the record being read; its room counts with the rest
   Status field(std::string_view text, bool in_text, std::uint64_t bytes) {
@@ -604,7 +829,9 @@ struct CellRowsSink {
     return {};
   }
   void end_record() {
-    rows.emplace_back(record.begin(), record.end());
+    const std::span<ImportCell> room = rows.new_cells(record.size());
+    std::ranges::copy(record, room.begin());
+    rows.append(ImportRowView(room, nullptr, room.size()));
     record.clear();
   }
 };
@@ -650,9 +877,11 @@ Result<ImportSheet> read_delimited_sheet(std::string bytes) {
     bytes = std::string();
     text = store->adopt(std::move(decoded));
   }
-  ImportSheet sheet;
-  CellRowsSink sink{sheet.rows, *store, {}};
+  ImportRowsBuilder rows;
+  CellRowsSink sink{rows, *store, {}};
   OV_TRY(DelimitedSplitter(text, choose_import_delimiter(text)).run(sink));
+  ImportSheet sheet;
+  sheet.rows = std::move(rows).finish();
   sheet.texts.push_back(std::move(store));
   return sheet;
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,12 +137,142 @@ class ImportTextStore {
   std::uint64_t bytes_ = 0;
 };
 
+// One row laid out in full, as tests and callers write rows.
 using ImportRowCells = std::vector<ImportCell>;
+
+// One row of a sheet: as many cells as its layout gives it (size()), of
+// which only those the file holds are stored. A view; it lives as long as
+// the rows it comes from.
+class ImportRowView {
+ public:
+  ImportRowView() = default;
+  // Held cells at columns 0, 1, ... when `columns` is null, else at those
+  // columns (ascending); every other column up to `size` is Empty.
+  ImportRowView(std::span<const ImportCell> held, const std::uint32_t* columns, std::size_t size)
+      : cells_(held.data()),
+        columns_(columns),
+        held_(static_cast<std::uint32_t>(held.size())),
+        size_(static_cast<std::uint32_t>(size)) {}
+  // The whole row as given.
+  ImportRowView(const ImportRowCells& row) : ImportRowView(row, nullptr, row.size()) {}  // NOLINT: a row is its view
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The cell at a column; Empty where the row holds nothing.
+  const ImportCell& operator[](std::size_t column) const;
+  const ImportCell& back() const { return (*this)[size_ - 1]; }
+
+  // The cells held, in column order (some may be Empty): what a walk over
+  // the row's contents needs, whatever its width.
+  std::size_t held() const { return held_; }
+  std::size_t held_column(std::size_t i) const { return columns_ ? columns_[i] : i; }
+  const ImportCell& held_cell(std::size_t i) const { return cells_[i]; }
+  // The held cells when they lie at columns 0, 1, ... without gaps.
+  std::optional<std::span<const ImportCell>> leading() const {
+    if (columns_) return std::nullopt;
+    return std::span<const ImportCell>(cells_, held_);
+  }
+
+  // The same layout and the same cells, however each is held.
+  friend bool operator==(const ImportRowView& a, const ImportRowView& b);
+
+ private:
+  const ImportCell* cells_ = nullptr;
+  const std::uint32_t* columns_ = nullptr;
+  std::uint32_t held_ = 0;
+  std::uint32_t size_ = 0;
+};
+
+// The rows of a sheet. Copies share the cells, which never change once built.
+class ImportRows {
+  struct Storage;
+
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ImportRowView;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ImportRowView;
+    iterator() = default;
+    iterator(const ImportRows* rows, std::size_t at) : rows_(rows), at_(at) {}
+    ImportRowView operator*() const { return (*rows_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const ImportRows* rows_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  using const_iterator = iterator;
+  using value_type = ImportRowView;
+  using size_type = std::size_t;
+
+  ImportRows() = default;
+  // Every row laid out as given.
+  ImportRows(const std::vector<ImportRowCells>& rows);  // NOLINT: rows as written are rows
+  ImportRows(std::initializer_list<ImportRowCells> rows) : ImportRows(std::vector<ImportRowCells>(rows)) {}
+
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  ImportRowView operator[](std::size_t row) const;
+  ImportRowView back() const { return (*this)[size() - 1]; }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+  // The largest row size.
+  std::size_t width() const;
+  // Bytes of memory the cells and the row table take.
+  std::uint64_t bytes() const;
+
+  friend bool operator==(const ImportRows& a, const ImportRows& b);
+
+ private:
+  friend class ImportRowsBuilder;
+  explicit ImportRows(std::shared_ptr<const Storage> storage) : storage_(std::move(storage)) {}
+  std::shared_ptr<const Storage> storage_;
+};
+
+// Builds ImportRows in order: room for cells that stays in place, then one
+// row after another, the first ones of the sheet possibly left out as empty.
+class ImportRowsBuilder {
+ public:
+  ImportRowsBuilder();
+  ~ImportRowsBuilder();
+  ImportRowsBuilder(ImportRowsBuilder&&) noexcept;
+  ImportRowsBuilder& operator=(ImportRowsBuilder&&) noexcept;
+
+  // Room that stays where it is, Empty and 0 at first.
+  std::span<ImportCell> new_cells(std::size_t count);
+  std::span<std::uint32_t> new_columns(std::size_t count);
+  // The rows before the first appended one, all empty.
+  void skip_rows(std::size_t count);
+  // The next row; its held cells must live in room of this builder.
+  void append(const ImportRowView& row);
+  // Rows appended so far, skipped ones included.
+  std::size_t rows() const;
+  // Bytes taken so far, the room given out and the row table.
+  std::uint64_t bytes() const;
+  // Room for the row table to come, so that it is counted before it is made.
+  void reserve_rows(std::size_t count);
+  ImportRows finish() &&;
+
+ private:
+  std::unique_ptr<ImportRows::Storage> storage_;
+};
 
 struct ImportSheet {
   // Workbooks: row 0 is the sheet's first row and column 0 is column A;
   // delimited text: one row per record, rows of differing lengths.
-  std::vector<ImportRowCells> rows;
+  ImportRows rows;
   bool date1904 = false;  // serial dates count from 1904; never for delimited text
   // What the Text cells refer to; copies of the sheet share it.
   std::vector<std::shared_ptr<const ImportTextStore>> texts;

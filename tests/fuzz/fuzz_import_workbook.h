@@ -19,8 +19,12 @@ inline bool reading_error(const AppError& e) {
 
 inline void touch(const ImportSheet& sheet) {
   std::size_t total = 0;
-  for (const auto& row : sheet.rows)
-    for (const auto& cell : row) total += cell_text(cell).size();
+  for (const ImportRowView row : sheet.rows) {
+    for (std::size_t i = 0; i < row.held(); ++i) {
+      check(row.held_column(i) < row.size());
+      total += cell_text(row.held_cell(i)).size();
+    }
+  }
   check(total < (std::size_t{1} << 40));
 }
 

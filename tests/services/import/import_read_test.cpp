@@ -401,24 +401,79 @@ TEST_F(ImportFiles, XlsWithAPasswordIsRefused) {
   }
 }
 
-TEST_F(ImportFiles, GridsThatWouldExplodeAreRefused) {
-  // Two cells, but every one of 1,000 rows would be 16,384 cells wide:
-  // 16 million cells of 16 bytes are past the budget.
-  const auto wide = testing::write_handmade_xlsx(
-      path("genis.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000\"><c r=\"XFD1000\"><v>2</v></c></row>");
-  EXPECT_EQ(code_of(read_import_sheet(wide, std::nullopt)), "import_too_large");
-  auto info = inspect_import_file(wide);  // the inspection only counts rows
-  ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->sheets[0].rows, 1000u);
+// Sheets whose used range is far larger than what they hold: each is read as
+// laid out (every row of the range as wide as the widest), while what the
+// rows keep follows the cells the file holds.
+TEST_F(ImportFiles, SparseSheetsAreReadAsLaidOut) {
+  struct At {
+    std::size_t row, col;
+    ImportCell cell;
+  };
+  struct Case {
+    const char* name;
+    std::string sheet_data;  // for an .xlsx; empty for the .xls below
+    std::size_t rows, width, used;
+    std::vector<At> cells;
+  };
+  const ImportCell E = ImportCell::empty();
+  std::string every_row;
+  for (int r = 1; r <= 1000; ++r) {
+    const std::string n = std::to_string(r);
+    every_row += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"XFD" + n + "\"><v>1</v></c></row>";
+  }
+  const Case cases[] = {
+      {"genis.xlsx", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000\"><c r=\"XFD1000\"><v>2</v></c></row>",
+       1000, 16384, 1000, {{0, 0, ImportCell::of_number(1)}, {999, 16383, ImportCell::of_number(2)}, {500, 7, E}, {999, 0, E}}},
+      {"dar.xlsx", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000\"><c r=\"Z1000\"><v>2</v></c></row>",
+       1000, 26, 1000, {{999, 25, ImportCell::of_number(2)}, {0, 25, E}}},
+      {"uzun-genis.xlsx",
+       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"250000\"><c r=\"XFD250000\"><v>2</v></c></row>", 250'000,
+       16384, 250'000, {{249'999, 16383, ImportCell::of_number(2)}, {249'999, 16382, E}, {1, 0, E}}},
+      {"son-satir.xlsx", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>3</v></c></row>", 1'048'576, 16384, 1,
+       {{1'048'575, 16383, ImportCell::of_number(3)}, {1'048'575, 0, E}}},
+      {"her-satir.xlsx", every_row, 1000, 16384, 1000,
+       {{0, 0, ImportCell::of_number(1)}, {0, 16383, ImportCell::of_number(1)}, {737, 0, ImportCell::of_number(738)},
+        {737, 9000, E}}},
+      // Rows out of order and met again: a later cell replaces the one at its place.
+      {"sirasiz.xlsx",
+       "<row r=\"5\"><c r=\"B5\"><v>5</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"XFD2\"><v>3</v></c></row>"
+       "<row r=\"5\"><c r=\"B5\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C5\"><v>6</v></c></row>"
+       "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c></row>",
+       5, 16384, 4,
+       {{4, 1, ImportCell::of_text("x")}, {4, 2, ImportCell::of_number(6)}, {1, 0, E}, {1, 16383, ImportCell::of_number(3)},
+        {2, 1, E}}},
+      // One cell in A1 and one in IV65536, the corners of an .xls sheet.
+      {"seyrek.xls", "", 65'536, 256, 65'536,
+       {{0, 0, ImportCell::of_text("Tarih")}, {65'535, 255, ImportCell::of_number(2.5)}, {65'535, 254, E}, {3, 0, E}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path written;
+    if (c.sheet_data.empty()) {
+      testing::XlsOptions far;
+      std::string corner = testing::XlsBuilder::cell(65'535, 255, 15);
+      testing::XlsBuilder::put(corner, 2.5);
+      far.extra_records = testing::XlsBuilder::record(0x0203, corner);
+      written = file(c.name, testing::XlsBuilder::workbook(far));
+    } else {
+      written = testing::write_handmade_xlsx(path(c.name), c.sheet_data);
+    }
+    auto both = read_import_file(written, std::nullopt);
+    ASSERT_TRUE(both.has_value()) << both.error().code;
+    EXPECT_EQ(both->info.sheets.at(0).rows, c.used);
+    const ImportRows& rows = both->sheet.rows;
+    ASSERT_EQ(rows.size(), c.rows);
+    EXPECT_EQ(rows.width(), c.width);
+    EXPECT_EQ(rows[c.rows - 1].size(), c.width);
+    EXPECT_EQ(rows[c.rows - c.used].size(), c.width);
+    if (c.used < c.rows) EXPECT_TRUE(rows[c.rows - c.used - 1].empty());
+    for (const At& at : c.cells) EXPECT_EQ(rows[at.row][at.col], at.cell) << at.row << "," << at.col;
+    // What the rows keep is the cells held and a row table of the used range, not the rectangle.
+    EXPECT_LT(rows.bytes(), std::uint64_t{16} << 20);
+  }
+}
 
-  const auto narrow = testing::write_handmade_xlsx(
-      path("dar.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000\"><c r=\"Z1000\"><v>2</v></c></row>");
-  auto sheet = read_import_sheet(narrow, std::nullopt);
-  ASSERT_TRUE(sheet.has_value()) << sheet.error().code;
-  EXPECT_EQ(sheet->rows.size(), 1000u);
-  EXPECT_EQ(sheet->rows[999].size(), 26u);
-  EXPECT_EQ(sheet->rows[999].back(), ImportCell::of_number(2));
-
+TEST_F(ImportFiles, APartWithADocumentTypeIsNotRead) {
   // A part with a document type (the road to entity expansion) is not read.
   const auto doctype = testing::write_handmade_xlsx(
       path("dtd.xlsx"), "<row><c t=\"inlineStr\"><is><t>&a;</t></is></c></row>", "", "<xf numFmtId=\"0\"/>", "", "",
