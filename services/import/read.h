@@ -29,11 +29,12 @@ inline constexpr std::uint64_t kImportMaxFileBytes = 67'108'864;       // 64 MiB
 inline constexpr std::uint64_t kImportMaxZipEntries = 10'000;          // inclusive
 inline constexpr std::uint64_t kImportMaxZipBytes = 536'870'912;       // 512 MiB uncompressed, inclusive
 inline constexpr std::uint64_t kImportMaxRows = 250'000;               // records or used-range rows
-// What one sheet's grid may hold in memory: every cell of the laid-out grid
-// (sizeof(ImportCell) each, empty ones included, so a stray cell far away
-// costs its whole rectangle) and the text of every text cell, counted once
-// per cell that shows it, plus the shared text a workbook keeps. A file past
-// it is refused whatever it claims; 250,000 records of 34 fields fit.
+// What one sheet may hold in memory: the cells it keeps (those the file
+// holds, the gaps of rows laid out from column A, the columns of the others)
+// and the row table of its used range, the text of every text cell, counted
+// once per cell that shows it, plus the shared text a workbook keeps. A file
+// past it is refused whatever it claims; 250,000 records of 34 fields fit,
+// and so does a cell in the last row and column beside one in A1.
 inline constexpr std::uint64_t kImportMaxSheetBytes = 201'326'592;  // 192 MiB
 
 struct ImportSheetInfo {

@@ -5,7 +5,8 @@ read or a clear error, within a time and memory bound; nothing is written to
 the book and the application goes on answering. The files are made here:
 archives that claim more than they hold or inflate far past it, shared text
 shown by many cells, one part behind forty sheets, .xls files whose records
-claim what they do not hold, UTF-16 text and grids past the memory budget.
+claim what they do not hold, sheets of a few cells far apart, UTF-16 text
+and grids past the memory budget.
 Usage: hostile_import_test.py path/to/orvanta-host
 Environment: HOSTILE_SECONDS (default 6) bounds each answer, HOSTILE_MB
 (default 300) the host's peak resident memory for each file."""
@@ -218,6 +219,18 @@ def make_files():
         with open(path(name), "wb") as f:
             f.write(xls(cells + extra, strings, dimension, claim_count))
         out.append((name, "ok"))
+
+    # Sheets that hold a few cells far apart are read, whatever rectangle
+    # they span; far cells that show too much text are refused all the same.
+    with open(path("seyrek.xls"), "wb") as f:
+        f.write(xls([label(0, 0, 0), label(0, 1, 1), number(65535, 255, 12.5)], strings[:3]))
+    out.append(("seyrek.xls", "ok"))
+    write_zip(path("seyrek.xlsx"), small + [Part("xl/worksheets/sheet1.xml", sheet_head(
+        '<row r="250000"><c r="XFD250000"><v>12.5</v></c></row>') + SHEET_TAIL)])
+    out.append(("seyrek.xlsx", "ok"))
+    far = b"".join(b'<row r="%d"><c r="XFD%d" t="s"><v>0</v></c></row>' % (r, r) for r in range(2, 2_200))
+    write_zip(path("uzak-ortak.xlsx"), shared + [Part("xl/worksheets/sheet1.xml", sheet_head() + far + SHEET_TAIL)])
+    out.append(("uzak-ortak.xlsx", {"pick": "ok", "*": "import_too_large"}))
 
     # Delimited text: UTF-16 ("Unicode Text"), 250,000 records of 34 fields,
     # thirteen million empty fields.

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "import_fixture.h"
+#include "services/import/columns.h"
+#include "tests/services/import/import_files_fixture.h"
 
 namespace ov::testing {
 namespace {
@@ -80,6 +82,53 @@ TEST_F(ImportPlanTest, EmptyRowsAreCountedAndKeepLaterNumbers) {
   EXPECT_EQ(gaps->empty_rows, 3u);
   ASSERT_EQ(gaps->preview_rows.size(), 2u);
   EXPECT_EQ(gaps->preview_rows[1].row, 6u);
+}
+
+// Columns as far apart as a workbook allows: the last one is detected,
+// sampled and planned as any other, and a row holding cells only outside the
+// mapped columns is empty.
+TEST_F(ImportPlanTest, FarColumnsOfAWorkbookAreReadAndPlanned) {
+  constexpr lxw_col_t kLast = 16383;  // XFD
+  const auto path = write_xlsx(files_ / "uzak.xlsx", [](lxw_workbook* wb) {
+    lxw_worksheet* s = workbook_add_worksheet(wb, "Veri");
+    worksheet_write_string(s, 0, 0, "Tarih", nullptr);
+    worksheet_write_string(s, 0, 2, "Hesap", nullptr);
+    worksheet_write_string(s, 0, 3, "Kategori", nullptr);
+    worksheet_write_string(s, 0, kLast, "Tutar", nullptr);
+    for (lxw_row_t r = 1; r <= 300; ++r) {
+      if (r == 150) {
+        worksheet_write_string(s, r, 9000, "not mapped", nullptr);
+        continue;
+      }
+      worksheet_write_string(s, r, 0, "13.05.2024", nullptr);
+      worksheet_write_string(s, r, 2, "Kasa", nullptr);
+      worksheet_write_string(s, r, 3, "Market", nullptr);
+      worksheet_write_number(s, r, kLast, -static_cast<double>(r), nullptr);
+    }
+  });
+  const auto columns = read_import_columns(db(), fixture_.id, path, std::nullopt, std::nullopt);
+  ASSERT_TRUE(columns.has_value()) << columns.error().code;
+  ASSERT_EQ(columns->columns.size(), std::size_t{kLast} + 1);
+  EXPECT_EQ(columns->columns[kLast], (ImportColumn{kLast, "Tutar", std::string("amount"), false, {"-1", "-2", "-3"}}));
+  EXPECT_EQ(columns->columns[9000].samples, std::vector<std::string>{"not mapped"});
+  EXPECT_TRUE(columns->columns[100].samples.empty());
+  EXPECT_EQ(columns->data_rows, 300u);
+
+  ImportMappingList mapping(std::size_t{kLast} + 1);
+  for (std::size_t i = 0; i < mapping.size(); ++i) {
+    if (columns->columns[i].suggestion) mapping[i] = columns->columns[i].suggestion;
+  }
+  ImportSpec spec = spec_of(mapping, "signed");
+  spec.path = path.string();
+  auto p = plan_import(db(), book(), spec);
+  ASSERT_TRUE(p.has_value()) << p.error().code;
+  EXPECT_EQ(p->empty_rows, 1u);
+  ASSERT_EQ(p->preview_rows.size(), 299u);
+  ASSERT_EQ(p->rows.size(), 299u);
+  EXPECT_EQ(p->rows[0].amount, 100);
+  EXPECT_EQ(p->rows.back().amount, 30000);
+  EXPECT_EQ(p->rows.back().row, 301u);
+  EXPECT_EQ(p->preview_rows[149].row, 152u);  // after the empty row
 }
 
 TEST_F(ImportPlanTest, DateOrderIsSettledByTheFileOrLeftOpen) {
