@@ -1,6 +1,6 @@
 // The application state shared by every command, the automatic backup worker
 // and the exit handler: data folder, database slot, progress, picked paths,
-// lock flag and the log writer's guard.
+// the import's file reading, lock flag and the log writer's guard.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "shell/import_file_cache.h"
 #include "storage/db_slot.h"
 
 namespace ov {
@@ -91,6 +92,7 @@ struct AppState {
   SharedDatabase database;
   OperationProgress progress;
   PickedFiles picked_files;
+  ImportFileCache import_files;
   std::atomic<bool> locked{false};
   std::unique_ptr<LogGuard> log_guard;
 

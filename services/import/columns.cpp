@@ -218,10 +218,10 @@ std::optional<ImportMappingList> parse_import_mapping_text(std::string_view text
 
 Result<ImportColumns> read_import_columns(Connection& connection, std::int64_t book_id,
                                           const std::filesystem::path& path, const std::optional<std::string>& sheet,
-                                          std::optional<std::size_t> header_row) {
+                                          std::optional<std::size_t> header_row, ImportFileSource& files) {
   OV_TRY(load_book(connection, book_id));
-  const ImportSheet grid = OV_TRY(read_import_sheet(path, sheet));
-  const auto& rows = grid.rows;
+  const std::shared_ptr<const ImportFileRead> read = OV_TRY(files.read(path, sheet));
+  const ImportRows& rows = read->sheet.rows;
   ImportColumns out;
   out.header_row = header_row && *header_row < rows.size() ? *header_row : detect_header_row(rows);
   const auto headers = header_texts(rows, out.header_row);

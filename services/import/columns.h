@@ -80,7 +80,8 @@ using ImportMappingList = std::vector<std::optional<std::string>>;
 // header layout or else the header words' fields.
 Result<ImportColumns> read_import_columns(Connection& connection, std::int64_t book_id,
                                           const std::filesystem::path& path, const std::optional<std::string>& sheet,
-                                          std::optional<std::size_t> header_row);
+                                          std::optional<std::size_t> header_row,
+                                          ImportFileSource& files = fresh_import_files());
 
 // The row among the first 25 with most recognised header words; else the
 // first row with two non-empty cells; else 0.

@@ -122,9 +122,10 @@ ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnM
   return choices;
 }
 
-Result<ImportPlan> plan_import(Connection& connection, const Book& book, const ImportSpec& spec) {
-  ImportFileRead file = OV_TRY(read_import_file(spec.path, spec.sheet));
-  return plan_import_sheet(connection, book, spec, std::move(file.info), file.sheet);
+Result<ImportPlan> plan_import(Connection& connection, const Book& book, const ImportSpec& spec,
+                               ImportFileSource& files) {
+  const std::shared_ptr<const ImportFileRead> file = OV_TRY(files.read(spec.path, spec.sheet));
+  return plan_import_sheet(connection, book, spec, file->info, file->sheet);
 }
 
 Result<ImportPlan> plan_import_sheet(Connection& connection, const Book& book, const ImportSpec& spec,

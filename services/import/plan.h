@@ -74,7 +74,8 @@ ImportChoices resolve_import_choices(const ImportSpec& spec, const ImportColumnM
                                      std::size_t first_data_row);
 
 // Reads the file at the spec's path, then plans its sheet.
-Result<ImportPlan> plan_import(Connection& connection, const Book& book, const ImportSpec& spec);
+Result<ImportPlan> plan_import(Connection& connection, const Book& book, const ImportSpec& spec,
+                               ImportFileSource& files = fresh_import_files());
 // The plan of a sheet already read; the spec's path and sheet are not looked at.
 Result<ImportPlan> plan_import_sheet(Connection& connection, const Book& book, const ImportSpec& spec,
                                      ImportFileInfo file, const ImportSheet& sheet);

@@ -346,6 +346,17 @@ class GridBuilder final : public WorkbookCellSink {
   std::uint64_t text_bytes_ = 0;
 };
 
+// The sheet a name chooses: the first for none or a blank one, else the one
+// of exactly that name, trimmed.
+Result<std::size_t> sheet_index(const std::vector<std::string>& names, const std::optional<std::string>& wanted) {
+  if (names.empty()) return fail(unreadable());
+  const std::string_view trimmed = wanted ? trim_white_space(*wanted) : std::string_view{};
+  if (trimmed.empty()) return 0;
+  const auto found = std::ranges::find(names, trimmed);
+  if (found == names.end()) return fail(AppError::validation("import_sheet_not_found"));
+  return static_cast<std::size_t>(found - names.begin());
+}
+
 // Reads the sheets of one open workbook for one call, each source once:
 // the grid of the chosen sheet also gives its row count, and sheets that
 // share a source share one count.
@@ -354,15 +365,7 @@ class SheetReader {
   explicit SheetReader(ImportWorkbook& workbook) : workbook_(workbook) {}
 
   Result<ImportSheet> grid(const std::optional<std::string>& wanted) {
-    const auto& names = workbook_.sheet_names();
-    if (names.empty()) return fail(unreadable());
-    std::size_t index = 0;
-    const std::string_view trimmed = wanted ? trim_white_space(*wanted) : std::string_view{};
-    if (!trimmed.empty()) {
-      const auto found = std::ranges::find(names, trimmed);
-      if (found == names.end()) return fail(AppError::validation("import_sheet_not_found"));
-      index = static_cast<std::size_t>(found - names.begin());
-    }
+    const std::size_t index = OV_TRY(sheet_index(workbook_.sheet_names(), wanted));
     GridBuilder builder(workbook_.date1904(), workbook_.held_bytes());
     OV_TRY(workbook_.read_sheet(index, builder));
     // A workbook may gather its shared text while the first sheet is read.
@@ -905,33 +908,36 @@ std::optional<Date> workbook_serial_date(double serial, bool date1904) {
   return date ? std::optional<Date>(*date) : std::nullopt;
 }
 
-namespace {
+Result<LoadedImportFile> load_import_file(const std::filesystem::path& path) {
+  LoadedImportFile file;
+  file.kind = OV_TRY(import_file_kind(path));
+  file.bytes = OV_TRY(read_import_bytes(path));
+  file.name = path_name(path);
+  file.file_hash = sha256_hex(std::as_bytes(std::span(file.bytes.data(), file.bytes.size())));
+  return file;
+}
 
-// Describes the file and, when asked, reads one of its sheets, all from the
-// same bytes.
-Result<ImportFileRead> read_import(const std::filesystem::path& path, bool describe,
-                                   const std::optional<std::optional<std::string>>& sheet) {
+Result<ImportFileRead> read_loaded_import_file(LoadedImportFile& file, bool describe,
+                                               const std::optional<std::optional<std::string>>& sheet) {
   // The import steps run on different worker threads, whose heaps keep what
   // an earlier reading freed; hand that back before this one allocates, so
   // the process holds one reading's memory at a time, not one per thread.
   malloc_trim(0);
   ImportFileRead out;
   ImportFileInfo& info = out.info;
-  info.kind = OV_TRY(import_file_kind(path));
-  std::string bytes = OV_TRY(read_import_bytes(path));
-  info.name = path_name(path);
-  // The digest first: a delimited sheet takes the bytes over.
-  if (describe) info.file_hash = sha256_hex(std::as_bytes(std::span(bytes.data(), bytes.size())));
+  info.kind = file.kind;
+  info.name = file.name;
+  if (describe) info.file_hash = file.file_hash;
   if (info.kind == ImportFileKind::Csv) {
     if (sheet) {
-      out.sheet = OV_TRY(read_delimited_sheet(std::move(bytes)));
+      out.sheet = OV_TRY(read_delimited_sheet(std::move(file.bytes)));
       if (describe) info.sheets.push_back({"", out.sheet.rows.size()});
     } else {
-      info.sheets.push_back({"", OV_TRY(count_delimited_records(bytes))});
+      info.sheets.push_back({"", OV_TRY(count_delimited_records(file.bytes))});
     }
     return out;
   }
-  const auto workbook = OV_TRY(open_import_workbook(bytes, info.kind));
+  const auto workbook = OV_TRY(open_import_workbook(file.bytes, info.kind));
   SheetReader reader(*workbook);
   if (sheet) out.sheet = OV_TRY(reader.grid(*sheet));
   if (describe) {
@@ -941,18 +947,39 @@ Result<ImportFileRead> read_import(const std::filesystem::path& path, bool descr
   return out;
 }
 
-}  // namespace
+Result<std::size_t> import_sheet_index(const ImportFileInfo& info, const std::optional<std::string>& sheet) {
+  if (info.kind == ImportFileKind::Csv) return 0;
+  std::vector<std::string> names;
+  for (const ImportSheetInfo& s : info.sheets) names.push_back(s.name);
+  return sheet_index(names, sheet);
+}
 
 Result<ImportFileInfo> inspect_import_file(const std::filesystem::path& path) {
-  return std::move(OV_TRY(read_import(path, true, std::nullopt)).info);
+  LoadedImportFile file = OV_TRY(load_import_file(path));
+  return std::move(OV_TRY(read_loaded_import_file(file, true, std::nullopt)).info);
 }
 
 Result<ImportSheet> read_import_sheet(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
-  return std::move(OV_TRY(read_import(path, false, sheet)).sheet);
+  LoadedImportFile file = OV_TRY(load_import_file(path));
+  return std::move(OV_TRY(read_loaded_import_file(file, false, sheet)).sheet);
 }
 
 Result<ImportFileRead> read_import_file(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
-  return read_import(path, true, sheet);
+  LoadedImportFile file = OV_TRY(load_import_file(path));
+  return read_loaded_import_file(file, true, sheet);
+}
+
+ImportFileSource& fresh_import_files() {
+  class Fresh final : public ImportFileSource {
+   public:
+    Result<ImportFileInfo> describe(const std::filesystem::path& path) override { return inspect_import_file(path); }
+    Result<std::shared_ptr<const ImportFileRead>> read(const std::filesystem::path& path,
+                                                       const std::optional<std::string>& sheet) override {
+      return std::make_shared<const ImportFileRead>(OV_TRY(read_import_file(path, sheet)));
+    }
+  };
+  static Fresh fresh;
+  return fresh;
 }
 
 std::string cell_text(const ImportCell& cell) {

@@ -297,6 +297,41 @@ struct ImportFileRead {
 };
 Result<ImportFileRead> read_import_file(const std::filesystem::path& path, const std::optional<std::string>& sheet);
 
+// The three operations above in two steps, for a caller that keeps what it
+// read: the bytes with their digest, then what they hold.
+struct LoadedImportFile {
+  ImportFileKind kind = ImportFileKind::Csv;
+  std::string name;  // as ImportFileInfo names it
+  std::string bytes;
+  std::string file_hash;
+};
+// The kind, size and reading checks, and the digest.
+Result<LoadedImportFile> load_import_file(const std::filesystem::path& path);
+// The description when asked, and the sheet when one is asked for (the
+// inner optional names it); delimited text read as a sheet takes the bytes.
+Result<ImportFileRead> read_loaded_import_file(LoadedImportFile& file, bool describe,
+                                               const std::optional<std::optional<std::string>>& sheet);
+// Which of the described sheets a name chooses, as reading the sheet would:
+// import_unreadable without sheets, import_sheet_not_found for a name that
+// no sheet has exactly; always the one sheet of delimited text.
+Result<std::size_t> import_sheet_index(const ImportFileInfo& info, const std::optional<std::string>& sheet);
+
+// Where the import steps get a picked file's reading: afresh at every step,
+// or from what the caller keeps between the steps of one import. Either way
+// a reading is of the bytes the file holds when the step reads it.
+class ImportFileSource {
+ public:
+  virtual ~ImportFileSource() = default;
+  virtual Result<ImportFileInfo> describe(const std::filesystem::path& path) = 0;
+  virtual Result<std::shared_ptr<const ImportFileRead>> read(const std::filesystem::path& path,
+                                                             const std::optional<std::string>& sheet) = 0;
+  // The import has taken all it needs of the file (the run, once planned):
+  // nothing read for it need be kept any longer.
+  virtual void release() {}
+};
+// Reads afresh every time and keeps nothing.
+ImportFileSource& fresh_import_files();
+
 // The text a cell shows: trimmed text; a number with up to six decimals and a
 // decimal comma (1234,5); a date as 05.03.2024; nothing for Empty.
 std::string cell_text(const ImportCell& cell);

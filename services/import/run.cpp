@@ -151,10 +151,11 @@ AppError with_row_param(AppError error, std::uint64_t row) {
 
 Result<ImportRunResult> execute_import(Connection& connection, const BackupContext& backup, std::int64_t book_id,
                                        const ImportSpec& spec, Date today, const ProgressCounters& progress,
-                                       const Clock& clock) {
+                                       const Clock& clock, ImportFileSource& files) {
   const Book book = OV_TRY(load_book(connection, book_id));
   progress.enter(ImportStage::Reading, 0);
-  const ImportPlan plan = OV_TRY(plan_import(connection, book, spec));
+  const ImportPlan plan = OV_TRY(plan_import(connection, book, spec, files));
+  files.release();  // the plan holds what the run needs; the sheet's memory goes before the backup and the posting
   if (plan.needs_date_order || plan.needs_decimal || plan.needs_amount_mode)
     return fail(AppError::validation("import_needs_choice"));
   if (plan.rows.empty()) return fail(AppError::validation("import_nothing"));

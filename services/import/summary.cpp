@@ -31,9 +31,10 @@ std::string new_category_label(const NewCategory& category) {
   return label;
 }
 
-Result<ImportPreview> build_import_preview(Connection& connection, std::int64_t book_id, const ImportSpec& spec) {
+Result<ImportPreview> build_import_preview(Connection& connection, std::int64_t book_id, const ImportSpec& spec,
+                                           ImportFileSource& files) {
   const Book book = OV_TRY(load_book(connection, book_id));
-  const ImportPlan plan = OV_TRY(plan_import(connection, book, spec));
+  const ImportPlan plan = OV_TRY(plan_import(connection, book, spec, files));
 
   ImportPreview preview;
   preview.currency = book.base_currency;

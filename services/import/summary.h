@@ -59,6 +59,7 @@ std::string new_category_label(const NewCategory& category);
 
 // Plans the file exactly as a run would; open choices and an empty list of
 // rows are shown, not refused.
-Result<ImportPreview> build_import_preview(Connection& connection, std::int64_t book_id, const ImportSpec& spec);
+Result<ImportPreview> build_import_preview(Connection& connection, std::int64_t book_id, const ImportSpec& spec,
+                                           ImportFileSource& files = fresh_import_files());
 
 }  // namespace ov

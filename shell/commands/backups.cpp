@@ -102,6 +102,7 @@ void restore_backup(CommandCall& call) {
     // saved through the open connection; a failure here leaves it open and untouched.
     auto prepared = prepare_restore(state.data_dir, path, kVersion, slot.connection ? &*slot.connection : nullptr);
     if (!prepared) return fail_call(call, prepared.error());
+    state.import_files.drop();  // an import under way ends with the database it was for
     if (slot.connection) {
       Connection open = std::move(*slot.connection);
       slot.connection.reset();

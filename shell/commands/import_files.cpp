@@ -32,6 +32,7 @@ void pick_import_file(CommandCall& call) {
   // The dialog comes first and without the database: the user may take long.
   auto path = choose_file(OpenFileRequest{title, FileFilter{filter_name, {"xlsx", "xls", "csv"}}});
   if (!path) {
+    call.state->import_files.drop();  // the import of the file picked before is over
     return run_without_database(call, [] { return Result<std::string>(std::string("null")); },
                                 FrameOptions{.guarded = false, .log_failure = false});
   }
@@ -40,7 +41,7 @@ void pick_import_file(CommandCall& call) {
   const std::string chosen = *path;
   run_with_database(call, [&](Connection& c) -> Result<std::string> {
     OV_TRY(load_book(c, book_id));
-    const ImportFileInfo info = OV_TRY(inspect_import_file(chosen));
+    const ImportFileInfo info = OV_TRY(call.state->import_files.describe(chosen));
     const auto earlier = OV_TRY(latest_standing_import(c, book_id, info.file_hash));
     std::optional<std::string> imported_on;
     if (earlier) imported_on = earlier->created_at.substr(0, 10);
@@ -61,7 +62,8 @@ void get_import_columns(CommandCall& call) {
   std::optional<std::size_t> wanted_row;
   if (header_row) wanted_row = static_cast<std::size_t>(*header_row);
   run_with_database(call, [&](Connection& c) -> Result<std::string> {
-    return write_import_columns(OV_TRY(read_import_columns(c, book_id, path, sheet, wanted_row)));
+    return write_import_columns(
+        OV_TRY(read_import_columns(c, book_id, path, sheet, wanted_row, call.state->import_files)));
   });
 }
 

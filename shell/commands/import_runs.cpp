@@ -53,7 +53,7 @@ void preview_import(CommandCall& call) {
   OV_ARG(spec, args->record("spec", read_import_spec));
   if (!call.state->picked_files.contains(spec.path)) return answer(call, fail(AppError::validation("file_not_selected")));
   run_with_database(call, [&](Connection& c) -> Result<std::string> {
-    return write_import_preview(OV_TRY(build_import_preview(c, book_id, spec)));
+    return write_import_preview(OV_TRY(build_import_preview(c, book_id, spec, call.state->import_files)));
   });
 }
 
@@ -72,8 +72,10 @@ void run_import(CommandCall& call) {
     AppState& state = *queued.state;
     const BackupContext backup{state.data_dir, std::string(kAppVersionText)};
     Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
-      return write_import_run_result(
-          OV_TRY(execute_import(c, backup, book_id, spec, today, slot_counters(state.progress))));
+      auto run = execute_import(c, backup, book_id, spec, today, slot_counters(state.progress), system_clock(),
+                                state.import_files);
+      state.import_files.drop();  // the import is over, whatever its outcome
+      return write_import_run_result(OV_TRY(std::move(run)));
     });
     claim.release();  // free before the answer: the screen reads the slot again once it has it
     answer(queued, std::move(result));

@@ -61,7 +61,9 @@ void create_book(CommandCall& call) {
   run_with_database(call, [&](Connection& c) -> Result<std::string> {
     std::optional<std::string_view> code;
     if (currency) code = *currency;
-    return write_workspace(OV_TRY(create_and_activate_book(c, profiles, name, code)));
+    Workspace workspace = OV_TRY(create_and_activate_book(c, profiles, name, code));
+    call.state->import_files.drop();  // the new book is the active one: an import under way ends
+    return write_workspace(workspace);
   });
 }
 
@@ -80,7 +82,9 @@ void set_active_book(CommandCall& call) {
   if (!args) return;
   OV_ARG(book_id, args->i64("bookId"));
   run_with_database(call, [&](Connection& c) -> Result<std::string> {
-    return write_workspace(OV_TRY(activate_book(c, book_id)));
+    Workspace workspace = OV_TRY(activate_book(c, book_id));
+    call.state->import_files.drop();  // an import under way ends with the book it was for
+    return write_workspace(workspace);
   });
 }
 

@@ -466,7 +466,9 @@ TEST_F(ImportFiles, SparseSheetsAreReadAsLaidOut) {
     EXPECT_EQ(rows.width(), c.width);
     EXPECT_EQ(rows[c.rows - 1].size(), c.width);
     EXPECT_EQ(rows[c.rows - c.used].size(), c.width);
-    if (c.used < c.rows) EXPECT_TRUE(rows[c.rows - c.used - 1].empty());
+    if (c.used < c.rows) {
+      EXPECT_TRUE(rows[c.rows - c.used - 1].empty());
+    }
     for (const At& at : c.cells) EXPECT_EQ(rows[at.row][at.col], at.cell) << at.row << "," << at.col;
     // What the rows keep is the cells held and a row table of the used range, not the rectangle.
     EXPECT_LT(rows.bytes(), std::uint64_t{16} << 20);
