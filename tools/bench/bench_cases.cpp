@@ -962,7 +962,11 @@ void BenchRun::State::import_cases() {
   const Book empty_book = new_empty_book("Boş defter " + std::to_string(::getpid()));
   const Book still_empty = new_empty_book("Hep boş defter " + std::to_string(::getpid()));
   const auto spec = import_spec;
+  // Each preview reads its file, as one does when nothing is kept for it
+  // (the file changed, or another was read since): these lines time reading
+  // and planning together, and the steps' line below what keeping saves.
   auto preview = [&](std::int64_t into, const std::filesystem::path& file) {
+    app.import_files.drop();
     const std::string reply = call("preview_import", "{\"bookId\":" + std::to_string(into) + ",\"spec\":" + spec(file) + "}");
     if (reply.find("\"canImport\":") == std::string::npos) die("preview gave no reply");
     return reply;
@@ -1008,6 +1012,7 @@ void BenchRun::State::import_cases() {
     ::setenv("ORVANTA_DENEME_SECIM", hook.c_str(), 1);
     const std::string into = "{\"bookId\":" + std::to_string(still_empty.id);
     auto three_steps = [&](const std::filesystem::path& file, const std::string& sheet) {
+      app.import_files.drop();  // each time an import of its own, from nothing kept
       std::ofstream(hook, std::ios::binary | std::ios::trunc) << file.string();
       const std::string picked = call("pick_import_file", into + R"(,"title":"Dosya","filterName":"Tablolar"})");
       if (picked.find("\"rows\":" + std::to_string(at_limit + 1)) == std::string::npos)
