@@ -133,8 +133,8 @@ TEST_F(WorkbookCells, NumberFormatsTellNumbersDatesAndDurationsApart) {
   ASSERT_EQ(from_xls->rows.size(), cases.size() + 3);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string what = cases[i].builtin ? "format " + std::to_string(*cases[i].builtin) : cases[i].code;
-    EXPECT_EQ(from_xlsx->rows[i].at(0), cases[i].expected) << "xlsx " << what << " " << cell_text(from_xlsx->rows[i][0]);
-    EXPECT_EQ(from_xls->rows[3 + i].at(0), cases[i].expected) << "xls " << what << " " << cell_text(from_xls->rows[3 + i][0]);
+    EXPECT_EQ(from_xlsx->rows[i][0], cases[i].expected) << "xlsx " << what << " " << cell_text(from_xlsx->rows[i][0]);
+    EXPECT_EQ(from_xls->rows[3 + i][0], cases[i].expected) << "xls " << what << " " << cell_text(from_xls->rows[3 + i][0]);
   }
 }
 
@@ -368,7 +368,7 @@ TEST_F(WorkbookCells, XlsRecordsAreReadWholeAndUnderTheirOlderNumbers) {
     auto sheet = read_import_sheet(file("kayit.xls", XlsBuilder::workbook(o)), std::nullopt);
     ASSERT_TRUE(sheet.has_value()) << c.name << ": " << sheet.error().code;
     ASSERT_EQ(sheet->rows.size(), 4u) << c.name;
-    EXPECT_EQ(sheet->rows[3].at(3), c.expected) << c.name << ": " << cell_text(sheet->rows[3][3]).size();
+    EXPECT_EQ(sheet->rows[3][3], c.expected) << c.name << ": " << cell_text(sheet->rows[3][3]).size();
   }
 }
 
@@ -407,7 +407,7 @@ TEST_F(WorkbookCells, XlsxTextEscapesAreDecoded) {
     auto sheet = read_import_sheet(xlsx, std::nullopt);
     ASSERT_TRUE(sheet.has_value()) << c.stored << ": " << sheet.error().code;
     const std::string bracketed = "[" + c.shown;
-    EXPECT_EQ(sheet->rows.at(0), (ImportRowCells{ImportCell::of_text(c.shown), ImportCell::of_text(bracketed),
+    EXPECT_EQ(sheet->rows[0], (ImportRowCells{ImportCell::of_text(c.shown), ImportCell::of_text(bracketed),
                                                  ImportCell::of_text(c.shown), ImportCell::of_text(bracketed),
                                                  ImportCell::of_text(c.shown)}))
         << c.stored;
