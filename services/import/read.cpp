@@ -186,6 +186,7 @@ class GridBuilder final : public WorkbookCellSink {
  private:
   struct Placed {
     std::uint32_t column;
+    std::uint32_t order = 0;  // where it came among its row's cells, set when they are sorted
     ImportCell cell;
   };
   // One row's cells as one piece of the file gave them; a row met again
@@ -218,9 +219,14 @@ class GridBuilder final : public WorkbookCellSink {
     return {};
   }
 
-  // Sorted by column, the last of each column's cells kept.
+  // Sorted by column, the last of each column's cells kept. An unstable
+  // sort on the arrival order as well: a stable one would take a buffer
+  // beside the budget.
   static void settle(std::vector<Placed>& placed) {
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.column < b.column; });
+    for (std::size_t i = 0; i < placed.size(); ++i) placed[i].order = static_cast<std::uint32_t>(i);
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      return a.column != b.column ? a.column < b.column : a.order < b.order;
+    });
     std::size_t out = 0;
     for (const Placed& p : placed) {
       if (out > 0 && placed[out - 1].column == p.column) placed[out - 1] = p;
@@ -243,7 +249,7 @@ class GridBuilder final : public WorkbookCellSink {
     }
     if (!scratch_.empty() && col < scratch_.back().column) in_order_ = false;
     OV_TRY(room_for_one(scratch_));
-    scratch_.push_back({col, value});
+    scratch_.push_back(Placed{.column = col, .cell = value});
     return {};
   }
 
@@ -318,7 +324,8 @@ class GridBuilder final : public WorkbookCellSink {
       cells.reserve(count);
       for (std::size_t k = i; k < j; ++k) {
         const Run& run = runs_[k];
-        for (std::uint32_t h = 0; h < run.held; ++h) cells.push_back({run.columns ? run.columns[h] : h, run.cells[h]});
+        for (std::uint32_t h = 0; h < run.held; ++h)
+          cells.push_back(Placed{.column = run.columns ? run.columns[h] : h, .cell = run.cells[h]});
       }
       settle(cells);
       OV_TRY(keep(runs_[i].row, cells, false, merged));
