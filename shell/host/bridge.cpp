@@ -71,6 +71,7 @@ class PendingReply {
 // Reads one message and hands it to the dispatcher. Throws nothing but what an
 // allocation throws.
 void route_message(BridgeTarget* target, JSCValue* value, const std::shared_ptr<PendingReply>& pending) {
+  if (target->closed) return;
   std::string text;
   if (jsc_value_is_string(value)) {
     char* raw = jsc_value_to_string(value);
@@ -136,7 +137,13 @@ void open_bridge(BridgeTarget& target, AppState& state) {
   target.state = &state;
   auto held = std::move(target.held);
   target.held.clear();
+  if (target.closed) return;
   for (auto& send : held) send();
+}
+
+void close_bridge(BridgeTarget& target) {
+  target.closed = true;
+  target.held.clear();
 }
 
 void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target) {

@@ -24,6 +24,8 @@ struct BridgeTarget {
   // Granted calls that came before start-up finished, in their order; each
   // hands its call to the dispatcher.
   std::vector<std::move_only_function<void()>> held;
+  // The application is closing: no call reaches the dispatcher any more.
+  bool closed = false;
 };
 
 // Registers the channel on `manager` and answers its messages. `target`
@@ -33,6 +35,11 @@ void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target);
 // Start-up has registered `state`: the held calls go to the dispatcher in
 // the order they came, and later ones go at once. On the GTK main loop.
 void open_bridge(BridgeTarget& target, AppState& state);
+
+// The application is closing: the held calls and every later one are
+// dropped (each settles as unanswered), so that nothing new is started while
+// the shut-down waits for the work under way. On the GTK main loop.
+void close_bridge(BridgeTarget& target);
 
 // The envelope the page's bridge script settles with.
 std::string reply_envelope(bool ok, const std::string& json);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/dialogs.h"
 #include "shell/host/main_loop.h"
@@ -15,7 +16,10 @@
 namespace ov::host {
 namespace {
 
+// Touched on the main loop only.
 GtkWindow* g_parent = nullptr;
+std::vector<GtkNativeDialog*> g_open;
+bool g_closed = false;
 
 using Answer = std::optional<std::string>;
 
@@ -46,19 +50,29 @@ void add_filter(GtkFileChooser* chooser, const FileFilter& filter) {
 // A chosen answer that is no local file-system path counts as cancelled.
 Answer run_chooser(GtkFileChooserNative* native) {
   Answer out;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
-    if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
-      out = std::string(name);
-      g_free(name);
+  auto* dialog = GTK_NATIVE_DIALOG(native);
+  if (!g_closed) {
+    g_open.push_back(dialog);
+    if (gtk_native_dialog_run(dialog) == GTK_RESPONSE_ACCEPT) {
+      if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+        out = std::string(name);
+        g_free(name);
+      }
     }
+    std::erase(g_open, dialog);
   }
   g_object_unref(native);
   return out;
 }
 
+// A new chooser over the main window.
+GtkFileChooserNative* new_chooser(const std::string& title, GtkFileChooserAction action) {
+  return gtk_file_chooser_native_new(title.c_str(), g_parent, action, nullptr, nullptr);
+}
+
 Answer open_file(const OpenFileRequest& r) {
   return on_main_loop([r] {
-    auto* native = gtk_file_chooser_native_new(r.title.c_str(), g_parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    auto* native = new_chooser(r.title, GTK_FILE_CHOOSER_ACTION_OPEN);
     add_filter(GTK_FILE_CHOOSER(native), r.filter);
     return run_chooser(native);
   });
@@ -66,15 +80,13 @@ Answer open_file(const OpenFileRequest& r) {
 
 Answer pick_folder(const PickFolderRequest& r) {
   return on_main_loop([r] {
-    auto* native =
-        gtk_file_chooser_native_new(r.title.c_str(), g_parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-    return run_chooser(native);
+    return run_chooser(new_chooser(r.title, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER));
   });
 }
 
 Answer save_file(const SaveFileRequest& r) {
   return on_main_loop([r] {
-    auto* native = gtk_file_chooser_native_new(r.title.c_str(), g_parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    auto* native = new_chooser(r.title, GTK_FILE_CHOOSER_ACTION_SAVE);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(native), TRUE);
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), r.default_name.c_str());
     add_filter(GTK_FILE_CHOOSER(native), r.filter);
@@ -112,6 +124,12 @@ GtkFileFilter* new_file_filter(const FileFilter& filter) {
 void install_gtk_dialogs(GtkWindow* parent) {
   g_parent = parent;
   install_dialog_host(DialogHost{&open_file, &pick_folder, &save_file});
+}
+
+void close_gtk_dialogs() {
+  g_closed = true;
+  // Hiding a running chooser ends its run with no answer.
+  for (GtkNativeDialog* dialog : std::vector(g_open)) gtk_native_dialog_hide(dialog);
 }
 
 }  // namespace ov::host

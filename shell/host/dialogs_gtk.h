@@ -21,4 +21,8 @@ GtkFileFilter* new_file_filter(const FileFilter& filter);
 // thread hands each request to the GTK main loop and waits for the answer.
 void install_gtk_dialogs(GtkWindow* parent);
 
+// The application is closing: an open chooser goes away as if cancelled, and
+// later requests are answered cancelled without one. On the GTK main loop.
+void close_gtk_dialogs();
+
 }  // namespace ov::host

@@ -1,7 +1,7 @@
 // orvanta: the desktop application. Builds the application context, holds
 // the process to one instance per data folder, shows window "main" with the
 // embedded front end while start-up runs beside it, and closes the database
-// on exit.
+// on exit, with the window already off the screen.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "shell/app/startup.h"
 #include "shell/app_context.h"
 #include "shell/host/bridge.h"
+#include "shell/host/closing.h"
 #include "shell/host/selftest.h"
 #include "shell/host/dialogs_gtk.h"
 #include "shell/host/main_loop.h"
@@ -91,6 +93,7 @@ struct Running {
   MainWindow* window = nullptr;
   SingleInstance* guard = nullptr;
   Selftest* selftest = nullptr;
+  std::function<void()> close;  // the one way the application ends
 };
 
 // Start-up on a thread of its own, so that the web process starts and the
@@ -98,9 +101,10 @@ struct Running {
 // wait in the bridge until the result is back on the main loop.
 class Startup {
  public:
-  // `hold` delays start-up (only the self-test asks for it).
-  Startup(StartupOptions options, BridgeTarget& bridge, std::chrono::milliseconds hold)
-      : options_(std::move(options)), bridge_(bridge) {
+  // `hold` delays start-up (only the self-test asks for it); `close` ends
+  // the application when start-up fails.
+  Startup(StartupOptions options, BridgeTarget& bridge, std::chrono::milliseconds hold, std::function<void()> close)
+      : options_(std::move(options)), bridge_(bridge), close_(std::move(close)) {
     thread_ = std::thread([this, hold] {
       pthread_setname_np(pthread_self(), "baslangic");
       std::this_thread::sleep_for(hold);
@@ -131,13 +135,14 @@ class Startup {
     } else {
       std::cerr << "orvanta: start-up failed: " << s->result_->error().one_line() << "\n";
       s->failed_ = true;
-      gtk_main_quit();
+      s->close_();
     }
     return G_SOURCE_REMOVE;
   }
 
   StartupOptions options_;
   BridgeTarget& bridge_;
+  std::function<void()> close_;
   std::optional<Result<StartedApp>> result_;
   bool failed_ = false;
   std::thread thread_;
@@ -152,8 +157,8 @@ gboolean on_second_start(gint, GIOCondition, gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-gboolean on_signal(gpointer) {
-  gtk_main_quit();  // the same exit path as closing the window
+gboolean on_signal(gpointer data) {
+  static_cast<Running*>(data)->close();  // the same exit path as closing the window
   return G_SOURCE_CONTINUE;
 }
 
@@ -192,31 +197,50 @@ int run(int argc, char** argv) {
   bridge.permissions = ctx.permissions;
   bridge.window_label = ctx.window.label;
   Selftest selftest = selftest_from_environment();
+  Running running{nullptr, guard ? &*guard : nullptr, &selftest, {}};
+  auto close = [&running] { running.close(); };
   // Start-up first, so that its database work overlaps the whole creation of
   // the window and the start of the web process.
-  Startup startup(options, bridge, selftest.startup_delay);
+  Startup startup(options, bridge, selftest.startup_delay, close);
 
-  MainWindow window(ctx, *dir, &bridge, [] { gtk_main_quit(); });
+  // The exit event: waits for start-up if the window closed first, lets the
+  // commands already dispatched finish (a write the user sent before closing
+  // is not answered database_closed), stops the backup thread, waits for a
+  // command that holds the database, closes it and writes the last log lines.
+  Closing closing(
+      [&startup, &dispatcher] {
+        StartedApp* app = startup.wait();
+        dispatcher.drain();
+        if (app) shut_down(*app);
+      },
+      [] { gtk_main_quit(); });
+
+  MainWindow window(ctx, *dir, &bridge, close);
+  running.window = &window;
+  running.close = [&] {
+    if (closing.begun()) return;
+    // Off the screen first: the shut-down may wait many seconds for an
+    // import or a restore, and the process ends only when it has.
+    close_bridge(bridge);
+    close_gtk_dialogs();
+    window.withdraw();
+    closing.begin();
+  };
   install_gtk_dialogs(window.window());
-  start_selftest(selftest, window, [] { gtk_main_quit(); });
+  start_selftest(selftest, window, close);
   trace_mark("window");
 
-  Running running{&window, guard ? &*guard : nullptr, &selftest};
   if (guard && guard->listen_fd() >= 0) g_unix_fd_add(guard->listen_fd(), G_IO_IN, on_second_start, &running);
-  g_unix_signal_add(SIGINT, on_signal, nullptr);
-  g_unix_signal_add(SIGTERM, on_signal, nullptr);
+  g_unix_signal_add(SIGINT, on_signal, &running);
+  g_unix_signal_add(SIGTERM, on_signal, &running);
 
   gtk_main();
 
-  // The exit event: waits for start-up if the window closed first, stops the
-  // backup thread, waits for a command that holds the database, closes it
-  // and writes the last log lines.
-  StartedApp* app = startup.wait();
-  if (app) shut_down(*app);
+  closing.finish();
   std::fflush(stdout);
   std::fflush(stderr);
-  // Queued tasks and the web processes end with the process; nothing of the
-  // system needs to run after the close.
+  // The web processes end with the process; nothing of the system needs to
+  // run after the close.
   guard.reset();
   _exit(startup.exit_code() != 0 ? startup.exit_code() : selftest.exit_code);
 }

@@ -46,11 +46,11 @@ bool is_own_page(std::string_view uri) {
 }
 
 MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_dir, BridgeTarget* bridge,
-                       std::function<void()> on_destroyed)
+                       std::function<void()> on_close)
     : ctx_(ctx),
       policy_(csp_header_value(ctx.csp)),
       entry_uri_(std::string(kAssetOrigin) + "/" + ctx.window.page),
-      on_destroyed_(std::move(on_destroyed)) {
+      on_close_(std::move(on_close)) {
   // Kept between runs: the front end's preferences live in local storage.
   const std::filesystem::path web_data = data_dir / "webview";
   const std::string data_path = (web_data / "data").string();
@@ -98,11 +98,19 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
   gtk_window_set_resizable(window_, ctx.window.resizable);
   if (ctx.window.centered) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  // Closing is the application's to carry out (withdraw()); the window is
+  // not destroyed under the page while the shut-down still waits.
+  g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](gpointer self) -> gboolean {
+                             auto* w = static_cast<MainWindow*>(self);
+                             if (w->on_close_) w->on_close_();
+                             return TRUE;
+                           }),
+                           this);
   g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](gpointer self) {
                              auto* w = static_cast<MainWindow*>(self);
                              w->window_ = nullptr;
                              w->web_view_ = nullptr;
-                             if (w->on_destroyed_) w->on_destroyed_();
+                             if (w->on_close_) w->on_close_();
                            }),
                            this);
   gtk_widget_show_all(GTK_WIDGET(window_));
@@ -226,9 +234,17 @@ void MainWindow::report_loaded(bool ok, const std::string& error) {
 }
 
 void MainWindow::bring_forward() {
-  if (!window_) return;
+  if (!window_ || withdrawn_) return;
   gtk_window_deiconify(window_);
   gtk_window_present(window_);
+}
+
+void MainWindow::withdraw() {
+  withdrawn_ = true;
+  if (!window_) return;
+  gtk_widget_hide(GTK_WIDGET(window_));
+  // Sent now rather than at the loop's next turn, which a busy turn could delay.
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
 }
 
 }  // namespace ov::host

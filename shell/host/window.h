@@ -18,14 +18,19 @@ namespace ov::host {
 class MainWindow {
  public:
   // Builds the window and starts loading the entry page; website data lives
-  // under `data_dir`. `on_destroyed` runs when the window goes away.
+  // under `data_dir`. `on_close` runs when the user closes the window (the
+  // window itself stays until withdraw()) or when it is destroyed.
   MainWindow(const AppContext& ctx, const std::filesystem::path& data_dir, BridgeTarget* bridge,
-             std::function<void()> on_destroyed);
+             std::function<void()> on_close);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Brings the window back from the minimized state, then gives it the focus.
+  // Brings the window back from the minimized state, then gives it the focus;
+  // nothing once it has been withdrawn.
   void bring_forward();
+  // Takes the window off the screen at once, for good: the application is
+  // closing, and a window that no longer answers must not stay in view.
+  void withdraw();
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
   // Whether the request filter is in force (known once the page loads).
@@ -49,7 +54,8 @@ class MainWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
-  std::function<void()> on_destroyed_;
+  std::function<void()> on_close_;
+  bool withdrawn_ = false;
   std::function<void(bool, const std::string&)> loaded_;
   bool load_reported_ = false;
   std::filesystem::path filter_folder_;

@@ -14,13 +14,11 @@ the database while the import holds it.
 Usage: import_repaint_test.py path/to/orvanta path/to/orvanta-host   (exit 77: skipped)
 """
 
-import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
@@ -28,25 +26,12 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 ROWS = 50000
 
 
-def host_calls(host, data, calls):
-    lines = "".join(json.dumps({"id": i, "cmd": name, "args": args}) + "\n" for i, (name, args) in enumerate(calls))
-    out = subprocess.run([host], input=lines, capture_output=True, text=True, timeout=120,
-                         env=dict(os.environ, DIZERUR_EDER_ARIVOZE=data))
-    replies = {}
-    for line in out.stdout.splitlines():
-        reply = json.loads(line)
-        replies[reply["id"]] = reply
-    for i, (name, _) in enumerate(calls):
-        if "ok" not in replies.get(i, {}):
-            sys.exit("FAIL: %s through the test host: %r" % (name, replies.get(i)))
-    return [replies[i]["ok"] for i in range(len(calls))]
-
-
 def main():
     app, host = sys.argv[1], sys.argv[2]
     if not shutil.which("Xvfb"):
         print("Xvfb is missing; skipped")
         return 77
+    import import_book
     import window_bench
     import xshot
 
@@ -54,22 +39,7 @@ def main():
     xvfb, display = window_bench.start_xvfb()
     proc = None
     try:
-        data = os.path.join(work, "data")
-        today = time.strftime("%Y-%m-%d")
-        setup, = host_calls(host, data, [("complete_setup", {"profiles": ["personal"], "name": "Ev"})])
-        host_calls(host, data, [("add_account", {
-            "bookId": setup["activeBook"]["id"], "today": today,
-            "input": {"kind": "CASH", "name": "Cüzdan", "currency": None, "openingAmount": "5.000",
-                      "openingRate": None, "card": None}})])
-
-        rows = os.path.join(work, "hesap.csv")
-        with open(rows, "w", encoding="utf-8") as f:
-            f.write("Tarih;Açıklama;Tutar\n")
-            for i in range(ROWS):
-                f.write("%02d.%02d.2026;Alışveriş %d;-%d,%02d\n" % (1 + i % 28, 1 + i % 11, i, 1 + i % 900, i % 100))
-        pick = os.path.join(work, "secim.txt")
-        with open(pick, "w") as f:
-            f.write(rows)
+        data, pick = import_book.prepare(host, work, ROWS)
 
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
