@@ -65,9 +65,11 @@ Answer run_chooser(GtkFileChooserNative* native) {
   return out;
 }
 
-// A new chooser over the main window.
+// A new chooser over the main window, opening in the start folder.
 GtkFileChooserNative* new_chooser(const std::string& title, GtkFileChooserAction action) {
-  return gtk_file_chooser_native_new(title.c_str(), g_parent, action, nullptr, nullptr);
+  auto* native = gtk_file_chooser_native_new(title.c_str(), g_parent, action, nullptr, nullptr);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(native), dialog_start_folder().c_str());
+  return native;
 }
 
 Answer open_file(const OpenFileRequest& r) {
@@ -119,6 +121,12 @@ GtkFileFilter* new_file_filter(const FileFilter& filter) {
   gtk_file_filter_set_name(f, filter.name.c_str());
   for (const auto& ext : filter.extensions) gtk_file_filter_add_pattern(f, any_case_pattern(ext).c_str());
   return f;
+}
+
+std::string dialog_start_folder() {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents && *documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
 }
 
 void install_gtk_dialogs(GtkWindow* parent) {

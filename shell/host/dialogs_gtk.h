@@ -17,6 +17,11 @@ std::string any_case_pattern(std::string_view extension);
 // A new filter of the request's extensions, or none when it has none.
 GtkFileFilter* new_file_filter(const FileFilter& filter);
 
+// The folder every chooser opens in: the user's documents folder when it is
+// set and exists, else the home folder. Never the working folder, which is
+// wherever the program happened to be started from.
+std::string dialog_start_folder();
+
 // Installs the GTK dialogs as the commands' dialog host. A command's worker
 // thread hands each request to the GTK main loop and waits for the answer.
 void install_gtk_dialogs(GtkWindow* parent);
