@@ -14,6 +14,9 @@
 namespace ov::host {
 namespace {
 
+// The language the page is told the user reads.
+constexpr const char* kPageLanguage = "tr-TR";
+
 // Blocks every load but the asset scheme and inline data, whatever the page
 // asks for; compiled at every start into a private temporary folder.
 constexpr std::string_view kLockdownRules = R"json([
@@ -66,6 +69,12 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
 
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The interface is Turkish whatever the system's locale: WebKit takes the
+  // order of the native date fields and the default locale of the page's
+  // scripts from this list, and under a C or English locale it would show
+  // dates as 12/28/2026.
+  const char* const languages[] = {kPageLanguage, nullptr};
+  webkit_web_context_set_preferred_languages(web, languages);
   const std::string scheme(kAssetScheme);
   webkit_web_context_register_uri_scheme(web, scheme.c_str(), &MainWindow::serve, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
