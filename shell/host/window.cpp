@@ -168,6 +168,9 @@ void MainWindow::filter_saved(GObject* store, GAsyncResult* result, gpointer sel
 }
 
 void MainWindow::load_entry_page() {
+  // Closed before the page began: no web process is started for a window
+  // that is already gone.
+  if (withdrawn_) return;
   trace_mark("load");
   if (web_view_) webkit_web_view_load_uri(web_view_, entry_uri_.c_str());
 }
