@@ -2,8 +2,8 @@
 // type a date into a native date field as a user would: "language <JSON>",
 // then "shown <left> <top> <width> <height>" (the place of a field showing
 // 2026-12-28, for a screenshot), then "typing" once an empty field has the
-// keyboard; the result is that field's value once the keyboard has left it
-// again. Run by
+// focus, then "key <name>" for each key the page receives; the result is
+// that field's value once the keys have moved the focus out of it. Run by
 // date_field_test.py as the window's self-test script (the body of an async
 // function).
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -34,8 +34,21 @@ say("language " + JSON.stringify({
 }));
 const r = shown.getBoundingClientRect();
 say(["shown", r.left, r.top, r.width, r.height].map((v) => (typeof v === "number" ? Math.round(v) : v)).join(" "));
-const left = new Promise((resolve) => typed.addEventListener("blur", resolve, { once: true }));
+// The window's activation, when the test gives it the keyboard, may move the
+// focus; the field takes it again at the first key (one that changes
+// nothing), and only from then on does its blur end the typing.
+let armed = false;
+const left = new Promise((resolve) => {
+  document.addEventListener("keydown", (e) => {
+    if (!armed) {
+      armed = true;
+      typed.focus();
+      typed.addEventListener("blur", resolve, { once: true });
+    }
+    say("key " + e.key);
+  }, true);
+});
 typed.focus();
 say("typing");
-await Promise.race([left, wait(20000)]);
+await Promise.race([left, wait(30000)]);
 return JSON.stringify({ typed: typed.value });

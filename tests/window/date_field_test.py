@@ -2,8 +2,8 @@
 """Dates in the page read day first whatever the system's locale.
 
 The application starts under the C locale (LANG=C.UTF-8), under which
-WebKit would otherwise tell the page "en-US" and lay out native date fields
-month first (12/28/2026). The page must report "tr-TR" as its language and
+WebKit would otherwise tell the page "C" (and en-US to its date formatting)
+and lay out native date fields month first (12/28/2026). The page must report "tr-TR" as its language and
 as the default locale of its date formatting, and a native date field must
 take a date typed as a Turkish user types it: the day, Tab, the month, Tab,
 the year (2 8 Tab 1 2 Tab 2 0 2 6) gives 2026-12-28. A screenshot of a field
@@ -14,15 +14,20 @@ Usage: date_field_test.py path/to/orvanta   (exit 77: skipped)
 
 import json
 import os
+import queue
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 
 KEYS = ["2", "8", "Tab", "1", "2", "Tab", "2", "0", "2", "6", "Tab"]
+# The page's name of a key where it differs from the X name.
+PAGE_KEY = {"Shift_L": "Shift"}
 
 
 def main():
@@ -49,10 +54,34 @@ def main():
         for name in ("WAYLAND_DISPLAY", "LANGUAGE"):
             env.pop(name, None)
         proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        for line in proc.stdout:
-            if not line.startswith("SELFTEST "):
-                continue
-            word, _, rest = line[len("SELFTEST "):].strip().partition(" ")
+        lines = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(l) for l in proc.stdout] + [lines.put(None)], daemon=True).start()
+
+        def next_line(seconds):
+            """The next self-test line as (word, rest), or None when none came in time."""
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline:
+                try:
+                    line = lines.get(timeout=max(0.01, deadline - time.monotonic()))
+                except queue.Empty:
+                    return None
+                if line is None:
+                    return ("", "")  # the process ended
+                if line.startswith("SELFTEST "):
+                    word, _, rest = line[len("SELFTEST "):].strip().partition(" ")
+                    return word, rest
+            return None
+
+        def press(key, seconds=5):
+            """Presses one key and waits until the page has it."""
+            x.press_keys([key])
+            while (got := next_line(seconds)) is not None and got[0] != "":
+                if got == ("key", PAGE_KEY.get(key, key)):
+                    return True
+            return False
+
+        while (got := next_line(90)) is not None and got[0] != "":
+            word, rest = got
             if word == "language":
                 language = json.loads(rest)
             elif word == "shown":
@@ -67,13 +96,21 @@ def main():
                     shot.save_png(path)
                     print("screenshot of the date field: " + path)
             elif word == "typing":
-                # As a window manager gives the window the keyboard when it is clicked.
+                # As a window manager gives the window the keyboard when it is
+                # clicked; the window takes a moment to pass it to the page, so
+                # a key that changes nothing is pressed until the page has one.
                 for window in x.windows_of(proc.pid):
                     if x.viewable(window):
                         x.focus(window)
-                x.press_keys(KEYS)
-            else:
-                result = line[len("SELFTEST "):].strip()
+                if not any(press("Shift_L", 0.5) for _ in range(20)):
+                    failures.append("the page got no key")
+                    break
+                for key in KEYS:
+                    if not press(key):
+                        failures.append("the page did not get the key %s" % key)
+                        break
+            elif word != "key":
+                result = (word + " " + rest).strip()
                 break
         proc.wait(60)
         proc = None
