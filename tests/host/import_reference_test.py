@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Workbook cells as the import shows them, compared cell by cell with
 independent readers. Our side goes through the test host: pick_import_file,
-then get_import_columns once per row with that row as the header row, whose
-header texts are the row's cell texts. The references are Debian's openpyxl
+then get_import_columns with each row that a reference holds cells in as the
+header row: the header texts are that row's cell texts, and the samples of
+each column (the first three texts below) show what the rows between hold.
+The references are Debian's openpyxl
 (.xlsx) and xlrd (.xls and .xlsx) for cell values, number formats and the
 date system, and gnumeric, whose ssconvert writes some of the files and shows
 the text an elapsed-time format gives. Each reference value is turned into
@@ -150,9 +152,12 @@ class Sheet:
 
 
 class Book:
-    def __init__(self, sheets, date1904):
+    def __init__(self, sheets, date1904, all_sheets=True):
         self.sheets = sheets
         self.date1904 = date1904
+        # False: the reader leaves some sheets out (chart sheets), so its
+        # sheets are matched with ours by name.
+        self.all_sheets = all_sheets
 
 
 # ---- openpyxl --------------------------------------------------------------
@@ -177,9 +182,9 @@ openpyxl_sheet_reader.from_excel = keep_serial
 def read_openpyxl(path):
     wb = openpyxl.load_workbook(path, data_only=True)
     book = Book([], wb.epoch == CALENDAR_MAC_1904)
-    for ws in wb.worksheets:
+    for ws in wb._sheets:  # chart sheets too, in workbook order; they hold no cells
         sheet = Sheet(ws.title)
-        for (row, col), cell in ws._cells.items():
+        for (row, col), cell in getattr(ws, "_cells", {}).items():
             value = cell.value
             if value is None:
                 continue
@@ -235,7 +240,8 @@ def read_xlrd(path):
     with open(os.devnull, "w") as quiet:
         # Ragged rows: a lone far cell does not make every row as wide.
         wb = xlrd.open_workbook(path, formatting_info=biff, logfile=quiet, ragged_rows=True)
-    book = Book([], bool(wb.datemode))
+    # xlrd's .xlsx reader leaves chart sheets out.
+    book = Book([], bool(wb.datemode), all_sheets=biff)
     for ws in wb.sheets():
         sheet = Sheet(unicodedata.normalize("NFC", ws.name) if wb.encoding == "cp1258" else ws.name)
         for row in range(ws.nrows):
@@ -286,19 +292,18 @@ def run_ssconvert(args, language=None):
 
 
 def gnumeric_shown(path):
-    """Each sheet's cells as gnumeric shows them, by sheet index; or a
-    reason why not. The text export starts at the first row and column that
-    hold anything, so the grid comes back with the offset that the caller
-    gives."""
+    """Each sheet's cells as gnumeric shows them, by sheet name; or a reason
+    why not. The text export starts at the first row and column that hold
+    anything, so the grid comes back with that offset."""
     folder = tempfile.mkdtemp(dir=work)
     done = run_ssconvert(["-S", "-T", "Gnumeric_stf:stf_assistant", "-O", "format=preserve", path,
-                          os.path.join(folder, "%n.txt")])
+                          os.path.join(folder, "%s.txt")])
     if done.returncode != 0:
         return "ssconvert could not read it: " + done.stderr.decode(errors="replace")[-200:]
     shown = {}
     for name in os.listdir(folder):
         with open(os.path.join(folder, name), newline="", encoding="utf-8") as f:
-            shown[int(name.split(".")[0])] = list(csv.reader(f))
+            shown[name[:-len(".txt")]] = list(csv.reader(f))
     return shown
 
 
@@ -307,17 +312,17 @@ def fill_elapsed(path, book):
     if not any(isinstance(v, Elapsed) for s in book.sheets for v in s.cells.values()):
         return
     shown = gnumeric_shown(path)
-    for index, sheet in enumerate(book.sheets):
-        held = [at for at, v in sheet.cells.items() if v != ""]
-        top = min((r for r, _ in held), default=0)
-        left = min((c for _, c in held), default=0)
+    for sheet in book.sheets:
+        # Every cell a reference keeps holds something: an error, blank text.
+        top = min((r for r, _ in sheet.cells), default=0)
+        left = min((c for _, c in sheet.cells), default=0)
         for (row, col), value in sheet.cells.items():
             if not isinstance(value, Elapsed):
                 continue
             if isinstance(shown, str):
                 sheet.cells[(row, col)] = Cannot(shown)
                 continue
-            grid = shown.get(index, [])
+            grid = shown.get(sheet.name, [])
             r, c = row - top, col - left
             text = grid[r][c] if r < len(grid) and c < len(grid[r]) else None
             # gnumeric writes the minus sign U+2212 where spreadsheet programs
@@ -603,6 +608,35 @@ def write_xlsxwriter_cells(path, inline, date1904):
     wb.close()
 
 
+def write_xlsxwriter_features(path):
+    """What else a writer puts in a workbook: rich text, a link, a comment,
+    an array formula, a table, a formatted blank, a hidden sheet and a chart
+    sheet before the last one."""
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet("Özellik")
+    bold, red = wb.add_format({"bold": True}), wb.add_format({"font_color": "red"})
+    ws.write_rich_string(0, 0, "Kalın ", bold, "kırmızı", red, " son")
+    ws.write_url(1, 0, "https://example.com/odeme", string="Bağlantı metni")
+    ws.write(2, 0, "yorumlu")
+    ws.write_comment(2, 0, "Yorum metni hücre değildir")
+    ws.write_array_formula("B1:B1", "{=SUM(1,2)}", None, 3)
+    ws.write_blank(3, 0, None, bold)
+    ws.write_datetime(4, 0, datetime.datetime(2024, 3, 5, 13, 30), wb.add_format({"num_format": "dd.mm.yyyy hh:mm"}))
+    ws.write_formula(5, 0, "=A7", None, "")
+    ws.write_string(6, 0, "")
+    ws.write_number(7, 0, 1e308)
+    ws.write_number(8, 0, 5e-324)
+    ws.add_table("D1:E3", {"data": [["a", 1], ["b", 2]], "columns": [{"header": "Ad"}, {"header": "Tutar"}]})
+    hidden = wb.add_worksheet("Gizli")
+    hidden.write(0, 0, "gizli sayfanın metni")
+    hidden.hide()
+    chart = wb.add_chart({"type": "line"})
+    chart.add_series({"values": "=Özellik!$E$2:$E$3"})
+    wb.add_chartsheet("Grafik").set_chart(chart)
+    wb.add_worksheet("Son").write(0, 0, "son sayfa")
+    wb.close()
+
+
 def many_strings():
     """Distinct texts, short and long, plain and Turkish, so that the shared
     strings of an .xls run over many CONTINUE records and some straddle them."""
@@ -623,14 +657,14 @@ def write_many_strings(path):
         wb = xlwt.Workbook(encoding="utf-8")
         ws = wb.add_sheet("Metinler")
         for i, text in enumerate(texts):
-            ws.write(i // 4, i % 4, text)
+            ws.write(i // 12, i % 12, text)
         wb.save(path)
     else:
         wb = openpyxl.Workbook()
         ws = wb.active
         ws.title = "Metinler"
         for i, text in enumerate(texts):
-            ws.cell(i // 4 + 1, i % 4 + 1, text)
+            ws.cell(i // 12 + 1, i % 12 + 1, text)
         wb.save(path)
 
 
@@ -687,7 +721,7 @@ def write_far_corner(path):
         ws.title = "Uzak"
         for (r, c), v in cells.items():
             ws.cell(r + 1, c + 1, v)
-        ws["XFD65536"] = "son"
+        ws["IV65536"] = "son"
         wb.save(path)
 
 
@@ -761,6 +795,7 @@ def make_files():
     write_xlsxwriter_cells(at("yazici_ortak.xlsx"), False, False)
     write_xlsxwriter_cells(at("yazici_satir_ici.xlsx"), True, False)
     write_xlsxwriter_cells(at("yazici_1904.xlsx"), False, True)
+    write_xlsxwriter_features(at("yazici_ozellikler.xlsx"))
     write_many_strings(at("cok_metin.xlsx"))
     write_many_strings(at("cok_metin.xls"))
     write_sparse(at("seyrek.xlsx"))
@@ -771,6 +806,8 @@ def make_files():
         stem = name[:-5]
         convert(os.path.join(work, name), at(f"{stem}_gnumeric.xls"), "Gnumeric_Excel:excel_biff8")
     convert(os.path.join(work, "bicimler.xlsx"), at("bicimler_gnumeric.xlsx"), "Gnumeric_Excel:xlsx2")
+    for name in ("cok_metin.xlsx", "seyrek.xlsx"):
+        convert(os.path.join(work, name), at(name[:-5] + "_gnumeric.xlsx"), "Gnumeric_Excel:xlsx")
     long_formulas, short_formulas = os.path.join(work, "formul_uzun.xlsx"), os.path.join(work, "formul.xlsx")
     write_formulas(long_formulas, True)
     write_formulas(short_formulas, False)
@@ -790,6 +827,14 @@ def make_files():
 # ---- the comparison ------------------------------------------------------------------
 
 
+def brief(value):
+    """A value for a difference line: long texts cut."""
+    if isinstance(value, list):
+        return "[" + ", ".join(brief(v) for v in value) + "]"
+    text = repr(value)
+    return text if len(text) <= 120 else f"{text[:100]}…({len(value)} characters)"
+
+
 def cell_name(at):
     return f"{get_column_letter(at[1] + 1)}{at[0] + 1}"
 
@@ -800,9 +845,14 @@ def compare(name, ours, theirs, reference, known_seen):
     differences, count, sample_lists = [], 0, 0
     ours_names = [s.name for s in ours.sheets]
     their_names = [s.name for s in theirs.sheets]
+    pairs = list(zip(ours.sheets, theirs.sheets))
+    if not theirs.all_sheets:
+        mine_by_name = {s.name: s for s in ours.sheets}
+        pairs = [(mine_by_name[t.name], t) for t in theirs.sheets if t.name in mine_by_name]
+        ours_names = [n for n in ours_names if n in their_names]
     if ours_names != their_names:
         differences.append(f"  sheets: ours {ours_names}, {reference} {their_names}")
-    for mine, their in zip(ours.sheets, theirs.sheets):
+    for mine, their in pairs:
         for at in sorted(set(mine.cells) | set(their.cells)):
             expected = their.cells.get(at, "")
             if isinstance(expected, Cannot):
@@ -819,7 +869,7 @@ def compare(name, ours, theirs, reference, known_seen):
                 differences.append(f"  {mine.name}!{cell_name(at)}: agrees with {reference} now; "
                                    "drop it from KNOWN_DIFFERENCES")
             if got != expected:
-                differences.append(f"  {mine.name}!{cell_name(at)}: ours {got!r}, {reference} {expected!r}")
+                differences.append(f"  {mine.name}!{cell_name(at)}: ours {brief(got)}, {reference} {brief(expected)}")
         # Samples that differ show in every asked row above the cell that
         # makes them differ; the lowest of those rows names the place.
         sample_differences = {}
@@ -840,8 +890,8 @@ def compare(name, ours, theirs, reference, known_seen):
         for col, rows in sorted(sample_differences.items()):
             row, samples, expected = rows[-1]
             more = f" (and in {len(rows) - 1} rows above)" if len(rows) > 1 else ""
-            differences.append(f"  {mine.name}!{cell_name((row, col))}: samples below, ours {samples!r}, "
-                               f"{reference} {expected!r}{more}")
+            differences.append(f"  {mine.name}!{cell_name((row, col))}: samples below, ours {brief(samples)}, "
+                               f"{reference} {brief(expected)}{more}")
     return differences, count, sample_lists
 
 
