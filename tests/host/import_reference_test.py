@@ -680,7 +680,10 @@ def sparse_cells(width):
 
 
 def write_sparse(path):
-    sheets = [("Ocak", {(0, 0): "Tarih", (0, 1): "Tutar", (1, 0): 45000, (1, 1): 12.5}),
+    # Rows of numbers side by side, which xlwt stores as runs of cells in
+    # one record (MULRK), in both of RK's forms and as full doubles.
+    numbers = {(r, c): [c * 100, c * 0.01, -c - 0.5, 1e10 + c, c / 7][r % 5] for r in range(2, 12) for c in range(12)}
+    sheets = [("Ocak", {(0, 0): "Tarih", (0, 1): "Tutar", (1, 0): 45000, (1, 1): 12.5, **numbers}),
               ("Şubat Ödemeleri", {(4, 3): "Şubat", (9, 7): -3.75}),
               ("Boş", {}),
               ("Seyrek", sparse_cells(150 if path.endswith(".xlsx") else 250))]
@@ -741,8 +744,10 @@ CODE_PAGE_TEXTS = [
 ]
 
 
-def write_code_page_source(path, texts):
+def write_code_page_source(path, texts, date1904):
     wb = openpyxl.Workbook()
+    if date1904:
+        wb.epoch = CALENDAR_MAC_1904
     ws = wb.active
     ws.title = texts[0].split()[0]
     ws.append([texts[0], 1250.5])
@@ -819,7 +824,7 @@ def make_files():
     convert(short_formulas, at("formul_gnumeric.xls"), "Gnumeric_Excel:excel_biff8")
     for language, page, texts in CODE_PAGE_TEXTS:
         source = os.path.join(work, f"kaynak_{page}.xlsx")
-        write_code_page_source(source, texts)
+        write_code_page_source(source, texts, page == 1254)
         convert(source, at(f"excel95_{page}.xls"), "Gnumeric_Excel:excel_biff7", language)
     return files
 
