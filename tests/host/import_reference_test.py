@@ -69,8 +69,6 @@ KNOWN_DIFFERENCES = {
 # the error and why; one that it reads fails the run until it is dropped here.
 # file -> (error code, reason)
 KNOWN_REFUSALS = {
-    "uzak_kose.xls": ("Uzak: import_too_large", "the sheet's grid is laid out whole, so one far cell costs its rectangle"),
-    "uzak_kose.xlsx": ("Uzak: import_too_large", "the sheet's grid is laid out whole, so one far cell costs its rectangle"),
 }
 
 # Files a reference cannot open, with why. An unlisted failure to open fails
