@@ -1,7 +1,9 @@
 // Reading a file front to back on a thread of its own, so that a reader that
 // visits it in another order (SQLite's checks walk the pages in tree order)
 // finds its pages in the system's cache instead of waiting for many small
-// random reads from a cold disk.
+// random reads from a cold disk. It reads with SQLite's own descriptor
+// (storage/sqlite_file.h), so that the connection it runs beside keeps its
+// locks on the file.
 #pragma once
 
 #include <atomic>

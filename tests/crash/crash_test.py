@@ -2,57 +2,29 @@
 """Kills the test host with SIGKILL at random moments while it posts
 transactions, reopens the data folder each time, and checks that every
 reopened database passes the full integrity check and that every entry whose
-reply was received is there, whole. Fixed seed, bounded rounds."""
+reply was received is there, whole. In every other round an outside SQLite
+connection reads the live file before the postings, as a backup tool or a
+report script would while the application runs. Fixed seed, bounded rounds."""
 import atexit
-import json
 import os
 import random
-import signal
 import sqlite3
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from orvanta_host import Host  # noqa: E402
 
 HOST = sys.argv[1] if len(sys.argv) > 1 else "build/bin/orvanta-host"
 ROUNDS = int(os.environ.get("CRASH_ROUNDS", "12"))
 rng = random.Random(20251227)
 
 
-class Host:
-    def __init__(self, data_dir):
-        env = dict(os.environ, DIZERUR_EDER_ARIVOZE=data_dir)
-        self.proc = subprocess.Popen([HOST], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, env=env, text=True, bufsize=1)
-        self.next_id = 0
-
-    def send(self, cmd, args):
-        self.next_id += 1
-        self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args}) + "\n")
-        self.proc.stdin.flush()
-        return self.next_id
-
-    def receive(self):
-        line = self.proc.stdout.readline()
-        if not line:
-            raise EOFError("host ended")
-        return json.loads(line)
-
-    def call(self, cmd, args):
-        self.send(cmd, args)
-        reply = self.receive()
-        if "ok" not in reply:
-            raise RuntimeError(f"{cmd} failed: {reply}")
-        return reply["ok"]
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(timeout=60)
-
-    def kill(self):
-        self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait(timeout=60)
+def start_host(data_dir):
+    return Host(HOST, data_dir)
 
 
 def check_database(path, acknowledged):
@@ -74,11 +46,20 @@ def check_database(path, acknowledged):
         db.close()
 
 
+def outside_read(path):
+    """An SQLite client of another process that opens the live file, reads and closes."""
+    db = sqlite3.connect(path, timeout=5)
+    try:
+        db.execute("SELECT COUNT(*) FROM entries").fetchone()
+    finally:
+        db.close()
+
+
 def main():
     data_dir = tempfile.mkdtemp(prefix="orvanta-crash-")
     atexit.register(shutil.rmtree, data_dir, ignore_errors=True)
     db_path = os.path.join(data_dir, "data", "orvanta.db")
-    host = Host(data_dir)
+    host = start_host(data_dir)
     ws = host.call("complete_setup", {"profiles": ["personal"], "name": "Çökme Defteri"})
     book = ws["activeBook"]["id"]
     cash = host.call("add_account", {"bookId": book, "input": {"kind": "CASH", "name": "Kasa"}, "today": "2025-01-01"})["id"]
@@ -87,9 +68,14 @@ def main():
 
     acknowledged = {}
     posted = 0
+    outside_rounds = 0
     for round_no in range(ROUNDS):
-        host = Host(data_dir)
+        host = start_host(data_dir)
         in_flight = {}
+        outside = round_no % 2 == 1
+        if outside:
+            host.call("get_workspace", {})  # the opening is over
+            outside_read(db_path)
         # Some replies arrive before the kill, some calls are cut off mid-way.
         kill_after = rng.randint(3, 40)
         burst = kill_after + rng.randint(1, 20)
@@ -110,13 +96,15 @@ def main():
         time.sleep(rng.random() * 0.02)
         host.kill()
         check_database(db_path, acknowledged)
+        outside_rounds += outside
 
     # A clean start after the last kill still opens the database and answers.
-    host = Host(data_dir)
+    host = start_host(data_dir)
     host.call("get_workspace", {})
     host.close()
     check_database(db_path, acknowledged)
-    print(f"crash test: {ROUNDS} kills, {posted} acknowledged postings all present and whole")
+    print(f"crash test: {ROUNDS} kills ({outside_rounds} after an outside reader), "
+          f"{posted} acknowledged postings all present and whole")
 
 
 if __name__ == "__main__":
