@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/unicode_text.h"
+#include "storage/connection_files.h"
 #include "storage/utf8.h"
 
 namespace ov {
@@ -69,6 +70,9 @@ Result<std::optional<std::string>> save_to_chosen_file(const SaveFileRequest& re
     if (!chosen) return std::optional<std::string>();
     target = *chosen;
   }
+  // Writing over the application's own database would destroy it, and
+  // closing the stream would drop its connection's locks besides.
+  if (opened_by_a_connection(target)) return fail(AppError::business_rule("export_write_failed"));
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();

@@ -4,12 +4,14 @@
 #include <sqlite3.h>
 
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "core/error.h"
+#include "storage/connection_files.h"
 #include "storage/error.h"
 #include "storage/posted_month_sums.h"
 
@@ -39,6 +41,8 @@ struct ConnectionState {
   std::optional<AppError> lost_transaction;
   // Each account's posted line sums month by month, as this connection last read them.
   PostedMonthSumsMemo posted_month_sums;
+  // The file counted as open for as long as the handle is: released after it closes.
+  std::unique_ptr<ConnectionFile> open_file;
 
   ConnectionState() = default;
   ConnectionState(const ConnectionState&) = delete;

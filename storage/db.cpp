@@ -179,6 +179,7 @@ Result<Connection> open_database(const std::filesystem::path& path) {
     std::string why = state->db != nullptr ? sqlite3_errmsg(state->db) : sqlite3_errstr(rc);
     return refuse(why);  // the state's destructor closes the half-open handle
   }
+  state->open_file = std::make_unique<ConnectionFile>(path);
   sqlite3_extended_result_codes(state->db, 1);
   // Plans never depend on bound values. Otherwise SQLite prepares a cached
   // statement again on its next step whenever a parameter it planned by is

@@ -15,6 +15,7 @@
 #include "core/unicode_text.h"
 #include "services/import/workbook.h"
 #include "storage/backup/manifest.h"
+#include "storage/connection_files.h"
 #include "storage/utf8.h"
 
 namespace ov {
@@ -727,6 +728,9 @@ Result<ImportFileKind> import_file_kind(const std::filesystem::path& path) {
 }
 
 Result<std::string> read_import_bytes(const std::filesystem::path& path) {
+  // The application's own database under another name is no import file,
+  // and closing a stream of it would drop its connection's locks.
+  if (opened_by_a_connection(path)) return fail(unreadable());
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return fail(unreadable());

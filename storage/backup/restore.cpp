@@ -6,20 +6,27 @@
 
 #include <array>
 #include <cerrno>
+#include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/log.h"
 #include "storage/backup/backup_file.h"
+#include "storage/connection_files.h"
 #include "storage/data_dir.h"
 #include "storage/db.h"
 #include "storage/error.h"
 #include "storage/integrity.h"
 #include "storage/migrations.h"
 #include "storage/private_files.h"
+#include "storage/sqlite_file.h"
 
 namespace fs = std::filesystem;
 
@@ -30,43 +37,75 @@ constexpr std::string_view kLogModule = "ov_storage::backup";
 
 AppError corrupt() { return AppError::integrity("backup_corrupt"); }
 
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// What a raw copy reads: its bytes in order, handed to the sink.
+using CopySource = std::function<std::error_code(const FileBytesSink& sink)>;
+
+// A file that no connection of this process has open, read with a
+// descriptor of its own; nothing when it cannot be opened. A file a
+// connection holds is refused without being opened: closing the descriptor
+// would drop the connection's locks.
+std::expected<CopySource, std::error_code> closed_file(const fs::path& path) {
+  if (opened_by_a_connection(path)) return std::unexpected(std::make_error_code(std::errc::device_or_resource_busy));
+  struct Descriptor {
+    explicit Descriptor(int held) : fd(held) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { ::close(fd); }
+    int fd;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(last_error());
+  return [in = std::make_shared<Descriptor>(fd)](const FileBytesSink& sink) -> std::error_code {
+    std::array<std::byte, 64 * 1024> buf{};
+    for (;;) {
+      ssize_t n = ::read(in->fd, buf.data(), buf.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return last_error();
+      if (n == 0) return {};
+      if (!sink(std::span(buf.data(), static_cast<std::size_t>(n)))) return {};
+    }
+  };
+}
+
+// A file as SQLite holds it, read with SQLite's descriptor.
+CopySource through_sqlite(std::shared_ptr<const SqliteFile> file) {
+  return [file = std::move(file)](const FileBytesSink& sink) -> std::error_code {
+    std::vector<std::byte> buf(64 * 1024);
+    if (!file->read(buf, sink)) return std::make_error_code(std::errc::io_error);
+    return {};
+  };
+}
+
 // Byte-for-byte copy, synced before it counts as written. An exclusive copy
 // never opens a file that exists: file_exists then, and nothing is written.
-std::error_code copy_file_synced(const fs::path& from, const fs::path& to, bool exclusive) {
-  const auto last_error = [] { return std::error_code(errno, std::generic_category()); };
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return last_error();
+std::error_code copy_synced(const CopySource& source, const fs::path& to, bool exclusive) {
   int out = open_private(to, O_WRONLY | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC));
-  if (out < 0) {
-    auto error = last_error();
-    ::close(in);
-    return error;
-  }
-  std::array<char, 64 * 1024> buf{};
-  std::error_code error;
-  for (;;) {
-    ssize_t n = ::read(in, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = last_error();
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n && !error;) {
-      ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
+  if (out < 0) return last_error();
+  std::error_code written;
+  const std::error_code read = source([&](std::span<const std::byte> piece) {
+    for (std::size_t done = 0; done < piece.size();) {
+      ssize_t w = ::write(out, piece.data() + done, piece.size() - done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
-        error = w < 0 ? last_error() : std::make_error_code(std::errc::no_space_on_device);
-        break;
+        written = w < 0 ? last_error() : std::make_error_code(std::errc::no_space_on_device);
+        return false;
       }
-      done += w;
+      done += static_cast<std::size_t>(w);
     }
-    if (error) break;
-  }
+    return true;
+  });
+  std::error_code error = written ? written : read;
   if (!error && ::fsync(out) != 0) error = last_error();
-  ::close(in);
   if (::close(out) != 0 && !error) error = last_error();
   return error;
+}
+
+std::error_code copy_file_synced(const fs::path& from, const fs::path& to, bool exclusive) {
+  auto source = closed_file(from);
+  if (!source) return source.error();
+  return copy_synced(*source, to, exclusive);
 }
 
 bool file_exists(const fs::path& path) {
@@ -87,25 +126,61 @@ Result<fs::path> back_up_current(const fs::path& database, const fs::path& folde
   return created->path;
 }
 
+// What a raw copy of the database reads: through the handles of the open
+// connection while there is one, else the files as they lie (the caller
+// closed its connection).
+struct RawSources {
+  CopySource database;
+  std::optional<CopySource> log;
+  std::optional<CopySource> shared_memory;
+};
+
+std::expected<RawSources, std::error_code> raw_sources(const fs::path& database, Connection* live) {
+  RawSources sources;
+  if (live) {
+    sources.database = through_sqlite(std::make_shared<const SqliteFile>(SqliteFile::database_of(*live)));
+    if (auto log = SqliteFile::log_of(*live)) {
+      sources.log = through_sqlite(std::make_shared<const SqliteFile>(std::move(*log)));
+      sources.shared_memory = [live](const FileBytesSink& sink) {
+        return read_shared_memory(*live, sink) ? std::error_code() : std::make_error_code(std::errc::io_error);
+      };
+    }
+    return sources;
+  }
+  auto file = closed_file(database);
+  if (!file) return std::unexpected(file.error());
+  sources.database = std::move(*file);
+  for (auto [suffix, source] : {std::pair{"-wal", &sources.log}, std::pair{"-shm", &sources.shared_memory}}) {
+    const fs::path companion = database_companion(database, suffix);
+    if (!file_exists(companion)) continue;
+    auto opened = closed_file(companion);
+    if (!opened) return std::unexpected(opened.error());
+    *source = std::move(*opened);
+  }
+  return sources;
+}
+
 // A raw copy of the database with its write-ahead log and shared-memory file,
 // kept when the database cannot be backed up: the log may hold committed
 // changes, and the swap deletes it beside the live file.
-Result<fs::path> copy_current_raw(const fs::path& database, const fs::path& folder, const Clock& clock) {
+Result<fs::path> copy_current_raw(const fs::path& database, Connection* live, const fs::path& folder,
+                                  const Clock& clock) {
   std::error_code ec = create_private_folders(folder);
   if (ec) return fail(file_error("backup_failed", ec));
   std::string stamp = OV_TRY(file_timestamp(clock));
+  auto sources = raw_sources(database, live);
+  if (!sources) return fail(file_error("backup_failed", sources.error()));
   // A raw copy kept by an earlier restore of the same second is never overwritten.
   fs::path copy;
   for (unsigned n = 1;; ++n) {
     copy = folder / ("Orvanta_" + stamp + "_bozuk" + (n > 1 ? "_" + std::to_string(n) : std::string()) + ".db");
-    ec = copy_file_synced(database, copy, true);
+    ec = copy_synced(sources->database, copy, true);
     if (ec != std::errc::file_exists) break;
   }
   if (ec) return fail(file_error("backup_failed", ec));
-  for (std::string_view suffix : {"-wal", "-shm"}) {
-    fs::path companion = database_companion(database, suffix);
-    if (!file_exists(companion)) continue;
-    ec = copy_file_synced(companion, database_companion(copy, suffix), false);
+  for (auto [suffix, source] : {std::pair{"-wal", &sources->log}, std::pair{"-shm", &sources->shared_memory}}) {
+    if (!*source) continue;
+    ec = copy_synced(**source, database_companion(copy, suffix), false);
     if (ec) return fail(file_error("backup_failed", ec));
   }
   return copy;
@@ -190,7 +265,7 @@ Result<fs::path> save_through(Connection& live, const fs::path& data_folder, std
   auto created = create_backup(live, folder, "pre-restore", app_version, clock);
   if (created) return std::move(created->path);
   if (created.error().code == "backup_failed") return fail(std::move(created).error());
-  return copy_current_raw(database_file_path(data_folder), folder, clock);
+  return copy_current_raw(database_file_path(data_folder), &live, folder, clock);
 }
 
 // The current database saved by opening its file, as a restore without an
@@ -202,7 +277,7 @@ Result<std::optional<fs::path>> save_file(const fs::path& data_folder, std::stri
   // The raw copy comes first: opening a damaged file can already discard
   // its write-ahead log, and with it changes that exist nowhere else.
   const fs::path saved_folder = pre_restore_backup_folder(data_folder);
-  auto raw = copy_current_raw(database, saved_folder, clock);
+  auto raw = copy_current_raw(database, nullptr, saved_folder, clock);
   auto saved = back_up_current(database, saved_folder, app_version, clock);
   if (saved || saved.error().code == "backup_failed") {
     if (raw) remove_database_files(*raw);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "storage/connection_files.h"
+
 namespace ov {
 
 struct ZipReader::Archive {
@@ -41,6 +43,10 @@ ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
 std::expected<ZipReader, ZipReader::OpenError> ZipReader::open(const std::filesystem::path& path) {
+  // A database a connection has open (a picked orvanta.db, say) is no
+  // archive, and closing a stream of it would drop the connection's locks.
+  if (opened_by_a_connection(path))
+    return std::unexpected(OpenError{OpenFailure::not_an_archive, "the file is a database open in this program"});
   std::FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return std::unexpected(OpenError{OpenFailure::not_readable, std::system_category().message(errno)});
   zip_error_t error;

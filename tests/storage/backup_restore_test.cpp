@@ -14,6 +14,7 @@
 #include "backup_fixture.h"
 #include "storage/backup/backup_file.h"
 #include "storage/backup/zip_writer.h"
+#include "support/posix_locks.h"
 
 namespace ov {
 namespace {
@@ -206,13 +207,20 @@ TEST_F(RestoreTest, ThroughTheLiveConnectionAFailedPreparationChangesNothing) {
 }
 
 // A live database that fails its checks cannot be backed up: it is kept as a
-// raw copy with its log, which holds what the connection wrote last.
+// raw copy with its log, which holds what the connection wrote last. The copy
+// reads through the connection, which keeps its locks meanwhile.
 TEST_F(RestoreTest, ADamagedLiveDatabaseIsKeptRawWithItsLog) {
   exec_or_throw(fx.connection(), "CREATE TABLE olcumler (deger REAL)");
+  const fs::path db = database_file_path(fx.data);
   auto prepared = prepare_restore(fx.data, backup.path, "0.1.0", &fx.connection(), fx.clock);
   ASSERT_TRUE(prepared.has_value()) << prepared.error().code;
   const fs::path raw = pre_restore_backup_folder(fx.data) / "Orvanta_2026-03-01_084510_bozuk.db";
   EXPECT_EQ(prepared->pre_restore_backup, raw);
+  EXPECT_GT(posix_locks_held(db), 0);
+  EXPECT_GT(posix_locks_held(database_companion(db, "-shm")), 0);
+  EXPECT_EQ(read_bytes(raw), read_bytes(db));
+  EXPECT_EQ(read_bytes(database_companion(raw, "-wal")), read_bytes(database_companion(db, "-wal")));
+  EXPECT_EQ(fs::file_size(database_companion(raw, "-shm")), fs::file_size(database_companion(db, "-shm")));
   close_live();
   ASSERT_TRUE(finish_restore(fx.data, std::move(*prepared), "0.1.0", fx.clock).has_value());
   Connection kept = open_migrated(raw);

@@ -16,10 +16,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <thread>
 #include <tuple>
 #include <variant>
+#include <vector>
 
 #include <xlsxwriter.h>
 
@@ -35,12 +38,14 @@
 #include "services/planning/calendar.h"
 #include "shell/dispatch/dispatcher.h"
 #include "shell/state.h"
+#include "storage/connection_files.h"
 #include "storage/data_dir.h"
 #include "storage/db.h"
 #include "storage/db_slot.h"
 #include "storage/json/value.h"
 #include "storage/repo/books.h"
 #include "storage/repo/reports.h"
+#include "storage/sqlite_file.h"
 #include "storage/statement.h"
 #include "tools/bench/book_generator.h"
 #include "tools/bench/fail_fast.h"
@@ -83,7 +88,36 @@ bool g_quick = false;
 void copy_to_disk(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
   std::filesystem::remove_all(to, ec);
-  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(to);
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(from)) {
+    const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      std::filesystem::create_directories(target);
+      continue;
+    }
+    if (!opened_by_a_connection(entry.path())) {
+      std::filesystem::copy(entry.path(), target);
+      continue;
+    }
+    // A database this process has open is read through SQLite's descriptor:
+    // closing one of ours would drop the connection's locks. Its log and
+    // shared-memory file stay behind, the log folded in by the caller first.
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with("-wal") || name.ends_with("-shm")) {
+      if (name.ends_with("-wal") && entry.file_size() != 0) die("the log of an open database is not folded in: " + name);
+      continue;
+    }
+    const std::optional<SqliteFile> file = SqliteFile::open(entry.path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    std::vector<std::byte> block(1 << 20);
+    if (!file || !file->read(block, [&](std::span<const std::byte> piece) {
+          out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+          return static_cast<bool>(out);
+        }))
+      die("read " + entry.path().string());
+    out.close();
+    if (!out) die("write " + target.string());
+  }
   for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(to)) {
     if (!entry.is_regular_file()) continue;
     const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
