@@ -58,10 +58,20 @@ class RowPostings {
       if (!draft) return refusal(draft.error());
     }
 
-    LedgerVolume volume = OV_TRY(current_volume());
-    volume += OV_TRY(volume_of(connection_, book_.id, draft->lines));
-    if (!OV_TRY(volume_fits(connection_, volume))) return std::optional<std::string_view>(kRowAmountOverflow);
-    volume_ = volume;
+    // The rows before this one are counted but in no table yet: a refusal
+    // is decided again on what the tables hold with them. Nothing is written.
+    const LedgerVolume added = OV_TRY(volume_of(connection_, book_.id, draft->lines));
+    if (!volume_) volume_ = OV_TRY(ledger_volume(connection_));
+    const auto truth = [&](const LedgerVolume& summed) {
+      LedgerVolume counted = summed;
+      counted += rows_;
+      return counted;
+    };
+    auto after = changed_ledger_volume(connection_, *volume_, added, {}, truth, recounted_);
+    if (!after && after.error() == AppError::amount_overflow())
+      return std::optional<std::string_view>(kRowAmountOverflow);
+    volume_ = OV_TRY(std::move(after));
+    rows_ += added;
     if (held) {
       const Line& moved = *std::ranges::find_if(draft->lines, [&](const Line& l) { return l.account.id == row.account_id; });
       held->quantity += *moved.foreign_amount;
@@ -85,15 +95,12 @@ class RowPostings {
     return &found->second;
   }
 
-  Result<LedgerVolume> current_volume() {
-    if (!volume_) volume_ = OV_TRY(ledger_volume(connection_));
-    return *volume_;
-  }
-
   Connection& connection_;
   const Book& book_;
   std::unordered_map<std::int64_t, Holding> holdings_;
   std::optional<LedgerVolume> volume_;
+  LedgerVolume rows_;  // what the rows posted so far add to the stored volume
+  bool recounted_ = false;
 };
 
 }  // namespace

@@ -70,7 +70,7 @@ Result<ActivityDetail> remove_output(Connection& c, std::int64_t book_id, std::i
     st.bind_int64(1, book_id).bind_int64(2, activity_id).bind_int64(3, output_id);
     OV_TRY(st.run());
     if (c.changes() == 0) return fail(AppError::business_rule("output_not_found"));
-    return change_ledger_volume(c, {}, removed);
+    return change_ledger_volume(c, {}, removed, TablesHold::After);
   }));
   return load_activity_detail(c, book_id, activity_id, ActivityPeriod{});
 }

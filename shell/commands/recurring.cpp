@@ -155,7 +155,7 @@ Status reopen(Connection& c, std::int64_t book_id, std::int64_t item_id, Date du
     del.bind_int64(1, item_id).bind_text(2, date_text(due));
     OV_TRY(del.run());
     if (c.changes() == 0) return {};
-    return change_ledger_volume(c, {}, one_off);
+    return change_ledger_volume(c, {}, one_off, TablesHold::After);
   });
 }
 
@@ -176,7 +176,7 @@ Status set_amount(Connection& c, std::int64_t book_id, std::int64_t item_id, Dat
       st.bind_int64(1, book_id).bind_int64(2, item_id).bind_text(3, date_text(due)).bind_int64(4, *amount);
       OV_TRY(st.run());
       if (c.changes() == 0) return fail(already_done());
-      return change_ledger_volume(c, planned_volume(*amount), before);
+      return change_ledger_volume(c, planned_volume(*amount), before, TablesHold::After);
     }
     // Such a row holds nothing but the one-time amount: the date falls back
     // to the item's amount.
@@ -184,7 +184,7 @@ Status set_amount(Connection& c, std::int64_t book_id, std::int64_t item_id, Dat
     st.bind_int64(1, item_id).bind_text(2, date_text(due));
     OV_TRY(st.run());
     if (c.changes() == 0) return {};
-    return change_ledger_volume(c, {}, before);
+    return change_ledger_volume(c, {}, before, TablesHold::After);
   });
 }
 

@@ -196,7 +196,8 @@ Status set_unit_price(Connection& connection, std::int64_t book_id, std::string_
       "         ON CONFLICT (book_id, unit_code, date) DO UPDATE SET price_micro = excluded.price_micro"));
   statement.bind_int64(1, book_id).bind_text(2, unit_code).bind_text(3, date_text(date)).bind_int64(4, price_micro);
   OV_TRY(statement.run());
-  return change_ledger_volume(connection, OV_TRY(unit_value_volume(connection, book_id, unit_code)), before);
+  return change_ledger_volume(connection, OV_TRY(unit_value_volume(connection, book_id, unit_code)), before,
+                              TablesHold::After);
 }
 
 Result<std::optional<UnitPrice>> unit_price_at(Connection& connection, std::int64_t book_id,

@@ -378,7 +378,7 @@ Status update_installment(Connection& connection, std::int64_t loan_id, const Lo
       .bind_int64(6, installment.tax);
   OV_TRY(statement.run());
   if (connection.changes() == 0) return fail(AppError::business_rule("installment_not_found"));
-  return change_ledger_volume(connection, installment_volume(installment), before);
+  return change_ledger_volume(connection, installment_volume(installment), before, TablesHold::After);
 }
 
 Status insert_loan_payment(Connection& connection, std::int64_t book_id, std::int64_t loan_id,

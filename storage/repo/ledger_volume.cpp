@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/log.h"
 #include "storage/db.h"
 #include "storage/repo/plan_volume.h"
 #include "storage/statement.h"
@@ -19,6 +20,7 @@
 namespace ov {
 namespace {
 
+constexpr std::string_view kLogModule = "ov_storage::ledger_volume";
 constexpr std::string_view kRead = "SELECT value FROM settings WHERE key = 'ledger.volume'";
 constexpr std::string_view kWrite =
     "INSERT INTO settings (key, value) VALUES ('ledger.volume', ?1)\n"
@@ -143,7 +145,8 @@ std::optional<__int128> parse_decimal(std::string_view text) {
 }
 
 // A row of another shape (the two numbers an earlier version kept, whose
-// foreign sum counted holdings otherwise) is no row: it is summed afresh.
+// foreign sum counted holdings otherwise), or with a number no sum reaches,
+// is no row: it is summed afresh.
 std::optional<LedgerVolume> parse_volume(std::string_view text) {
   std::array<__int128, 5> parts{};
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -151,6 +154,9 @@ std::optional<LedgerVolume> parse_volume(std::string_view text) {
     if ((blank == std::string_view::npos) != (i + 1 == parts.size())) return std::nullopt;
     const auto part = parse_decimal(text.substr(0, blank));
     if (!part) return std::nullopt;
+    // Beyond where the sums saturate no program wrote it; the bound's
+    // products of such a number would leave 128 bits.
+    if (*part > kSaturated) return std::nullopt;
     parts[i] = *part;
     if (blank != std::string_view::npos) text.remove_prefix(blank + 1);
   }
@@ -200,13 +206,16 @@ Result<bool> volume_fits(Connection& connection, const LedgerVolume& volume) {
   return divisors_hold(connection, std::max(volume.debit, volume.output) * kMicro, kSmallestMeasure);
 }
 
-Result<LedgerVolume> ledger_volume(Connection& connection) {
-  {
-    Statement read = OV_TRY(connection.prepare_cached(kRead));
-    if (OV_TRY(read.step())) {
-      if (auto stored = parse_volume(OV_TRY(read.column_text(0)))) return *stored;
-    }
-  }
+namespace {
+
+// The stored row; nothing without a row of the current shape.
+Result<std::optional<LedgerVolume>> stored_volume(Connection& connection) {
+  Statement read = OV_TRY(connection.prepare_cached(kRead));
+  if (!OV_TRY(read.step())) return std::optional<LedgerVolume>();
+  return parse_volume(OV_TRY(read.column_text(0)));
+}
+
+Result<LedgerVolume> summed_volume(Connection& connection) {
   std::vector<std::int64_t> books;
   {
     Statement statement = OV_TRY(connection.prepare(kBooks));
@@ -217,22 +226,29 @@ Result<LedgerVolume> ledger_volume(Connection& connection) {
   return volume;
 }
 
-namespace {
+__int128 changed_part(__int128 value, __int128 plus, __int128 minus) {
+  return saturated_sum(std::max<__int128>(0, value - minus), plus);
+}
 
-Result<LedgerVolume> changed_volume(Connection& connection, const LedgerVolume& before, const LedgerVolume& added,
-                                    const LedgerVolume& removed) {
-  const auto change = [](__int128 value, __int128 plus, __int128 minus) {
-    return saturated_sum(std::max<__int128>(0, value - minus), plus);
-  };
-  const LedgerVolume volume{
-      change(before.debit, added.debit, removed.debit), change(before.foreign, added.foreign, removed.foreign),
-      change(before.planned, added.planned, removed.planned), change(before.valued, added.valued, removed.valued),
-      change(before.output, added.output, removed.output)};
-  // Beyond the bound only a change that shrinks a volume is let through.
-  const bool grows = volume.debit > before.debit || volume.foreign > before.foreign ||
-                     volume.planned > before.planned || volume.valued > before.valued || volume.output > before.output;
-  if (grows && !OV_TRY(volume_fits(connection, volume))) return fail(AppError::amount_overflow());
-  return volume;
+LedgerVolume with_change(const LedgerVolume& before, const LedgerVolume& added, const LedgerVolume& removed) {
+  return LedgerVolume{changed_part(before.debit, added.debit, removed.debit),
+                      changed_part(before.foreign, added.foreign, removed.foreign),
+                      changed_part(before.planned, added.planned, removed.planned),
+                      changed_part(before.valued, added.valued, removed.valued),
+                      changed_part(before.output, added.output, removed.output)};
+}
+
+// What the tables held before a change they hold already.
+LedgerVolume without_change(const LedgerVolume& after, const LedgerVolume& added, const LedgerVolume& removed) {
+  return with_change(after, removed, added);
+}
+
+// Beyond the bound only a change that shrinks a volume is let through.
+Result<bool> change_fits(Connection& connection, const LedgerVolume& before, const LedgerVolume& after) {
+  const bool grows = after.debit > before.debit || after.foreign > before.foreign ||
+                     after.planned > before.planned || after.valued > before.valued || after.output > before.output;
+  if (!grows) return true;
+  return volume_fits(connection, after);
 }
 
 Status store_volume(Connection& connection, const LedgerVolume& volume) {
@@ -243,17 +259,59 @@ Status store_volume(Connection& connection, const LedgerVolume& volume) {
 
 }  // namespace
 
-Status change_ledger_volume(Connection& connection, const LedgerVolume& added, const LedgerVolume& removed) {
+Result<LedgerVolume> changed_ledger_volume(Connection& connection, LedgerVolume& before, const LedgerVolume& added,
+                                           const LedgerVolume& removed, const VolumeTruth& truth, bool& recounted) {
+  LedgerVolume after = with_change(before, added, removed);
+  if (OV_TRY(change_fits(connection, before, after))) return after;
+  if (recounted) return fail(AppError::amount_overflow());
+  recounted = true;
+  const std::optional<LedgerVolume> counted = OV_TRY(recount_ledger_volume(connection, before, truth));
+  if (!counted) return fail(AppError::amount_overflow());
+  before = *counted;
+  after = with_change(before, added, removed);
+  if (!OV_TRY(change_fits(connection, before, after))) return fail(AppError::amount_overflow());
+  return after;
+}
+
+Result<LedgerVolume> ledger_volume(Connection& connection) {
+  if (const std::optional<LedgerVolume> stored = OV_TRY(stored_volume(connection))) return *stored;
+  return summed_volume(connection);
+}
+
+Result<std::optional<LedgerVolume>> recount_ledger_volume(Connection& connection, const LedgerVolume& trusted,
+                                                          const VolumeTruth& truth) {
+  const LedgerVolume summed = OV_TRY(summed_volume(connection));
+  const LedgerVolume counted = truth ? truth(summed) : summed;
+  if (counted == trusted) return std::optional<LedgerVolume>();
+  log_warn(kLogModule, "defter hacmi kaydı tablolarla uyuşmuyordu; tablolardan sayılan kullanıldı",
+           {{"stored", volume_text(trusted)}, {"summed", volume_text(counted)}});
+  return std::optional<LedgerVolume>(counted);
+}
+
+Status change_ledger_volume(Connection& connection, const LedgerVolume& added, const LedgerVolume& removed,
+                            TablesHold tables) {
+  const auto before_change = [&](const LedgerVolume& summed) {
+    return tables == TablesHold::Before ? summed : without_change(summed, added, removed);
+  };
+  const std::optional<LedgerVolume> stored = OV_TRY(stored_volume(connection));
+  // Without a row the volume is summed already, and a refusal needs no second sum.
+  bool recounted = !stored;
+  LedgerVolume before = stored ? *stored : before_change(OV_TRY(summed_volume(connection)));
   return store_volume(connection,
-                      OV_TRY(changed_volume(connection, OV_TRY(ledger_volume(connection)), added, removed)));
+                      OV_TRY(changed_ledger_volume(connection, before, added, removed, before_change, recounted)));
 }
 
 Result<PendingLedgerVolume> PendingLedgerVolume::read(Connection& connection) {
-  return PendingLedgerVolume(OV_TRY(ledger_volume(connection)));
+  const std::optional<LedgerVolume> stored = OV_TRY(stored_volume(connection));
+  PendingLedgerVolume pending(stored ? *stored : OV_TRY(summed_volume(connection)));
+  pending.recounted_ = !stored;
+  return pending;
 }
 
 Status PendingLedgerVolume::add(Connection& connection, const LedgerVolume& added) {
-  volume_ = OV_TRY(changed_volume(connection, volume_, added, {}));
+  // The run's earlier postings are in the tables already: their sum is what
+  // the carried volume stands for.
+  volume_ = OV_TRY(changed_ledger_volume(connection, volume_, added, {}, {}, recounted_));
   changed_ = true;
   return {};
 }
@@ -303,12 +361,18 @@ Result<LedgerVolume> book_volume(Connection& connection, std::int64_t book_id) {
 }
 
 Status check_divisor(Connection& connection, Divisor divisor, std::int64_t value) {
+  const auto fits = [&](const LedgerVolume& volume) {
+    const __int128 numerator = divisor == Divisor::Percent  ? volume.debit * kPercent
+                               : divisor == Divisor::Output ? volume.debit * kMicro
+                                                            : std::max(volume.debit, volume.output) * kMicro;
+    return numerator <= kBound * std::max<std::int64_t>(value, 1);
+  };
   const LedgerVolume volume = OV_TRY(ledger_volume(connection));
-  const __int128 numerator = divisor == Divisor::Percent  ? volume.debit * kPercent
-                             : divisor == Divisor::Output ? volume.debit * kMicro
-                                                          : std::max(volume.debit, volume.output) * kMicro;
-  if (numerator > kBound * std::max<std::int64_t>(value, 1)) return fail(AppError::amount_overflow());
-  return {};
+  if (fits(volume)) return {};
+  // The divisor is checked before its write, while the tables hold what the row stands for.
+  const std::optional<LedgerVolume> recounted = OV_TRY(recount_ledger_volume(connection, volume, {}));
+  if (!recounted || !fits(*recounted)) return fail(AppError::amount_overflow());
+  return store_volume(connection, *recounted);
 }
 
 Result<LedgerVolume> unit_value_volume(Connection& connection, std::int64_t book_id, std::string_view unit_code) {

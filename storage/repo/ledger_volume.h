@@ -21,8 +21,15 @@
 // the bound is refused with amount_overflow. The cost is two cached
 // statements per change, and for a line in a foreign currency or unit one
 // lookup of its weights, whatever the book's size.
+//
+// The row is derived state, trusted as read on every path but one: before a
+// change is refused on it, the tables are summed once (a cost that follows
+// the database's size, on a path that is rare), and a row that was damaged
+// from outside gives way to the true volume, which the change is decided on.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -56,9 +63,36 @@ Result<bool> volume_fits(Connection& connection, const LedgerVolume& volume);
 // once from the tables, and not stored: reading never writes.
 Result<LedgerVolume> ledger_volume(Connection& connection);
 
+// Maps the volume summed from the tables to what a caller's volume stands
+// for (the tables may hold a change already, or lack what a preview counts).
+using VolumeTruth = std::function<LedgerVolume(const LedgerVolume& summed)>;
+
+// The one check of a volume that was about to be refused: sums the tables
+// (mapped by `truth`, unmapped when it is empty) and compares the sum with
+// `trusted`, the volume from the stored row or carried from it. Nothing when
+// they agree; else the warning is logged and the true volume returned. Never
+// writes: a caller that writes stores what it decides on.
+Result<std::optional<LedgerVolume>> recount_ledger_volume(Connection& connection, const LedgerVolume& trusted,
+                                                          const VolumeTruth& truth);
+
+// The volume after a change to `before` (the volume as the caller holds it:
+// the stored row, or carried from it through a run), or amount_overflow as
+// change_ledger_volume refuses it. A change it refuses is decided again on
+// the volume the tables hold, should that differ (`before` is corrected in
+// place then); once `recounted` is set the tables are not summed again, as
+// `before` follows them since. Writes nothing.
+Result<LedgerVolume> changed_ledger_volume(Connection& connection, LedgerVolume& before, const LedgerVolume& added,
+                                           const LedgerVolume& removed, const VolumeTruth& truth, bool& recounted);
+
+// Whether the tables hold a change when it is recorded: most writers record
+// it first, a few (a price, an instalment, an occurrence's amount) after
+// their write.
+enum class TablesHold { Before, After };
+
 // Adds `added` and takes away `removed`, refusing with amount_overflow when
 // the result leaves the bound. Runs inside the caller's unit of work.
-Status change_ledger_volume(Connection& connection, const LedgerVolume& added, const LedgerVolume& removed);
+Status change_ledger_volume(Connection& connection, const LedgerVolume& added, const LedgerVolume& removed,
+                            TablesHold tables = TablesHold::Before);
 
 // The volume through a run of postings in one unit of work (an import's
 // rows): read once, changed in memory under the same bound as
@@ -76,6 +110,7 @@ class PendingLedgerVolume {
   explicit PendingLedgerVolume(const LedgerVolume& volume) : volume_(volume) {}
   LedgerVolume volume_;
   bool changed_ = false;
+  bool recounted_ = false;  // the tables were summed once for a refusal
 };
 
 // The volume of the lines of one entry whatever its status, or of all that

@@ -6,11 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "core/log.h"
 #include "storage/db.h"
+#include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
 #include "storage/repo/entries.h"
 #include "storage/repo/ledger_volume.h"
 #include "services/statement_plans.h"
+#include "support/capture_log.h"
 #include "support_storage/fixture_book.h"
 
 namespace ov {
@@ -177,6 +180,85 @@ TEST_F(LedgerVolumeTest, ADatabaseWithoutTheRowIsSummedOnceAndAnOverfullOneOnlyS
   EXPECT_EQ(expense(1).error(), AppError::validation("amount_overflow"));
   ASSERT_TRUE(unit_of_work(c, [&] { return mark_entry_void(c, b.id, huge, std::nullopt); }).has_value());
   EXPECT_EQ(ledger_volume(c).value(), summed());
+}
+
+// The row is derived state: damaged from outside to a huge value it would
+// refuse every small change for good. A refusal first sums the tables; the
+// true volume decides and is what stays stored. A change beyond the bound
+// even so is refused and leaves the row and the tables as they were.
+TEST_F(LedgerVolumeTest, ARowDamagedFromOutsideGivesWayToTheTablesBeforeARefusal) {
+  constexpr std::string_view kRow = "SELECT value FROM settings WHERE key = 'ledger.volume'";
+  // The volume the tables hold, as a database without the row sums it.
+  const auto tables_volume = [&] {
+    const std::string kept = query_text(c, kRow);
+    exec_or_throw(c, "DELETE FROM settings WHERE key = 'ledger.volume'");
+    const LedgerVolume summed = ledger_volume(c).value();
+    exec_or_throw(c, "INSERT INTO settings (key, value) VALUES ('ledger.volume', '" + kept + "')");
+    return summed;
+  };
+  const auto damage = [&](std::string_view debit = "99999999999999999999") {
+    exec_or_throw(c, "UPDATE settings SET value = '" + std::string(debit) + " 0 0 0 0' WHERE key = 'ledger.volume'");
+  };
+  ASSERT_TRUE(expense(1'000).has_value());
+  ASSERT_TRUE(dollar_opening(70).has_value());
+  const auto run_of = [&](std::initializer_list<Amount> amounts) {
+    return unit_of_work(c, [&]() -> Status {
+      PendingLedgerVolume volume = OV_TRY(PendingLedgerVolume::read(c));
+      for (const Amount amount : amounts)
+        OV_TRY(insert_entry(c, b.id, two_line_draft(EntryKind::Expense, date_of("2026-02-01"), b.expense, b.cash, amount),
+                            std::nullopt, volume));
+      return volume.write(c);
+    });
+  };
+  struct Write {
+    const char* what;
+    std::function<Status()> write;
+  };
+  const Write accepted[] = {
+      {"a posting", [&]() -> Status {
+         OV_TRY(expense(100));
+         return {};
+       }},
+      {"a run of postings", [&] { return run_of({60, 40}); }},
+      {"a divisor checked before its write",
+       [&] { return unit_of_work(c, [&] { return check_divisor(c, Divisor::Percent, 1); }); }},
+      {"a price whose volume is changed after it is stored",
+       [&] { return unit_of_work(c, [&] { return set_unit_price(c, b.id, "USD", date_of("2026-03-01"), 40'000'000); }); }},
+  };
+  for (const Write& w : accepted) {
+    damage();
+    testing::CaptureLog log;
+    const Status written = w.write();
+    ASSERT_TRUE(written.has_value()) << w.what << ": " << written.error().code;
+    EXPECT_EQ(ledger_volume(c).value(), tables_volume()) << w.what;
+    EXPECT_EQ(log.count(LogLevel::Warn, "defter hacmi kaydı tablolarla uyuşmuyordu; tablolardan sayılan kullanıldı"), 1u)
+        << w.what;
+  }
+
+  // A number beyond any sum (as many digits as a row may hold) is no row at
+  // all: read as the tables' sum, and replaced by the first change.
+  damage(std::string(38, '9'));
+  EXPECT_EQ(ledger_volume(c).value(), tables_volume());
+  ASSERT_TRUE(expense(5).has_value());
+  EXPECT_EQ(ledger_volume(c).value(), tables_volume());
+
+  const Write refused[] = {
+      {"a posting beyond the bound", [&]() -> Status {
+         OV_TRY(expense(kMax));
+         return {};
+       }},
+      {"a run whose last row passes the bound", [&] { return run_of({10, kMax}); }},
+  };
+  for (const Write& w : refused) {
+    damage();
+    const std::string row = query_text(c, kRow);
+    const std::int64_t before = entries();
+    const Status written = w.write();
+    ASSERT_FALSE(written.has_value()) << w.what;
+    EXPECT_EQ(written.error(), AppError::validation("amount_overflow")) << w.what;
+    EXPECT_EQ(entries(), before) << w.what;
+    EXPECT_EQ(query_text(c, kRow), row) << w.what;
+  }
 }
 
 TEST_F(LedgerVolumeTest, ChangesReadOnlyTheLinesTheyChange) {

@@ -11,6 +11,7 @@
 
 #include "import_fixture.h"
 #include "services/import/run.h"
+#include "services/import/summary.h"
 #include "services/ledger_fixture.h"
 #include "storage/backup/backup_file.h"
 #include "storage/repo/ledger_volume.h"
@@ -209,6 +210,29 @@ TEST_F(ImportRunTest, RowsArePostedUnderTheRunsOneSavepointAndReadTheirAccountsO
   const LedgerVolume summed = ledger_volume(db()).value();
   EXPECT_TRUE(stored == summed) << "stored debit " << static_cast<std::int64_t>(stored.debit) << ", summed "
                                 << static_cast<std::int64_t>(summed.debit);
+}
+
+// A ledger volume row damaged from outside to a huge value: the preview
+// decides on the volume the tables hold and leaves the row alone, and the
+// run imports the rows and stores the true volume.
+TEST_F(ImportRunTest, ARowDamagedFromOutsideNeitherSpoilsThePreviewNorStopsTheRun) {
+  constexpr std::string_view kRow = "SELECT value FROM settings WHERE key = 'ledger.volume'";
+  exec_or_throw(db(), "INSERT INTO settings (key, value) VALUES ('ledger.volume', '99999999999999999999 0 0 0 0')\n"
+                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  const ImportSpec spec = spec_for(rows_of(3), basic_);
+
+  auto preview = build_import_preview(db(), fixture_.id, spec);
+  ASSERT_TRUE(preview.has_value()) << preview.error().code;
+  EXPECT_EQ(preview->import_rows, 3u);
+  EXPECT_EQ(preview->error_rows, 0u);
+  EXPECT_EQ(query_text(db(), kRow), "99999999999999999999 0 0 0 0") << "a preview writes nothing";
+
+  auto result = run(spec);
+  ASSERT_TRUE(result.has_value()) << result.error().code;
+  EXPECT_EQ(result->imported, 3u);
+  const LedgerVolume stored = ledger_volume(db()).value();
+  exec_or_throw(db(), "DELETE FROM settings WHERE key = 'ledger.volume'");
+  EXPECT_TRUE(stored == ledger_volume(db()).value());
 }
 
 // The backup before an import is the way back from it: two imports in one
