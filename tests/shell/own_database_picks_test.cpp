@@ -75,9 +75,9 @@ TEST_F(OwnDatabasePicks, AreRefusedWithoutOpeningTheFile) {
        "import_unreadable"},
       {"the database as the place to save a template",
        [&] {
-         install_dialog_host(DialogHost{.save_file = [&](const SaveFileRequest&) {
-           return std::optional<std::string>(db.string());
-         }});
+         DialogHost host;
+         host.save_file = [&](const SaveFileRequest&) { return std::optional<std::string>(db.string()); };
+         install_dialog_host(std::move(host));
          return h.call("save_import_template",
                        R"({"kind":"general","withSamples":true,"today":"2026-01-05","dialogTitle":"Kaydet"})");
        },
