@@ -49,6 +49,7 @@
 #include "storage/statement.h"
 #include "tools/bench/book_generator.h"
 #include "tools/bench/fail_fast.h"
+#include "tools/bench/own_process.h"
 
 namespace ov::bench {
 namespace {
@@ -812,13 +813,6 @@ struct RunPhases {
   double peak_mib[3] = {0, 0, 0};
 };
 
-double resident_mib() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 RunPhases watch_phases(const OperationProgress& progress, const std::function<void()>& run) {
   RunPhases phases;
   std::atomic<bool> finished{false};
@@ -849,14 +843,6 @@ RunPhases watch_phases(const OperationProgress& progress, const std::function<vo
   return phases;
 }
 
-std::int64_t peak_rss_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::atoll(line.c_str() + 6);
-  return 0;
-}
-
 // The import case's files: a date, a description, an expense, a category
 // and an account in each row.
 std::string import_spec(const std::filesystem::path& file) {
@@ -876,20 +862,8 @@ struct AloneRun {
 constexpr const char* kAloneTag = "import-run-alone";
 
 AloneRun run_alone(const std::filesystem::path& data_dir, std::int64_t book_id, const std::filesystem::path& file) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  auto quoted = [](const std::string& text) {
-    std::string out = "'";
-    for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return out + "'";
-  };
-  const std::string command = quoted(self) + " --import-run " + quoted(data_dir.string()) + " " +
-                              std::to_string(book_id) + " " + quoted(file.string());
-  std::FILE* child = ::popen(command.c_str(), "r");
-  if (child == nullptr) die("cannot start the import run's process");
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, child)) > 0;) out.append(buffer, got);
-  if (::pclose(child) != 0) die("the import run's process failed: " + out);
+  const std::string out =
+      run_own_process({"--import-run", data_dir.string(), std::to_string(book_id), file.string()}, "the import run");
   AloneRun r;
   std::istringstream line(out.substr(std::min(out.size(), out.find(kAloneTag))));
   std::string tag;
@@ -1323,6 +1297,8 @@ void BenchRun::State::journal_tool_cases() {
                 vs_hledger >= 50 ? "met" : "MISSED");
   }
 }
+
+std::string BenchRun::call(const std::string& name, const std::string& args) { return s_->call(name, args); }
 
 const std::vector<SlopeCase>& BenchRun::slope_cases() const { return s_->slope_cases; }
 

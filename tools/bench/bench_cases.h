@@ -66,6 +66,10 @@ class BenchRun {
   // database's alone; prints one line for the parent process to read.
   void import_run_alone(std::int64_t book_id, const std::filesystem::path& file);
 
+  // One command through the dispatcher, answered before this returns; a
+  // failed command ends the benchmark.
+  std::string call(const std::string& name, const std::string& args);
+
   // The cases with a slope goal that measure_all ran.
   const std::vector<SlopeCase>& slope_cases() const;
 

@@ -11,6 +11,9 @@
 //                 [--cases GROUP,..]            only these groups of cases
 //   orvanta-bench --smoke                       every case once on two tiny books
 //
+// The export group runs once, on a book of its own of about 205,000 records
+// (a tiny one with --smoke), whatever the sizes.
+//
 // --cache keeps the generated data folders under DIR/N and reuses them.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,6 +40,7 @@
 #include "storage/statement.h"
 #include "tools/bench/bench_cases.h"
 #include "tools/bench/book_generator.h"
+#include "tools/bench/export_bench.h"
 #include "tools/bench/fail_fast.h"
 
 namespace {
@@ -101,7 +105,7 @@ Options parse_options(int argc, char** argv) {
       std::printf(
           "usage: orvanta-bench --generate N --data-dir DIR\n"
           "       orvanta-bench [--large] [--sizes N,N,...] [--cache DIR] [--no-journal-tools]\n"
-          "                     [--cases lists,pages,dashboard,accounts,reports,posting,import]\n"
+          "                     [--cases lists,pages,dashboard,accounts,reports,posting,import,export]\n"
           "       orvanta-bench --smoke   (every case once on two tiny books: a check, not a measurement)\n");
       std::exit(0);
     } else {
@@ -164,6 +168,11 @@ int main(int argc, char** argv) {
     run.import_run_alone(std::stoll(argv[3]), argv[4]);
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "--export-side") {
+    // An export case's child: --export-side DATA_DIR SIDE
+    export_side_alone(argv[2], last_day(), argv[3]);
+    return 0;
+  }
   const Options o = parse_options(argc, argv);
   if (o.generate) {
     if (!o.data_dir) die("--generate needs --data-dir");
@@ -187,7 +196,13 @@ int main(int argc, char** argv) {
       fs::remove_all(done.folder.dir, ec);
     }
   };
-  for (const std::int64_t size : o.sizes) {
+  const auto wanted = [&](std::string_view group) {
+    return o.groups.empty() || std::ranges::find(o.groups, group) != o.groups.end();
+  };
+  // Only the export group: no book of each size is made.
+  const bool size_groups =
+      o.groups.empty() || std::ranges::any_of(o.groups, [](const std::string& g) { return g != "export"; });
+  for (const std::int64_t size : size_groups ? o.sizes : std::vector<std::int64_t>{}) {
     Open now{folder_for(o, size), nullptr};
     std::printf("\n== %lld entries\n", static_cast<long long>(size));
     now.run = std::make_unique<BenchRun>(
@@ -203,7 +218,7 @@ int main(int argc, char** argv) {
     }
     open.push_back(std::move(now));
   }
-  if (o.sizes.size() >= 2) {
+  if (size_groups && o.sizes.size() >= 2) {
     const std::int64_t small = o.sizes[o.sizes.size() - 2];
     const std::int64_t large = o.sizes.back();
     std::map<std::string, InTurnCosts> in_turn;
@@ -231,5 +246,10 @@ int main(int argc, char** argv) {
     }
   }
   for (Open& left : open) close(left);
+  if (wanted("export")) {
+    Open exported{folder_for(o, o.smoke ? o.sizes.front() : kExportEntries), nullptr};
+    export_cases(exported.folder.dir, o.smoke);
+    close(exported);
+  }
   return 0;
 }

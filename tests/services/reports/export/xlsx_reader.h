@@ -17,7 +17,8 @@
 
 namespace ov::testing {
 
-inline std::string zip_part(const FileBytes& bytes, const std::string& name) {
+// The part's text, or nothing when the archive has no such part.
+inline std::optional<std::string> zip_part_if_any(const FileBytes& bytes, const std::string& name) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -29,7 +30,7 @@ inline std::string zip_part(const FileBytes& bytes, const std::string& name) {
   }
   const std::unique_ptr<zip_t, decltype(&zip_discard)> owner(archive, &zip_discard);
   zip_stat_t stat;
-  if (zip_stat(archive, name.c_str(), 0, &stat) != 0) throw std::runtime_error("no part " + name);
+  if (zip_stat(archive, name.c_str(), 0, &stat) != 0) return std::nullopt;
   zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
   if (file == nullptr) throw std::runtime_error("cannot open " + name);
   std::string text(stat.size, '\0');
@@ -37,6 +38,12 @@ inline std::string zip_part(const FileBytes& bytes, const std::string& name) {
   zip_fclose(file);
   if (got != static_cast<zip_int64_t>(stat.size)) throw std::runtime_error("short read of " + name);
   return text;
+}
+
+inline std::string zip_part(const FileBytes& bytes, const std::string& name) {
+  std::optional<std::string> text = zip_part_if_any(bytes, name);
+  if (!text) throw std::runtime_error("no part " + name);
+  return *text;
 }
 
 inline std::string xml_unescape(std::string_view text) {
@@ -98,7 +105,7 @@ struct XlsxStyle {
 };
 
 struct XlsxCell {
-  std::string type;  // "s" for a shared string, "n" for a number
+  std::string type;  // "s" for a string, shared or inline, "n" for a number
   std::string value;  // the string itself, or the number's text
   XlsxStyle style;
 };
@@ -176,8 +183,9 @@ inline std::vector<XlsxStyle> xlsx_styles(const FileBytes& bytes) {
 
 // sheet_number counts from 1 in the order the sheets were added.
 inline XlsxSheet xlsx_sheet(const FileBytes& bytes, int sheet_number) {
+  // A workbook written row by row holds its strings in the cells instead.
   std::vector<std::string> strings;
-  const std::string shared = zip_part(bytes, "xl/sharedStrings.xml");
+  const std::string shared = zip_part_if_any(bytes, "xl/sharedStrings.xml").value_or("");
   for (const auto& [tag, body] : xml_elements(shared, "si")) {
     const auto t = xml_elements(body, "t");
     strings.push_back(t.empty() ? "" : xml_unescape(t.at(0).second));
@@ -192,6 +200,11 @@ inline XlsxSheet xlsx_sheet(const FileBytes& bytes, int sheet_number) {
     const auto v = xml_elements(body, "v");
     if (!v.empty()) cell.value = xml_unescape(v.at(0).second);
     if (cell.type == "s") cell.value = strings.at(std::stoul(cell.value));
+    if (cell.type == "inlineStr") {
+      const auto t = xml_elements(body, "t");
+      cell.value = t.empty() ? "" : xml_unescape(t.at(0).second);
+      cell.type = "s";
+    }
     sheet.cells[*xml_attribute(tag, "r")] = cell;
   }
   for (const auto& [tag, body] : xml_elements(sheet.xml, "col")) {
