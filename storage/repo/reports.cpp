@@ -546,13 +546,26 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
                                                                     std::optional<Date> from,
                                                                     std::optional<Date> to, std::int64_t limit,
                                                                     std::int64_t offset) {
+  std::vector<IncomeExpenseEntry> rows;
+  OV_TRY(for_each_income_expense_entry(connection, book_id, from, to, limit, offset,
+                                       [&](IncomeExpenseEntry&& row) -> Status {
+                                         rows.push_back(std::move(row));
+                                         return {};
+                                       }));
+  return rows;
+}
+
+Status for_each_income_expense_entry(Connection& connection, std::int64_t book_id, std::optional<Date> from,
+                                     std::optional<Date> to, std::int64_t limit, std::int64_t offset,
+                                     const IncomeExpenseVisitor& visit) {
   Statement statement = OV_TRY(connection.prepare_cached(kIncomeExpenseEntries));
   statement.bind_int64(1, book_id)
       .bind_text(2, from_bound_text(from))
       .bind_text(3, to_bound_text(to))
       .bind_int64(4, limit)
       .bind_int64(5, offset);
-  return read_all_rows(statement, read_income_expense_entry);
+  while (OV_TRY(statement.step())) OV_TRY(visit(OV_TRY(read_income_expense_entry(statement))));
+  return {};
 }
 
 Result<std::vector<IncomeExpenseEffect>> income_expense_effects(

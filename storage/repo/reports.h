@@ -246,6 +246,13 @@ Result<std::vector<IncomeExpenseEntry>> list_income_expense_entries(Connection& 
                                                                     std::optional<Date> from,
                                                                     std::optional<Date> to, std::int64_t limit,
                                                                     std::int64_t offset);
+// The same rows, each handed to `visit` as soon as it is read, so that a
+// file of every record of a book never holds them all. The first error, of
+// the statement or of `visit`, ends the reading and is returned.
+using IncomeExpenseVisitor = std::function<Status(IncomeExpenseEntry&&)>;
+Status for_each_income_expense_entry(Connection& connection, std::int64_t book_id, std::optional<Date> from,
+                                     std::optional<Date> to, std::int64_t limit, std::int64_t offset,
+                                     const IncomeExpenseVisitor& visit);
 // The same effects over a whole period, those that `wanted` keeps (asked
 // before the description is filled in), with their descriptions, by entry
 // and expense before income. The lines are read through lines_ledger and
