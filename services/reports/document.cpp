@@ -8,6 +8,12 @@
 
 namespace ov {
 
+Status ReportTable::for_each_row(const ReportRowSink& sink) const {
+  if (streamed) return streamed.read(sink);
+  for (const ReportRow& row : rows) OV_TRY(sink(row));
+  return {};
+}
+
 std::string_view tone_word(Tone tone) {
   switch (tone) {
     case Tone::Income: return "income";

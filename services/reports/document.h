@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "core/amount.h"
 #include "core/date.h"
+#include "core/error.h"
 #include "storage/repo/books.h"
 
 namespace ov {
@@ -109,6 +111,35 @@ struct ReportColumn {
   bool operator==(const ReportColumn&) const = default;
 };
 
+// Takes one body row from a table; an error ends the reading.
+using ReportRowSink = std::function<Status(const ReportRow&)>;
+
+// The body rows of a long table that a file export reads from the database
+// while it writes them, one at a time, instead of holding them all: the
+// record list of a whole book has hundreds of thousands. Only a document
+// built for a file has them (build_report_for_file), and it must be written
+// before the connection it was built on is released.
+class StreamedRows {
+ public:
+  using Reader = std::function<Status(const ReportRowSink&)>;
+
+  StreamedRows() = default;
+  // `count`: how many rows the reader hands over, as the builder counted them.
+  StreamedRows(std::uint64_t count, Reader reader) : count_(count), reader_(std::move(reader)) {}
+
+  explicit operator bool() const { return static_cast<bool>(reader_); }
+  std::uint64_t count() const { return count_; }
+  // Runs the reader once more: every row again, from the database.
+  Status read(const ReportRowSink& sink) const { return reader_(sink); }
+
+  // Rows not yet read have no value to compare; tables compare by what they hold.
+  bool operator==(const StreamedRows& other) const { return count_ == other.count_ && !reader_ == !other.reader_; }
+
+ private:
+  std::uint64_t count_ = 0;
+  Reader reader_;
+};
+
 struct ReportTable {
   std::optional<std::string> title;
   std::vector<ReportColumn> columns;
@@ -118,6 +149,13 @@ struct ReportTable {
   // limit cut the table.
   std::uint64_t row_count = 0;
   std::optional<std::string> note;
+  // In place of rows, in a document built for a file: read while it is written.
+  StreamedRows streamed;
+
+  // Every body row in order, held or streamed.
+  Status for_each_row(const ReportRowSink& sink) const;
+  // How many rows for_each_row hands over.
+  std::uint64_t body_row_total() const { return streamed ? streamed.count() : rows.size(); }
 
   bool operator==(const ReportTable&) const = default;
 };

@@ -11,17 +11,21 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The file grows in place: a copy of it at the end would double the
+// largest thing an export holds.
+void put(FileBytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+
 // Every text lands guarded: titles, labels and the subject carry names the
 // user typed (an account called =HYPERLINK(...) included), and no fixed text
 // of a report starts with a guarded character.
 std::string csv_text(std::string_view text) { return csv_quote(formula_guard(text)); }
 
-void write_row(std::string& out, const ReportRow& row, MinorDigits minor_digits) {
+void write_row(FileBytes& out, const ReportRow& row, MinorDigits minor_digits) {
   for (std::size_t i = 0; i < row.size(); ++i) {
-    if (i > 0) out += ';';
-    out += csv_cell_text(row[i], minor_digits);
+    if (i > 0) put(out, ";");
+    put(out, csv_cell_text(row[i], minor_digits));
   }
-  out += kLineEnd;
+  put(out, kLineEnd);
 }
 
 }  // namespace
@@ -74,44 +78,49 @@ std::string csv_cell_text(const ReportCell& cell, MinorDigits minor_digits) {
   return {};
 }
 
-void write_csv_table(std::string& out, const ReportTable& table, MinorDigits minor_digits) {
+Status write_csv_table(FileBytes& out, const ReportTable& table, MinorDigits minor_digits) {
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    if (i > 0) out += ';';
-    out += csv_text(table.columns[i].label);
+    if (i > 0) put(out, ";");
+    put(out, csv_text(table.columns[i].label));
   }
-  out += kLineEnd;
-  for (const ReportRow& row : table.rows) write_row(out, row, minor_digits);
+  put(out, kLineEnd);
+  OV_TRY(table.for_each_row([&](const ReportRow& row) -> Status {
+    write_row(out, row, minor_digits);
+    return {};
+  }));
   if (table.total) write_row(out, *table.total, minor_digits);
+  return {};
 }
 
-std::string render_csv(const ReportView& document, MinorDigits minor_digits) {
-  std::string out(kByteOrderMark);
+Result<FileBytes> render_csv(const ReportView& document, MinorDigits minor_digits) {
+  FileBytes out;
+  put(out, kByteOrderMark);
   // The record list is meant to be read back by other programs: the bare table.
   if (document.kind == "records" && document.tables.size() == 1) {
-    write_csv_table(out, document.tables.front(), minor_digits);
+    OV_TRY(write_csv_table(out, document.tables.front(), minor_digits));
     return out;
   }
-  out += csv_text(document.title);
-  out += kLineEnd;
+  put(out, csv_text(document.title));
+  put(out, kLineEnd);
   for (const InfoPair& pair : report_info_pairs(document)) {
-    out += csv_text(pair.label);
-    out += ';';
-    out += csv_text(pair.value);
-    out += kLineEnd;
+    put(out, csv_text(pair.label));
+    put(out, ";");
+    put(out, csv_text(pair.value));
+    put(out, kLineEnd);
   }
   for (const ReportStat& stat : document.stats) {
-    out += csv_text(stat.label);
-    out += ';';
-    out += csv_cell_text(stat.value, minor_digits);
-    out += kLineEnd;
+    put(out, csv_text(stat.label));
+    put(out, ";");
+    put(out, csv_cell_text(stat.value, minor_digits));
+    put(out, kLineEnd);
   }
   for (const ReportTable& table : document.tables) {
-    out += kLineEnd;
+    put(out, kLineEnd);
     if (table.title) {
-      out += csv_text(*table.title);
-      out += kLineEnd;
+      put(out, csv_text(*table.title));
+      put(out, kLineEnd);
     }
-    write_csv_table(out, table, minor_digits);
+    OV_TRY(write_csv_table(out, table, minor_digits));
   }
   return out;
 }

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "core/amount.h"
+#include "core/error.h"
 #include "services/reports/document.h"
+#include "services/reports/export/export.h"
 
 namespace ov::export_detail {
 
@@ -19,9 +21,11 @@ std::string formula_guard(std::string_view text);
 // One field: money without group dots, dates DD.MM.YYYY, percent text,
 // guarded and quoted text and number cells.
 std::string csv_cell_text(const ReportCell& cell, MinorDigits minor_digits);
-// The header line, the body lines and the totals line of one table.
-void write_csv_table(std::string& out, const ReportTable& table, MinorDigits minor_digits);
+// The header line, the body lines and the totals line of one table; the
+// body rows are written as they are read, so an error of a streamed table
+// ends the writing.
+Status write_csv_table(FileBytes& out, const ReportTable& table, MinorDigits minor_digits);
 
-std::string render_csv(const ReportView& document, MinorDigits minor_digits);
+Result<FileBytes> render_csv(const ReportView& document, MinorDigits minor_digits);
 
 }  // namespace ov::export_detail

@@ -18,10 +18,8 @@ Result<FileBytes> render_report_file(Connection& connection, const ReportView& d
   switch (format) {
     case ExportFormat::Xlsx:
       return export_detail::render_xlsx(document, currency.minor_digits);
-    case ExportFormat::Csv: {
-      const std::string text = export_detail::render_csv(document, currency.minor_digits);
-      return FileBytes(text.begin(), text.end());
-    }
+    case ExportFormat::Csv:
+      return export_detail::render_csv(document, currency.minor_digits);
     case ExportFormat::Pdf:
       return export_detail::render_pdf(document, currency.minor_digits);
   }

@@ -15,12 +15,13 @@ class Connection;
 
 using FileBytes = std::vector<std::uint8_t>;
 
-// The whole file, made in memory; nothing is written to disk. The
-// connection serves only to look up the document currency's minor digits.
+// The whole file, made in memory. The connection serves to look up the
+// document currency's minor digits and, for a document built for a file,
+// to read its streamed tables' rows while they are written.
 // Errors: invalid_currency and unknown_currency (or a storage error) from
-// that lookup, export_failed (BusinessRule) when the workbook or the PDF
-// cannot be produced, export_too_large (BusinessRule) when the report does
-// not fit one sheet.
+// that lookup, the storage error of a streamed table's rows, export_failed
+// (BusinessRule) when the workbook or the PDF cannot be produced,
+// export_too_large (BusinessRule) when the report does not fit one sheet.
 Result<FileBytes> render_report_file(Connection& connection, const ReportView& document, ExportFormat format);
 
 // "<title without \ / : * ? \" < > |, trimmed> <YYYY-MM-DD>.<extension>".

@@ -2,6 +2,8 @@
 // measured table columns, repeated table headers, notes and page footers.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,10 +35,30 @@ std::string pdf_cell_text(const ReportCell& cell, MinorDigits minor_digits, std:
 // widths from the labels and the first 400 body rows plus the totals row.
 PdfTableLayout pdf_table_layout(const ReportTable& table, MinorDigits minor_digits, std::string_view currency,
                                 float page_width, const FontMetrics& bold);
+// The same with the sizing rows given: those of a streamed table are read
+// before it is drawn.
+PdfTableLayout pdf_table_layout(const ReportTable& table, std::span<const ReportRow> sizing_rows,
+                                MinorDigits minor_digits, std::string_view currency, float page_width,
+                                const FontMetrics& bold);
 
-// The whole layout with footers, as recorded pages.
-PdfPages lay_out_pdf(const ReportView& document, MinorDigits minor_digits, const FontMetrics& regular,
-                     const FontMetrics& bold);
+struct PdfPageSize {
+  float width = kA4Short;
+  float height = kA4Long;
+};
+// Portrait, or landscape on every page when any table has more than 6 columns.
+PdfPageSize pdf_page_size(const ReportView& document);
+
+// The whole layout, each page handed to `take` with its footer as soon as it
+// is finished. The footers name the number of pages, so a first run of the
+// layout counts them without drawing or reading any body row (the page
+// breaks follow from the number of rows alone); the rows are read once, in
+// the second. Fails with the error of a streamed table's rows, or with
+// export_failed when they came to another number of pages than counted.
+Status lay_out_pdf_pages(const ReportView& document, MinorDigits minor_digits, const FontMetrics& regular,
+                         const FontMetrics& bold, const std::function<void(PageOps&&)>& take);
+// The same with every page kept.
+Result<PdfPages> lay_out_pdf(const ReportView& document, MinorDigits minor_digits, const FontMetrics& regular,
+                             const FontMetrics& bold);
 
 Result<FileBytes> render_pdf(const ReportView& document, MinorDigits minor_digits);
 

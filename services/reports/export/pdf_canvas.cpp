@@ -31,22 +31,43 @@ std::vector<std::string> split_words(std::string_view text) {
 PdfCanvas::PdfCanvas(float width, float height, const FontMetrics& regular, const FontMetrics& bold)
     : y(height - kPageMargin), width_(width), height_(height), regular_(regular), bold_(bold) {}
 
+PdfCanvas::PdfCanvas(float width, float height, const FontMetrics& regular, const FontMetrics& bold, PageSink sink)
+    : PdfCanvas(width, height, regular, bold) {
+  sink_ = std::move(sink);
+}
+
+PdfCanvas PdfCanvas::counting(float width, float height, const FontMetrics& regular, const FontMetrics& bold) {
+  PdfCanvas canvas(width, height, regular, bold);
+  canvas.recording_ = false;
+  return canvas;
+}
+
+void PdfCanvas::close_page() {
+  ++closed_;
+  if (sink_) {
+    sink_(closed_, std::exchange(current_, {}));
+  } else if (recording_) {
+    pages_.push_back(std::exchange(current_, {}));
+  }
+}
+
 void PdfCanvas::new_page() {
-  pages_.push_back(std::exchange(current_, {}));
+  close_page();
   y = height_ - kPageMargin;
 }
 
 std::vector<PageOps> PdfCanvas::finish() {
-  pages_.push_back(std::exchange(current_, {}));
+  close_page();
   return std::exchange(pages_, {});
 }
 
 void PdfCanvas::draw_text(float x, float baseline, std::string_view text, bool bold, float size, Rgb colour) {
-  if (text.empty()) return;
+  if (text.empty() || !recording_) return;
   current_.push_back(TextOp{x, baseline, bold ? Face::Bold : Face::Regular, size, colour, std::string(text)});
 }
 
 void PdfCanvas::draw_rule(float at_y) {
+  if (!recording_) return;
   current_.push_back(LineOp{kPageMargin, at_y, width_ - kPageMargin, at_y, kRule, kRuleThickness});
 }
 
@@ -76,13 +97,16 @@ void PdfCanvas::draw_paragraph(std::string_view text, float size) {
 }
 
 void PdfCanvas::draw_table_header(const PdfTableLayout& layout, const std::vector<TableCellText>& labels) {
-  current_.push_back(
-      RectOp{kPageMargin, y - layout.row_height, width_ - 2 * kPageMargin, layout.row_height, kBand});
+  if (recording_) {
+    current_.push_back(
+        RectOp{kPageMargin, y - layout.row_height, width_ - 2 * kPageMargin, layout.row_height, kBand});
+  }
   draw_table_row(layout, labels, true);
 }
 
 void PdfCanvas::draw_table_row(const PdfTableLayout& layout, const std::vector<TableCellText>& cells, bool bold) {
   y -= layout.row_height;
+  if (!recording_) return;
   const FontMetrics& face = metrics(bold);
   const std::size_t count = std::min({cells.size(), layout.column_x.size(), layout.column_width.size()});
   for (std::size_t i = 0; i < count; ++i) {

@@ -4,6 +4,8 @@
 // points from the bottom-left corner; the layout moves down by lowering y.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -65,6 +67,13 @@ struct RectOp {
 using PageOp = std::variant<TextOp, LineOp, RectOp>;
 using PageOps = std::vector<PageOp>;
 
+// A whole laid-out document: its page size and every page's operations.
+struct PdfPages {
+  float width = kA4Short;
+  float height = kA4Long;
+  std::vector<PageOps> pages;
+};
+
 struct PdfTableLayout {
   float font_size = 8.5f;
   float row_height = 14.5f;
@@ -78,20 +87,35 @@ struct TableCellText {
   bool right = false;
 };
 
+// Takes each page as soon as it is closed, with its number counted from 1.
+using PageSink = std::function<void(std::size_t number, PageOps&& page)>;
+
 class PdfCanvas {
  public:
+  // Keeps every page until finish() hands them over.
   PdfCanvas(float width, float height, const FontMetrics& regular, const FontMetrics& bold);
+  // Hands each page to `sink` as soon as it is closed, so that only the page
+  // being filled is held however long the document.
+  PdfCanvas(float width, float height, const FontMetrics& regular, const FontMetrics& bold, PageSink sink);
+  // Records nothing and only counts the pages: the run of a layout that
+  // learns how many pages the footers name before the first is written.
+  static PdfCanvas counting(float width, float height, const FontMetrics& regular, const FontMetrics& bold);
 
   float width() const { return width_; }
   float height() const { return height_; }
   float y = 0;
 
   const FontMetrics& metrics(bool bold) const { return bold ? bold_ : regular_; }
+  // False on a counting canvas: nothing drawn is kept, so nothing need be measured for it.
+  bool recording() const { return recording_; }
 
   // Closes the page being filled; the next one starts at height − 36.
   void new_page();
-  // Closes the last page and hands over every page, in order.
+  // Closes the last page and hands over the pages kept, in order: none when
+  // a sink took them or the canvas only counts.
   std::vector<PageOps> finish();
+  // The pages closed so far; after finish(), all of them.
+  std::size_t pages_closed() const { return closed_; }
 
   // Records nothing for an empty text; never moves y.
   void draw_text(float x, float baseline, std::string_view text, bool bold, float size, Rgb colour);
@@ -105,10 +129,15 @@ class PdfCanvas {
   void draw_table_row(const PdfTableLayout& layout, const std::vector<TableCellText>& cells, bool bold);
 
  private:
+  void close_page();
+
   float width_;
   float height_;
   const FontMetrics& regular_;
   const FontMetrics& bold_;
+  PageSink sink_;
+  bool recording_ = true;
+  std::size_t closed_ = 0;
   std::vector<PageOps> pages_;
   PageOps current_;
 };

@@ -1,5 +1,5 @@
-// Replays the recorded pages on a cairo PDF surface that streams into memory;
-// cairo subsets and embeds the two FreeType faces.
+// Replays each recorded page, as it comes, on a cairo PDF surface that
+// streams into memory; cairo subsets and embeds the two FreeType faces.
 #include "services/reports/export/pdf_writer.h"
 
 #include <cairo-ft.h>
@@ -143,37 +143,58 @@ class PageReplay {
 
 }  // namespace
 
-Result<FileBytes> write_pdf(const PdfPages& document, std::string_view title, const PdfFont& regular,
-                            const PdfFont& bold) {
-  if (regular.metrics == nullptr || bold.metrics == nullptr) return fail(export_failed());
-  const FontFacePtr regular_face = OV_TRY(load_face(regular.bytes));
-  const FontFacePtr bold_face = OV_TRY(load_face(bold.bytes));
+struct PdfFileWriter::Parts {
+  PdfFont regular;
+  PdfFont bold;
+  double page_height = 0;
+  FontFacePtr regular_face;
+  FontFacePtr bold_face;
+  FileBytes out;  // where the surface streams to: Parts stays where it was made
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+  std::unique_ptr<cairo_t, ContextDeleter> context;  // released before the surface is finished
+};
 
-  FileBytes out;
-  {
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_pdf_surface_create_for_stream(append_bytes, &out, document.width, document.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return fail(export_failed());
-    std::string title_text;
-    for (std::size_t pos = 0; pos < title.size();) append_utf8(title_text, next_scalar(title, pos));
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title_text.c_str());
-    {
-      const std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
-      const std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options(cairo_font_options_create());
-      cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-      cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-      cairo_set_font_options(context.get(), options.get());
-      const PageReplay replay(context.get(), document.height, regular_face.get(), bold_face.get(), regular, bold);
-      for (const PageOps& page : document.pages) {
-        for (const PageOp& op : page) std::visit(replay, op);
-        cairo_show_page(context.get());
-      }
-      if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) return fail(export_failed());
-    }
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return fail(export_failed());
-  }
-  return out;
+PdfFileWriter::PdfFileWriter(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+PdfFileWriter::~PdfFileWriter() = default;
+
+Result<std::unique_ptr<PdfFileWriter>> PdfFileWriter::open(float width, float height, std::string_view title,
+                                                            const PdfFont& regular, const PdfFont& bold) {
+  if (regular.metrics == nullptr || bold.metrics == nullptr) return fail(export_failed());
+  auto parts = std::make_unique<Parts>();
+  parts->regular = regular;
+  parts->bold = bold;
+  parts->page_height = height;
+  parts->regular_face = OV_TRY(load_face(regular.bytes));
+  parts->bold_face = OV_TRY(load_face(bold.bytes));
+  parts->surface.reset(cairo_pdf_surface_create_for_stream(append_bytes, &parts->out, width, height));
+  if (cairo_surface_status(parts->surface.get()) != CAIRO_STATUS_SUCCESS) return fail(export_failed());
+  std::string title_text;
+  for (std::size_t pos = 0; pos < title.size();) append_utf8(title_text, next_scalar(title, pos));
+  cairo_pdf_surface_set_metadata(parts->surface.get(), CAIRO_PDF_METADATA_TITLE, title_text.c_str());
+  parts->context.reset(cairo_create(parts->surface.get()));
+  const std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options(cairo_font_options_create());
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(parts->context.get(), options.get());
+  return std::unique_ptr<PdfFileWriter>(new PdfFileWriter(std::move(parts)));
+}
+
+void PdfFileWriter::add_page(const PageOps& page) {
+  Parts& p = *parts_;
+  const PageReplay replay(p.context.get(), static_cast<float>(p.page_height), p.regular_face.get(),
+                          p.bold_face.get(), p.regular, p.bold);
+  for (const PageOp& op : page) std::visit(replay, op);
+  cairo_show_page(p.context.get());
+}
+
+Result<FileBytes> PdfFileWriter::finish() {
+  Parts& p = *parts_;
+  if (cairo_status(p.context.get()) != CAIRO_STATUS_SUCCESS) return fail(export_failed());
+  p.context.reset();
+  cairo_surface_finish(p.surface.get());
+  if (cairo_surface_status(p.surface.get()) != CAIRO_STATUS_SUCCESS) return fail(export_failed());
+  p.surface.reset();
+  return std::move(p.out);
 }
 
 }  // namespace ov::export_detail

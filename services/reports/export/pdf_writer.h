@@ -2,8 +2,8 @@
 // two TrueType faces.
 #pragma once
 
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "core/error.h"
 #include "services/reports/export/export.h"
@@ -12,20 +12,32 @@
 namespace ov::export_detail {
 
 struct PdfFont {
-  std::string_view bytes;  // TrueType data that outlives the call
+  std::string_view bytes;  // TrueType data that outlives the writer
   const FontMetrics* metrics = nullptr;
 };
 
-struct PdfPages {
-  float width = kA4Short;
-  float height = kA4Long;
-  std::vector<PageOps> pages;
-};
+// Writes each page into the file as it is added, so that only the page
+// being added is held beside the file's bytes. Glyphs are placed with the
+// advances of the fonts' metrics, so that what is drawn is exactly what the
+// layout measured.
+class PdfFileWriter {
+ public:
+  // export_failed when a face cannot be loaded or the file cannot be started.
+  static Result<std::unique_ptr<PdfFileWriter>> open(float width, float height, std::string_view title,
+                                                     const PdfFont& regular, const PdfFont& bold);
+  ~PdfFileWriter();
+  PdfFileWriter(const PdfFileWriter&) = delete;
+  PdfFileWriter& operator=(const PdfFileWriter&) = delete;
 
-// Glyphs are placed with the advances of `metrics`, so that what is drawn is
-// exactly what the layout measured. export_failed when a face cannot be
-// loaded or the file cannot be written.
-Result<FileBytes> write_pdf(const PdfPages& document, std::string_view title, const PdfFont& regular,
-                            const PdfFont& bold);
+  // A failure shows in finish().
+  void add_page(const PageOps& page);
+  // Embeds the faces and closes the file; export_failed when anything failed.
+  Result<FileBytes> finish();
+
+ private:
+  struct Parts;
+  explicit PdfFileWriter(std::unique_ptr<Parts> parts);
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace ov::export_detail

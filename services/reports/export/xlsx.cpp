@@ -175,10 +175,10 @@ Status write_report_sheet(lxw_worksheet* sheet, const ReportView& document, bool
       OV_TRY(write_text(sheet, row, i, column.label, right_aligned(column.kind) ? styles.header_right : styles.header));
     }
     ++row;
-    for (const ReportRow& cells : table.rows) {
+    OV_TRY(table.for_each_row([&](const ReportRow& cells) -> Status {
       OV_TRY(write_row(sheet, row, cells, false, styles, minor_digits, widths));
-      OV_TRY(advance_limited(row));
-    }
+      return advance_limited(row);
+    }));
     if (table.total) {
       OV_TRY(write_row(sheet, row, *table.total, true, styles, minor_digits, widths));
       OV_TRY(advance_limited(row));
@@ -246,7 +246,12 @@ Result<FileBytes> render_xlsx(const ReportView& document, MinorDigits minor_digi
   std::optional<MemoryFile> file = MemoryFile::create();
   if (!file) return fail(export_failed());
   const std::string path = file->path();
+  // Row by row: each finished row leaves memory for the writer's temporary
+  // file, so that neither the sheet's cells nor a table of shared strings
+  // grow with the rows (strings are kept in their cells instead). The
+  // sheets are written strictly from the top down, which this writer does.
   lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
   WorkbookPtr workbook(workbook_new_opt(path.c_str(), &options));
   if (!workbook) return fail(export_failed());
   const Styles styles = OV_TRY(make_styles(workbook.get(), minor_digits));

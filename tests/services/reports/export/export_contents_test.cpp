@@ -2,10 +2,13 @@
 // pinned by a digest of the file's contents: the CSV bytes, the XLSX cells
 // with their values and styles, column widths and panes, and every drawing
 // operation of the PDF pages. How a writer holds or receives its rows must
-// not change a byte of what it writes.
+// not change a byte of what it writes: rows read while the file is written
+// give the same file as rows held, are read once, and a failure while they
+// are read fails the whole file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <span>
 
 #include "export_fixture.h"
@@ -188,13 +191,43 @@ class ExportContents : public testing::ExportTest {
     if (format == ExportFormat::Pdf) {
       const auto faces = export_detail::load_pdf_faces();
       if (!faces) throw std::runtime_error(faces.error().one_line());
-      return pages_dump(export_detail::lay_out_pdf(view, 2, (*faces)->regular, (*faces)->bold));
+      const auto pages = export_detail::lay_out_pdf(view, 2, (*faces)->regular, (*faces)->bold);
+      if (!pages) throw std::runtime_error(pages.error().one_line());
+      return pages_dump(*pages);
     }
     const auto bytes = render(view, format);
     if (!bytes) throw std::runtime_error(bytes.error().one_line());
     return format == ExportFormat::Csv ? testing::as_text(*bytes) : workbook_dump(*bytes);
   }
 };
+
+// The document with every table's rows handed over by a reader, as a
+// document built for a file has them, and how often each reader ran.
+struct StreamedCopy {
+  ReportView view;
+  std::shared_ptr<std::vector<int>> reads;
+};
+
+StreamedCopy streamed_copy(ReportView view, std::optional<std::uint64_t> claimed = std::nullopt,
+                           std::optional<std::size_t> fail_after = std::nullopt) {
+  auto reads = std::make_shared<std::vector<int>>(view.tables.size(), 0);
+  for (std::size_t t = 0; t < view.tables.size(); ++t) {
+    auto rows = std::make_shared<const std::vector<ReportRow>>(std::move(view.tables[t].rows));
+    view.tables[t].rows.clear();
+    view.tables[t].streamed =
+        StreamedRows(claimed.value_or(rows->size()), [rows, reads, t, fail_after](const ReportRowSink& sink) -> Status {
+          ++(*reads)[t];
+          for (std::size_t i = 0; i < rows->size(); ++i) {
+            if (fail_after && i == *fail_after) return fail(AppError::environment("disk_io_error"));
+            OV_TRY(sink((*rows)[i]));
+          }
+          return {};
+        });
+  }
+  return {std::move(view), reads};
+}
+
+const ExportFormat kFormats[] = {ExportFormat::Csv, ExportFormat::Xlsx, ExportFormat::Pdf};
 
 TEST_F(ExportContents, EveryFormatWritesWhatItWroteBefore) {
   struct Case {
@@ -222,6 +255,52 @@ TEST_F(ExportContents, EveryFormatWritesWhatItWroteBefore) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(digest(contents(c.make(c.rows), c.format)), c.digest) << c.name;
+  }
+}
+
+TEST_F(ExportContents, StreamedRowsAreReadOnceAndWriteWhatHeldRowsWrite) {
+  const ReportView documents[] = {many_records(2500), many_rows_report(700)};
+  for (const ReportView& held : documents) {
+    for (const ExportFormat format : kFormats) {
+      const StreamedCopy streamed = streamed_copy(held);
+      const std::string name = held.kind + " " + std::string(export_format_word(format));
+      EXPECT_EQ(digest(contents(streamed.view, format)), digest(contents(held, format))) << name;
+      ASSERT_TRUE(render(streamed.view, format).has_value()) << name;
+      // Once for the contents, once for the file: the PDF's page count is
+      // learnt without reading a row.
+      for (const int reads : *streamed.reads) EXPECT_EQ(reads, 2) << name;
+    }
+  }
+}
+
+TEST_F(ExportContents, AFailureWhileTheRowsAreReadFailsTheWholeFile) {
+  for (const ExportFormat format : kFormats) {
+    // Past the 400 rows the PDF keeps to size its columns.
+    const StreamedCopy streamed = streamed_copy(many_records(1000), std::nullopt, 600);
+    const auto bytes = render(streamed.view, format);
+    ASSERT_FALSE(bytes.has_value()) << export_format_word(format);
+    EXPECT_EQ(bytes.error(), AppError::environment("disk_io_error")) << export_format_word(format);
+  }
+}
+
+TEST_F(ExportContents, PdfRowsThatComeToAnotherPageCountThanCountedFail) {
+  const auto faces = export_detail::load_pdf_faces();
+  ASSERT_TRUE(faces.has_value());
+  struct Case {
+    std::size_t rows;
+    std::uint64_t claimed;
+    bool written;
+  };
+  // 2,500 rows fill far more pages than 100 would; the footers name the count.
+  const Case cases[] = {{2500, 2500, true}, {2500, 100, false}, {100, 2500, false}};
+  for (const Case& c : cases) {
+    const StreamedCopy streamed = streamed_copy(many_records(c.rows), c.claimed);
+    const auto pages = export_detail::lay_out_pdf(streamed.view, 2, (*faces)->regular, (*faces)->bold);
+    EXPECT_EQ(pages.has_value(), c.written) << c.rows << " rows claimed as " << c.claimed;
+    if (!c.written) {
+      EXPECT_EQ(pages.error(), AppError::business_rule("export_failed"));
+    }
+    EXPECT_EQ(render(streamed.view, ExportFormat::Pdf).has_value(), c.written);
   }
 }
 

@@ -63,7 +63,9 @@ class PdfLayout : public ::testing::Test {
     faces_ = *faces;
   }
   PdfPages lay_out(const ReportView& view, MinorDigits digits = 2) const {
-    return lay_out_pdf(view, digits, faces_->regular, faces_->bold);
+    auto pages = lay_out_pdf(view, digits, faces_->regular, faces_->bold);
+    if (!pages) throw std::runtime_error(pages.error().one_line());
+    return *pages;
   }
   const FontMetrics& regular() const { return faces_->regular; }
   const FontMetrics& bold() const { return faces_->bold; }
@@ -355,7 +357,7 @@ TEST_F(PdfExport, WritesAPdfWithOnePagePerLaidOutPageAndEmbeddedFonts) {
 
   const auto faces = load_pdf_faces();
   ASSERT_TRUE(faces.has_value());
-  const std::size_t laid_out = lay_out_pdf(view, 2, (*faces)->regular, (*faces)->bold).pages.size();
+  const std::size_t laid_out = lay_out_pdf(view, 2, (*faces)->regular, (*faces)->bold).value().pages.size();
   EXPECT_GE(laid_out, 4u);
   EXPECT_EQ(count_pages(pdf), laid_out);
 }
