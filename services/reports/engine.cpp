@@ -55,8 +55,10 @@ constexpr std::array<KeyedBuilder, 20> kBuilders = {{
 
 }  // namespace
 
-Result<ReportView> build_report(Connection& connection, std::int64_t book_id, const ReportRequest& request,
-                                bool preview) {
+namespace {
+
+Result<ReportView> build_for(Connection& connection, std::int64_t book_id, const ReportRequest& request, bool preview,
+                             bool stream_rows) {
   const Book book = OV_TRY(load_book(connection, book_id));
   if (request.from && request.to && *request.to < *request.from) {
     return fail(AppError::validation("invalid_date_range"));
@@ -64,8 +66,19 @@ Result<ReportView> build_report(Connection& connection, std::int64_t book_id, co
   const auto found = std::ranges::find(kBuilders, std::string_view(request.kind), &KeyedBuilder::key);
   if (found == kBuilders.end()) return fail(AppError::validation("unknown_report"));
   const MinorDigits digits = OV_TRY(currency_minor_digits(connection, book.base_currency));
-  const ReportContext ctx{connection, book, request, preview, kReportRowLimit, digits};
+  const ReportContext ctx{connection, book, request, preview, kReportRowLimit, digits, stream_rows};
   return found->builder(ctx);
+}
+
+}  // namespace
+
+Result<ReportView> build_report(Connection& connection, std::int64_t book_id, const ReportRequest& request,
+                                bool preview) {
+  return build_for(connection, book_id, request, preview, false);
+}
+
+Result<ReportView> build_report_for_file(Connection& connection, std::int64_t book_id, const ReportRequest& request) {
+  return build_for(connection, book_id, request, false, true);
 }
 
 std::int64_t report_rows_wanted(const ReportContext& ctx, std::int64_t count) {

@@ -34,6 +34,9 @@ struct ReportContext {
   bool preview = false;  // true for the screen, false for a file
   std::uint64_t row_limit = kReportRowLimit;
   MinorDigits minor_digits = 2;  // of the book's base currency
+  // For a file that is written while the rows are read: a builder of a long
+  // table may leave its rows to be read then (ReportTable::streamed).
+  bool stream_rows = false;
 };
 
 // Loads the book, refuses to < from (invalid_date_range), then runs the
@@ -41,6 +44,11 @@ struct ReportContext {
 // for byte). Reads only.
 Result<ReportView> build_report(Connection& connection, std::int64_t book_id, const ReportRequest& request,
                                 bool preview);
+// The document of a file export: build_report without the screen limit,
+// whose long tables may be left to be read while the file is written. The
+// document must be written on the same connection before anything else
+// runs on it, and before the database lock is released.
+Result<ReportView> build_report_for_file(Connection& connection, std::int64_t book_id, const ReportRequest& request);
 
 // --- shared by the builders ------------------------------------------------
 

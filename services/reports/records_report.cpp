@@ -43,16 +43,16 @@ Result<RecordTotals> record_totals(const ReportContext& ctx) {
 }
 
 // The rate of a money line in another currency than the book's: "32,5 (USD)".
-ReportCell rate_cell(const ReportContext& ctx, const IncomeExpenseEntry& record) {
+ReportCell rate_cell(const std::string& book_currency, const IncomeExpenseEntry& record) {
   if (!record.money_account || !record.money_currency || !record.money_rate_micro ||
-      *record.money_currency == ctx.book.base_currency) {
+      *record.money_currency == book_currency) {
     return ReportCell::empty();
   }
   return ReportCell::number(trim_decimal_zeros(format_amount(*record.money_rate_micro, 6)) + " (" +
                             *record.money_currency + ")");
 }
 
-ReportRow record_row(const ReportContext& ctx, const IncomeExpenseEntry& record) {
+ReportRow record_row(const std::string& book_currency, const IncomeExpenseEntry& record) {
   const bool has_parent = record.category_parent.has_value();
   return {ReportCell::make_date(record.date),
           ReportCell::make_text(record.income ? "Gelir" : "Gider"),
@@ -63,9 +63,34 @@ ReportRow record_row(const ReportContext& ctx, const IncomeExpenseEntry& record)
           text_cell_or_empty(record.party),
           text_cell_or_empty(record.activity),
           text_cell_or_empty(record.description),
-          ReportCell::make_text(ctx.book.base_currency),
-          rate_cell(ctx, record)};
+          ReportCell::make_text(book_currency),
+          rate_cell(book_currency, record)};
 }
+
+// What reading the rows needs, by value: a file export reads them after the
+// builder has returned.
+struct RecordRows {
+  Connection* connection = nullptr;
+  std::int64_t book_id = 0;
+  std::string currency;
+  std::optional<Date> from, to;
+  std::int64_t wanted = 0;
+
+  // The first `wanted` records in record order, each one's row handed to
+  // `take` (as ReportRow&&) as soon as it is read.
+  template <class Take>
+  Status read(Take&& take) const {
+    return read_report_pages(0, wanted, [&](std::int64_t limit, std::int64_t offset) -> Result<std::int64_t> {
+      std::int64_t read = 0;
+      OV_TRY(for_each_income_expense_entry(*connection, book_id, from, to, limit, offset,
+                                           [&](IncomeExpenseEntry&& record) -> Status {
+                                             ++read;
+                                             return take(record_row(currency, record));
+                                           }));
+      return read;
+    });
+  }
+};
 
 }  // namespace
 
@@ -78,13 +103,18 @@ Result<ReportView> build_records_report(const ReportContext& ctx) {
                    {"Kategori", ColumnKind::Text},     {"Alt kategori", ColumnKind::Text}, {"Hesap", ColumnKind::Text},
                    {"Kişi", ColumnKind::Text},         {"Faaliyet", ColumnKind::Text},   {"Açıklama", ColumnKind::Text},
                    {"Para birimi", ColumnKind::Text},  {"Dövizli hesap kuru", ColumnKind::Text}};
-  const std::int64_t wanted = report_rows_wanted(ctx, totals.count);
-  OV_TRY(read_report_pages(0, wanted, [&](std::int64_t limit, std::int64_t offset) -> Result<std::int64_t> {
-    const std::vector<IncomeExpenseEntry> page = OV_TRY(
-        list_income_expense_entries(ctx.connection, ctx.book.id, ctx.request.from, ctx.request.to, limit, offset));
-    for (const IncomeExpenseEntry& record : page) table.rows.push_back(record_row(ctx, record));
-    return static_cast<std::int64_t>(page.size());
-  }));
+  const RecordRows rows{&ctx.connection, ctx.book.id, ctx.book.base_currency, ctx.request.from, ctx.request.to,
+                        report_rows_wanted(ctx, totals.count)};
+  if (ctx.stream_rows) {
+    table.streamed = StreamedRows(static_cast<std::uint64_t>(rows.wanted), [rows](const ReportRowSink& sink) {
+      return rows.read([&](ReportRow&& row) { return sink(row); });
+    });
+  } else {
+    OV_TRY(rows.read([&](ReportRow&& row) -> Status {
+      table.rows.push_back(std::move(row));
+      return {};
+    }));
+  }
   table.row_count = static_cast<std::uint64_t>(totals.count);
   table.note =
       "Tutarlar defterin para birimindedir. Bu dosya Excel ya da CSV olarak dışa aktarılıp \"Excel'den aktar\" ile "

@@ -47,7 +47,8 @@ Result<RenderedReport> render_under_lock(AppState& state, std::int64_t book_id, 
                                          ExportFormat format) {
   auto guard = state.database.lock();
   Connection* c = OV_TRY(guard.connection());
-  const ReportView view = OV_TRY(build_report(*c, book_id, request, false));
+  // The long tables' rows are read while the file is written, still under the lock.
+  const ReportView view = OV_TRY(build_report_for_file(*c, book_id, request));
   FileBytes bytes = OV_TRY(render_report_file(*c, view, format));
   return RenderedReport{std::move(bytes), export_file_name(view, format)};
 }

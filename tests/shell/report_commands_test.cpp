@@ -9,6 +9,8 @@
 
 #include "book_command_fixture.h"
 #include "command_harness.h"
+#include "services/reports/engine.h"
+#include "services/reports/export/export.h"
 #include "shell/dialogs.h"
 #include "storage/json/writer.h"
 #include "support/capture_log.h"
@@ -147,6 +149,25 @@ TEST_F(ReportCommands, ExportWritesIntoTheTestFolderUnderTheSuggestedName) {
   const std::string written = file_text(expected);
   EXPECT_TRUE(written.starts_with("\xEF\xBB\xBF")) << written.substr(0, 40);
   EXPECT_EQ(written.find("eski içerik"), std::string::npos);
+}
+
+TEST_F(ReportCommands, AnExportedRecordListHoldsEveryRowAsTheWholeDocumentWritesIt) {
+  testing::exec_or_throw(h.db(), "BEGIN");
+  for (int i = 0; i < 450; ++i) testing::post_test_expense(h.db(), book, "2025-03-10", 100 + i);
+  testing::exec_or_throw(h.db(), "COMMIT");
+  testing::TempDir out;
+  ::setenv("ORVANTA_DENEME_KAYIT", out.path().c_str(), 1);
+  const Reply r = h.call("export_report", args(R"({"kind":"records","today":"2025-06-30"})",
+                                               R"("format":"csv","dialogTitle":"Kaydet")"));
+  ASSERT_TRUE(r.ok) << r.json;
+  ReportRequest request;
+  request.kind = "records";
+  request.today = testing::date_of("2025-06-30");
+  const auto whole = build_report(h.db(), book.id, request, false);
+  ASSERT_TRUE(whole.has_value());
+  const auto expected = render_report_file(h.db(), *whole, ExportFormat::Csv);
+  ASSERT_TRUE(expected.has_value());
+  EXPECT_EQ(file_text(out / "İşlem dökümü 2025-06-30.csv"), std::string(expected->begin(), expected->end()));
 }
 
 TEST_F(ReportCommands, ExportErrorsOfTheEngineComeBeforeAnyFile) {

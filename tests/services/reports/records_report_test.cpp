@@ -1,11 +1,13 @@
 // The records report: one flat row per income or expense record in headings
-// the import reads back, oldest first, with the screen limit.
+// the import reads back, oldest first, with the screen limit, and for a file
+// the rows read while it is written.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "services/import/columns.h"
+#include "services/reports/export/export.h"
 #include "services/reports/report_cell_checks.h"
 
 namespace ov {
@@ -145,6 +147,51 @@ TEST_F(RecordsReportTest, TheScreenShowsTheOldest300RecordsAndAFileAllOfThem) {
   ASSERT_EQ(file.tables.at(0).rows.size(), 450u);
   EXPECT_EQ(file.tables.at(0).rows.back().at(2), money(450));
   EXPECT_EQ(column(file.tables.at(0), 0).back(), day("2025-03-31"));
+}
+
+TEST_F(RecordsReportTest, AFileReadsItsRowsWhileItIsWrittenAndGetsTheRowsOfTheWholeDocument) {
+  testing::exec_or_throw(db(), "BEGIN");
+  for (int i = 1; i <= 1200; ++i) {
+    const std::string date = i <= 600 ? "2025-03-02" : "2025-03-30";
+    if (i % 7 == 0) {
+      testing::post_lines(db(), book_.id, EntryKind::Expense, date,
+                          {plain_line(book_.expense, 32'500), foreign_line(book_.foreign_cash, -32'500, -1'000, 32'500'000)});
+    } else if (i % 3 == 0) {
+      testing::post_lines(db(), book_.id, EntryKind::Income, date,
+                          {plain_line(book_.bank, 100 * i), plain_line(book_.income, -100 * i)}, std::nullopt,
+                          "satış " + std::to_string(i));
+    } else {
+      post(EntryKind::Expense, date, book_.expense, book_.cash, i);
+    }
+  }
+  testing::exec_or_throw(db(), "COMMIT");
+  const ReportRequest request = report_request("records", "2025-03-01", "2025-03-31");
+  const ReportView held = report(false);
+  const ReportView file = view_or_throw(build_report_for_file(db(), book_.id, request));
+
+  // Nothing of the rows is held; they come as the file is written.
+  const ReportTable& table = file.tables.at(0);
+  EXPECT_TRUE(table.rows.empty());
+  ASSERT_TRUE(table.streamed);
+  EXPECT_EQ(table.streamed.count(), 1200u);
+  EXPECT_EQ(table.row_count, 1200u);
+  std::vector<ReportRow> read;
+  ASSERT_TRUE(table.for_each_row([&](const ReportRow& row) -> Status {
+    read.push_back(row);
+    return {};
+  }));
+  EXPECT_EQ(read, held.tables.at(0).rows);
+  ReportView rest = file;
+  rest.tables[0].streamed = {};
+  ReportView held_rest = held;
+  held_rest.tables[0].rows.clear();
+  EXPECT_EQ(rest, held_rest);
+  EXPECT_EQ(render_report_file(db(), file, ExportFormat::Csv), render_report_file(db(), held, ExportFormat::Csv));
+
+  // The screen's document holds its rows as ever.
+  const ReportTable& shown = report().tables.at(0);
+  EXPECT_FALSE(shown.streamed);
+  EXPECT_EQ(shown.rows.size(), 300u);
 }
 
 }  // namespace
