@@ -38,6 +38,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSideTag = "export-side";
 
+// The most any format's export may hold at its peak, in MiB.
+constexpr double kPeakGoalMib = 150;
+// The most the XLSX export may take against the cells written straight:
+// 1.2 times the 1.08 it took while it held the whole document and the
+// writer's cells in memory (the median of five rounds in turn, 205,000
+// records).
+constexpr double kXlsxRatioGoal = 1.3;
+
 struct SideRun {
   double seconds = 0;
   double before_mib = 0;  // resident when the timed work started: the program and the open database
@@ -176,7 +184,9 @@ void export_side_alone(const fs::path& data_folder, Date today, const std::strin
 
 void export_cases(const fs::path& data_folder, bool quick) {
   const std::vector<std::string> sides = {"xlsx", "csv", "pdf", "document", "straight"};
-  const int rounds = quick ? 1 : 3;
+  // Three rounds moved the XLSX ratio from 1.0 to 1.3 between runs on a
+  // loaded machine; five hold it within a tenth.
+  const int rounds = quick ? 1 : 5;
   std::map<std::string, std::vector<SideRun>> runs;
   std::map<std::string, std::vector<double>> ratios;
   for (int round = 0; round < rounds; ++round) {
@@ -211,11 +221,18 @@ void export_cases(const fs::path& data_folder, bool quick) {
                                                   : "export_report records " + side;
     std::printf("%-44s %8.3f s %9.1f MB", name.c_str(), seconds_of(side), peak_of(side));
     if (first.bytes > 0) std::printf(" %7.1f MB", megabytes(first.bytes));
-    std::printf("   (%.1f MB before the work)\n", first.before_mib);
+    std::printf("   (%.1f MB before the work)", first.before_mib);
+    if (ratios.contains(side)) {
+      std::printf(" (peak goal <= %.0f: %s)", kPeakGoalMib, peak_of(side) <= kPeakGoalMib ? "met" : "MISSED");
+    }
+    std::printf("\n");
   }
   for (const std::string& side : {std::string("xlsx"), std::string("csv"), std::string("pdf")}) {
-    const char* against = side == "xlsx" ? "the cells straight" : "the document alone";
-    std::printf("export_report records %-22s ratio %6.2f to %s\n", side.c_str(), median(ratios[side]), against);
+    const double ratio = median(ratios[side]);
+    std::printf("export_report records %-22s ratio %6.2f to %s", side.c_str(), ratio,
+                side == "xlsx" ? "the cells straight" : "the document alone");
+    if (side == "xlsx") std::printf(" (goal <= %.1f: %s)", kXlsxRatioGoal, ratio <= kXlsxRatioGoal ? "met" : "MISSED");
+    std::printf("\n");
   }
 }
 
