@@ -45,9 +45,9 @@ struct ReportContext {
 Result<ReportView> build_report(Connection& connection, std::int64_t book_id, const ReportRequest& request,
                                 bool preview);
 // The document of a file export: build_report without the screen limit,
-// whose long tables may be left to be read while the file is written. The
-// document must be written on the same connection before anything else
-// runs on it, and before the database lock is released.
+// whose long tables may be left to be read while the file is written
+// (ReportTable::streamed). Render it before anything else runs on the
+// connection, and before the database lock is released.
 Result<ReportView> build_report_for_file(Connection& connection, std::int64_t book_id, const ReportRequest& request);
 
 // --- shared by the builders ------------------------------------------------

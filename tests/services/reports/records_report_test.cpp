@@ -189,9 +189,9 @@ TEST_F(RecordsReportTest, AFileReadsItsRowsWhileItIsWrittenAndGetsTheRowsOfTheWh
   EXPECT_EQ(render_report_file(db(), file, ExportFormat::Csv), render_report_file(db(), held, ExportFormat::Csv));
 
   // The screen's document holds its rows as ever.
-  const ReportTable& shown = report().tables.at(0);
-  EXPECT_FALSE(shown.streamed);
-  EXPECT_EQ(shown.rows.size(), 300u);
+  const ReportView screen = report();
+  EXPECT_FALSE(screen.tables.at(0).streamed);
+  EXPECT_EQ(screen.tables.at(0).rows.size(), 300u);
 }
 
 }  // namespace
