@@ -137,8 +137,9 @@ T median(std::vector<T> values) {
 void export_side_alone(const fs::path& data_folder, Date today, const std::string& side) {
   SideRun r;
   if (side == "xlsx" || side == "csv" || side == "pdf") {
-    // The file goes into a folder of this process, without a dialog.
-    const fs::path target = fs::temp_directory_path() / ("orvanta-bench-export-" + std::to_string(::getpid()));
+    // The file goes into a folder of this process, without a dialog; inside
+    // the data folder, which goes with it even when this process fails.
+    const fs::path target = data_folder / ("export-" + std::to_string(::getpid()));
     fs::create_directories(target);
     ::setenv("ORVANTA_DENEME_KAYIT", target.c_str(), 1);
     BenchRun run(data_folder, today, BenchSettings{});
