@@ -91,6 +91,9 @@ struct AppState {
   std::filesystem::path data_dir;
   SharedDatabase database;
   OperationProgress progress;
+  // Set while the automatic backup worker writes a backup; read, like the
+  // progress, by commands that answer without the database.
+  std::atomic<bool> writing_auto_backup{false};
   PickedFiles picked_files;
   ImportFileCache import_files;
   std::atomic<bool> locked{false};
@@ -110,6 +113,7 @@ struct AppState {
     explicit Host(AppState& s) : s_(s) {}
     const std::filesystem::path& data_folder() const override { return s_.data_dir; }
     SharedDatabase& database() override { return s_.database; }
+    void writing_backup(bool writing) override { s_.writing_auto_backup.store(writing); }
 
    private:
     AppState& s_;

@@ -66,6 +66,9 @@ class BackupHost {
   // Fixed for the life of the process.
   virtual const std::filesystem::path& data_folder() const = 0;
   virtual SharedDatabase& database() = 0;
+  // Told when a pass starts and ends writing a backup, so that screens kept
+  // waiting for the database meanwhile can say why.
+  virtual void writing_backup(bool writing) { (void)writing; }
 };
 
 }  // namespace ov

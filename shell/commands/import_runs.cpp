@@ -1,5 +1,6 @@
 // Import preview, run, history and undo commands, and the progress poll that
-// follows a run or an undo while it holds the progress slot.
+// follows a run or an undo while it holds the progress slot and tells when the
+// automatic backup is writing one.
 #include "shell/commands/registry_parts.h"
 
 #include <string>
@@ -43,6 +44,7 @@ void get_progress(CommandCall& call) {
   reading.stage = p.stage.load();
   reading.done = p.done.load();
   reading.total = p.total.load();
+  reading.auto_backup = call.state->writing_auto_backup.load();
   call.reply.resolve(write_progress_view(reading));
 }
 

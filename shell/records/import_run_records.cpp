@@ -287,6 +287,7 @@ std::string write_progress_view(const ProgressReading& p) {
   }
   count(w.key("done"), p.active ? p.done : 0);
   count(w.key("total"), p.active ? p.total : 0);
+  w.key("autoBackup").boolean(p.auto_backup);
   w.end_object();
   return w.take();
 }

@@ -25,13 +25,15 @@ std::string write_import_batches(const std::vector<ImportBatchSummary>& batches)
 std::string write_import_undo_result(const ImportUndoResult& result);
 
 // The progress slot as get_progress answers it; the counts are hidden while
-// nothing holds the slot.
+// nothing holds the slot. The automatic backup comes last, apart from the
+// slot: it claims nothing and runs beside an import that waits for it.
 struct ProgressReading {
   bool active = false;
   std::uint8_t kind = 0;
   std::uint8_t stage = 0;
   std::uint64_t done = 0;
   std::uint64_t total = 0;
+  bool auto_backup = false;
 };
 std::string write_progress_view(const ProgressReading& p);
 

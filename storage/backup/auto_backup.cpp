@@ -25,8 +25,21 @@ constexpr std::uint64_t kMebibyte = 1'048'576;
 PassOutcome failed(AppError error) { return PassOutcome{PassResult::failed, std::move(error)}; }
 PassOutcome nothing() { return PassOutcome{PassResult::nothing_to_do, std::nullopt}; }
 
-PassOutcome pass_under_lock(Connection& connection, const fs::path& data_folder, std::string_view app_version,
+// Marks the host as writing for as long as it lives.
+class WritingMark {
+ public:
+  explicit WritingMark(BackupHost& host) : host_(host) { host_.writing_backup(true); }
+  WritingMark(const WritingMark&) = delete;
+  WritingMark& operator=(const WritingMark&) = delete;
+  ~WritingMark() { host_.writing_backup(false); }
+
+ private:
+  BackupHost& host_;
+};
+
+PassOutcome pass_under_lock(BackupHost& host, Connection& connection, std::string_view app_version,
                             const Clock& clock) {
+  const fs::path& data_folder = host.data_folder();
   auto today = today_utc(clock);
   if (!today) return failed(std::move(today).error());
   auto settings = read_backup_settings(connection);
@@ -38,6 +51,7 @@ PassOutcome pass_under_lock(Connection& connection, const fs::path& data_folder,
 
   const fs::path folder = effective_backup_folder(*settings, data_folder);
   if (!backup_due(folder, settings->frequency_days, *today)) return nothing();
+  const WritingMark writing(host);
   auto created = run_backup(connection, data_folder, app_version, *today, "auto", clock);
   if (created) return PassOutcome{PassResult::done, std::nullopt};
 
@@ -68,7 +82,7 @@ PassOutcome run_auto_backup_pass(BackupHost& host, std::string_view app_version,
   auto guard = host.database().lock();
   auto connection = guard.connection();
   if (!connection) return failed(std::move(connection).error());
-  return pass_under_lock(**connection, host.data_folder(), app_version, clock);
+  return pass_under_lock(host, **connection, app_version, clock);
 }
 
 void log_pass_outcome(const PassOutcome& outcome) {

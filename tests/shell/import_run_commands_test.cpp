@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "book_command_fixture.h"
+#include "storage/backup/auto_backup.h"
 #include "storage/json/writer.h"
 #include "support/capture_log.h"
 
 namespace ov::testing {
 namespace {
 
-constexpr std::string_view kIdle = R"({"active":false,"kind":null,"stage":null,"done":0,"total":0})";
+constexpr std::string_view kIdle =
+    R"({"active":false,"kind":null,"stage":null,"done":0,"total":0,"autoBackup":false})";
 
 class ImportRunCommandsTest : public ::testing::Test {
  protected:
@@ -185,7 +189,7 @@ TEST_F(ImportRunCommandsTest, NothingThatClaimsOrAvoidsTheRunningImportWaitsForT
     EXPECT_EQ(h_.start("run_import", run_args)->reply().code(), "operation_in_progress");
     EXPECT_EQ(h_.start("undo_import", with_book(book_, R"("batchId":1)"))->reply().code(), "operation_in_progress");
     EXPECT_EQ(h_.start("get_progress", "{}")->reply().json,
-              R"({"active":true,"kind":"import","stage":"reading","done":0,"total":0})");
+              R"({"active":true,"kind":"import","stage":"reading","done":0,"total":0,"autoBackup":false})");
     for (const auto& w : waiting) EXPECT_FALSE(w->reply().answered);
   }
   h_.drain();
@@ -193,6 +197,48 @@ TEST_F(ImportRunCommandsTest, NothingThatClaimsOrAvoidsTheRunningImportWaitsForT
   ASSERT_TRUE(first.ok) << first.json;
   EXPECT_EQ(parsed(first).find("imported")->as_int(), 2);
   for (const auto& w : waiting) EXPECT_TRUE(w->reply().ok) << w->reply().json;
+  EXPECT_EQ(progress(), kIdle);
+}
+
+// The system clock, with a probe run at every reading.
+class ProbingClock final : public Clock {
+ public:
+  explicit ProbingClock(std::function<void()> probe) : probe_(std::move(probe)) {}
+  FileTime now() const override {
+    probe_();
+    return system_clock().now();
+  }
+
+ private:
+  std::function<void()> probe_;
+};
+
+TEST_F(ImportRunCommandsTest, TheAutomaticBackupIsToldWhileItWritesAndOnlyThen) {
+  // Every clock reading of a pass happens with the database held: the first
+  // one before the pass knows whether a backup is due, the others while it
+  // writes one.
+  std::vector<bool> told;
+  const ProbingClock clock([&] {
+    const Reply r = h_.start("get_progress", "{}")->reply();
+    ASSERT_TRUE(r.answered);
+    told.push_back(parsed(r).find("autoBackup")->as_bool());
+  });
+  ASSERT_EQ(run_auto_backup_pass(h_.state().backup_host(), "0.1.0", clock).result, PassResult::done);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_FALSE(told.front());
+  EXPECT_TRUE(told.back());
+  EXPECT_EQ(progress(), kIdle);
+
+  told.clear();  // the same day again: nothing is due
+  ASSERT_EQ(run_auto_backup_pass(h_.state().backup_host(), "0.1.0", clock).result, PassResult::nothing_to_do);
+  EXPECT_EQ(told, std::vector<bool>{false});
+
+  // Beside a running import the slot keeps its own fields.
+  ASSERT_TRUE(h_.state().progress.begin(OperationKind::Import).has_value());
+  h_.state().backup_host().writing_backup(true);
+  EXPECT_EQ(progress(), R"({"active":true,"kind":"import","stage":"reading","done":0,"total":0,"autoBackup":true})");
+  h_.state().backup_host().writing_backup(false);
+  h_.state().progress.end();
   EXPECT_EQ(progress(), kIdle);
 }
 

@@ -10,6 +10,7 @@
 #include <future>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 
@@ -43,6 +44,8 @@ struct TestHost final : BackupHost {
   TestHost(fs::path folder, DatabaseSlot slot) : data(std::move(folder)), db(std::move(slot)) {}
   const fs::path& data_folder() const override { return data; }
   SharedDatabase& database() override { return db; }
+  void writing_backup(bool writing) override { writing_told.push_back(writing); }
+  std::vector<bool> writing_told;
 };
 
 class AutoBackupTest : public ::testing::Test {
@@ -97,11 +100,14 @@ TEST_F(AutoBackupTest, TheFirstPassTakesADueBackupAndLogsIt) {
   PassOutcome outcome = pass();
   EXPECT_EQ(outcome.result, PassResult::done);
   EXPECT_EQ(names_in(auto_folder), std::vector<std::string>{"Orvanta_2026-03-01_084510_auto.ovyedek"});
+  EXPECT_EQ(host->writing_told, (std::vector<bool>{true, false}));
   log_pass_outcome(outcome);
   EXPECT_EQ(log.count(LogLevel::Info, "otomatik yedek alındı"), 1u);
 
   clock.set("2026-03-01T20:00:00Z");
+  host->writing_told.clear();
   EXPECT_EQ(pass().result, PassResult::nothing_to_do);  // same UTC day
+  EXPECT_TRUE(host->writing_told.empty());  // nothing written, nothing told
   clock.set("2026-03-02T00:00:01Z");
   EXPECT_EQ(pass().result, PassResult::done);
   EXPECT_EQ(names_in(auto_folder).size(), 2u);
@@ -169,6 +175,8 @@ TEST_F(AutoBackupTest, AnUnwritableUserFolderFailsRecordsAndFallsBackOncePerDay)
   EXPECT_EQ(get_setting(conn(), "backup.last_failure_code").value(), "backup_failed");
   EXPECT_EQ(get_setting(conn(), "backup.last_failure_at").value(), "2026-03-01T08:45:10Z");
   EXPECT_EQ(names_in(auto_folder), std::vector<std::string>{"Orvanta_2026-03-01_084510_auto.ovyedek"});
+  // The failed try and the fallback are one stretch of writing.
+  EXPECT_EQ(host->writing_told, (std::vector<bool>{true, false}));
 
   clock.set("2026-03-01T09:45:10Z");
   PassOutcome second = pass();
