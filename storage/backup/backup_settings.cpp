@@ -155,10 +155,19 @@ Result<BackupStatus> backup_status(Connection& connection, const fs::path& data_
 
   auto files = list_backup_files(folder).value_or(std::vector<fs::path>{});
   status.backup_count = files.size();
-  if (!files.empty()) {
-    if (auto manifest = read_backup_manifest(files.front())) status.last_backup_at = manifest->created_at;
-    status.last_backup_date = backup_file_date(files.front());
-    status.last_backup_file = display_text(files.front().filename().string());
+  std::optional<fs::path> newest;
+  if (!files.empty()) newest = files.front();
+  // While the user's folder cannot be written the automatic backups go to the
+  // default folder; the last backup that exists may stand there.
+  const fs::path fallback = default_backup_folder(data_folder);
+  if (status.settings.location && !same_folder(folder, fallback)) {
+    auto kept = list_backup_files(fallback).value_or(std::vector<fs::path>{});
+    if (!kept.empty() && (!newest || kept.front().filename().native() > newest->filename().native())) newest = kept.front();
+  }
+  if (newest) {
+    if (auto manifest = read_backup_manifest(*newest)) status.last_backup_at = manifest->created_at;
+    status.last_backup_date = backup_file_date(*newest);
+    status.last_backup_file = display_text(newest->filename().string());
   }
   status.location = display_text(folder.string());
 

@@ -154,6 +154,51 @@ TEST_F(BackupSettingsTest, StatusReportsTheNewestFileCountsAndSizes) {
   EXPECT_FALSE(status->location_looks_synced);
 }
 
+// The automatic backups fall back to the default folder while the user's
+// folder cannot be written: the last backup is the newer of the two folders',
+// while the count and the size stay those of the folder in effect.
+TEST_F(BackupSettingsTest, StatusShowsTheLastBackupThatExistsInEitherFolder) {
+  auto created = create_backup(conn(), fx.dir / "kaynak", "auto", "0.1.0", fx.clock);
+  ASSERT_TRUE(created.has_value());
+  const fs::path fallback = default_backup_folder(fx.data);
+  struct Case {
+    std::string_view name;
+    std::vector<std::string_view> in_user;  // empty with user_missing: the folder is gone
+    bool user_missing;
+    std::vector<std::string_view> in_fallback;
+    std::optional<std::string_view> last;
+    std::uint64_t count;
+  };
+  const Case cases[] = {
+      {"user folder gone", {}, true, {"Orvanta_2026-03-01_084510_auto.ovyedek"}, "Orvanta_2026-03-01_084510_auto.ovyedek", 0},
+      {"user folder empty", {}, false, {"Orvanta_2026-02-01_084510_auto.ovyedek"}, "Orvanta_2026-02-01_084510_auto.ovyedek", 0},
+      {"user folder newer",
+       {"Orvanta_2026-03-01_084510.ovyedek"}, false, {"Orvanta_2026-02-01_084510_auto.ovyedek"},
+       "Orvanta_2026-03-01_084510.ovyedek", 1},
+      {"fallback newer",
+       {"Orvanta_2026-02-01_084510.ovyedek", "Orvanta_2026-01-01_084510.ovyedek"}, false,
+       {"Orvanta_2026-03-01_084510_auto.ovyedek"}, "Orvanta_2026-03-01_084510_auto.ovyedek", 2},
+      {"none anywhere", {}, true, {}, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    const fs::path user = fx.dir / "kullanici" / std::string(c.name);
+    fs::remove_all(fallback);
+    fs::create_directories(fallback);
+    if (!c.user_missing) fs::create_directories(user);
+    for (auto name : c.in_user) fs::copy_file(created->path, user / name);
+    for (auto name : c.in_fallback) fs::copy_file(created->path, fallback / name);
+    set("backup.location", user.string());
+
+    auto status = backup_status(conn(), fx.data);
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_EQ(status->last_backup_file, c.last) << c.name;
+    EXPECT_EQ(status->last_backup_at, c.last ? std::optional<std::string>(kBackupMoment) : std::nullopt) << c.name;
+    EXPECT_EQ(status->backup_count, c.count) << c.name;
+    EXPECT_EQ(status->total_bytes, c.count * fs::file_size(created->path)) << c.name;
+    EXPECT_EQ(status->location, user.string()) << c.name;
+  }
+}
+
 // The warning is about losing both copies with one disk: it compares the
 // devices that hold (or will hold) the two folders, never their names.
 TEST_F(BackupSettingsTest, SameDiskComparesTheDevicesOfBothFolders) {
