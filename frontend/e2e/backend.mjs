@@ -35,6 +35,10 @@ export class Backend {
     });
     this.pending = new Map();
     this.nextId = 1;
+    // Page calls held back by name, each until the test lets it go.
+    this.holds = new Map();
+    // Page calls answered here instead of by the back end, by name.
+    this.standIns = new Map();
     createInterface({ input: this.host.stdout }).on("line", (line) => {
       const reply = JSON.parse(line);
       const waiter = this.pending.get(reply.id);
@@ -53,6 +57,26 @@ export class Backend {
     });
   }
 
+  /**
+   * Holds back the page's next call of `name` before it reaches the back end, as a command waits behind one that
+   * holds the database. `arrived` settles when the call comes; the call goes on once `release` is called.
+   */
+  hold(name) {
+    let arrived, release;
+    const hold = {
+      arrived: () => arrived(),
+      released: new Promise((resolve) => (release = resolve)),
+    };
+    this.holds.set(name, hold);
+    return { arrived: new Promise((resolve) => (arrived = resolve)), release: () => release() };
+  }
+
+  /** Answers the page's calls of `name` with `reply(args)` until the returned function is called. */
+  standIn(name, reply) {
+    this.standIns.set(name, reply);
+    return () => this.standIns.delete(name);
+  }
+
   async start() {
     this.server = createServer(async (req, res) => {
       if (req.method === "POST" && req.url === "/__invoke") {
@@ -60,7 +84,14 @@ export class Backend {
         for await (const chunk of req) body += chunk;
         const { name, args } = JSON.parse(body);
         this.pagePending++;
-        const reply = await this.call(name, args ?? {});
+        const hold = this.holds.get(name);
+        if (hold) {
+          this.holds.delete(name);
+          hold.arrived();
+          await hold.released;
+        }
+        const standIn = this.standIns.get(name);
+        const reply = standIn ? { ok: standIn(args ?? {}) } : await this.call(name, args ?? {});
         this.pagePending--;
         if (!("ok" in reply)) this.pageErrors.push({ name, args, error: reply.error });
         res.writeHead(200, { "content-type": "application/json" });

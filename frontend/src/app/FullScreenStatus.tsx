@@ -1,11 +1,11 @@
-// The centred status line shown while the gates wait for their first answer.
-import { useTranslation } from "react-i18next";
+// The centred status shown while the gates wait for their first answer: at the first start of a day the automatic
+// backup holds the database meanwhile, and the status says so.
+import { LoadingState } from "./databaseWait";
 
 export function FullScreenLoading() {
-  const { t } = useTranslation();
   return (
-    <div role="status" className="flex min-h-screen items-center justify-center text-muted-foreground">
-      {t("common.loading")}
+    <div className="flex min-h-screen items-center justify-center px-6 text-center">
+      <LoadingState wholeWindow />
     </div>
   );
 }

@@ -12,6 +12,7 @@ import { Notice } from "../components/Notice";
 import { formatDateTime } from "../format/dates";
 import { formatCount } from "../format/numbers";
 import { errorText } from "../i18n/errorText";
+import { holdsDatabase } from "./databaseWait";
 import { useWorkspaceMutation } from "./hooks";
 
 function manifestWhen(createdAt: unknown): string {
@@ -39,7 +40,7 @@ export function StartFailure({ error, onRetry, retrying }: { error: unknown; onR
       if (reply) setPicked(reply);
     },
   });
-  const restore = useWorkspaceMutation((path: string) => api.restoreBackup(path));
+  const restore = useWorkspaceMutation((path: string) => api.restoreBackup(path), holdsDatabase("restore"));
   const pending = pick.isPending || restore.isPending;
   const actionError = restore.error ?? pick.error;
   const entries = picked ? formatCount(Number(picked.manifest.entryCount)) : "";

@@ -1,4 +1,5 @@
-// The row above every page: the page title, the promotion slot, the demo badge and the book switcher.
+// The row above every page: the page title, the promotion slot (or what a waiting screen waits behind), the demo badge
+// and the book switcher.
 import { Megaphone } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -6,6 +7,7 @@ import { api } from "../bridge/api";
 import type { Workspace } from "../bridge/shapes";
 import { Badge } from "../components/Badge";
 import { SelectBox } from "../components/SelectBox";
+import { useScreenWait, WaitLine } from "./databaseWait";
 import { useWorkspaceMutation } from "./hooks";
 
 export const PROMOTION_ROTATE_MS = 15_000;
@@ -67,12 +69,11 @@ function BookSwitcher({ workspace }: { workspace: Workspace }) {
 
 export function TopBar({ title, workspace }: { title: string; workspace: Workspace }) {
   const { t } = useTranslation();
+  const wait = useScreenWait();
   return (
     <header className="app-topbar flex h-14 shrink-0 items-center gap-4 border-b border-border bg-card px-6 print:hidden">
       <h1 className="min-w-0 shrink-0 truncate text-xl font-semibold">{title}</h1>
-      <div className="flex min-w-0 flex-1 justify-center">
-        <PromotionSlot />
-      </div>
+      <div className="flex min-w-0 flex-1 justify-center">{wait === null ? <PromotionSlot /> : <WaitLine text={wait} />}</div>
       <div className="flex shrink-0 items-center gap-3">
         {workspace.activeBook?.isSample && <Badge variant="secondary">{t("demo.badge")}</Badge>}
         <BookSwitcher workspace={workspace} />

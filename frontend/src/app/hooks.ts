@@ -1,5 +1,13 @@
 // Hooks every screen shares: the workspace, the active book, the lock status, and refreshing after changes.
-import { queryOptions, useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import {
+  queryOptions,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  type MutationMeta,
+  type QueryClient,
+  type QueryKey,
+} from "@tanstack/react-query";
 import { useCallback } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../bridge/api";
@@ -92,11 +100,15 @@ export function useApplyLockStatus(): (status: LockStatus) => void {
   return useCallback((status: LockStatus) => applyLockStatus(client, status), [client]);
 }
 
-/** A mutation around one of the commands that answer with the workspace; the reply goes straight into the cache. */
-export function useWorkspaceMutation<TArgs>(call: (args: TArgs) => Promise<Workspace>) {
+/**
+ * A mutation around one of the commands that answer with the workspace; the reply goes straight into the cache.
+ * `meta` marks a command that holds the database for a long while (holdsDatabase).
+ */
+export function useWorkspaceMutation<TArgs>(call: (args: TArgs) => Promise<Workspace>, { meta }: { meta?: MutationMeta } = {}) {
   const client = useQueryClient();
   return useMutation<Workspace, CommandErrorReply, TArgs>({
     mutationFn: call,
+    meta,
     onSuccess: async (workspace) => {
       const before = client.getQueryData<Workspace>(queryKeys.workspace);
       const gone = queriesOfRemovedBooks(client, before, workspace);

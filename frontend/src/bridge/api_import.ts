@@ -162,6 +162,13 @@ export interface ProgressView {
   stage: ProgressStage | null;
   done: number;
   total: number;
+  /** The automatic backup is writing a backup now, holding the database meanwhile. */
+  autoBackup: boolean;
+}
+
+/** The reply as the screens read it: a reply from before the automatic backup was told counts as none running. */
+export function readProgressView(reply: ProgressView): ProgressView {
+  return { ...reply, autoBackup: reply.autoBackup === true };
 }
 
 export const TEMPLATE_KINDS = ["general", "personal", "farmer", "business", "ecommerce", "freelancer"] as const;
@@ -183,7 +190,7 @@ export const importApi = {
     callCommand("preview_import", { bookId, spec }),
   runImport: (bookId: number, spec: ImportSpec, today: string = todayLocal()): Promise<ImportRunResult> =>
     callCommand("run_import", { bookId, spec, today }),
-  getProgress: (): Promise<ProgressView> => callCommand("get_progress", {}),
+  getProgress: async (): Promise<ProgressView> => readProgressView(await callCommand<ProgressView>("get_progress", {})),
   listImports: (bookId: number): Promise<ImportBatch[]> => callCommand("list_imports", { bookId }),
   previewImportUndo: (bookId: number, batchId: number): Promise<ImportUndoResult> =>
     callCommand("preview_import_undo", { bookId, batchId }),

@@ -107,6 +107,16 @@ export const tr = {
     databaseUnreadable:
       "Veri dosyası okunamadı; bozulmuş olabilir ya da bu programın dosyası değil. Verilerinize dokunulmadı, dosya olduğu gibi duruyor. Bir yedeğiniz varsa aşağıdan geri yükleyebilirsiniz.",
   },
+  wait: {
+    autoBackup: "Otomatik yedek alınıyor…",
+    restore: "Yedek geri yükleniyor…",
+    export: "Rapor dosyaya yazılıyor…",
+    check: "Veriler denetleniyor…",
+    deleteBook: "Defter siliniyor…",
+    screen: "Bu ekranın bilgileri o iş bitince kendiliğinden gelecek. Kayıtlarınız yerinde.",
+    start: "Program o iş bitince kendiliğinden açılacak. Kayıtlarınız yerinde.",
+    other: "Yaptığınız işlem bunun bitmesini bekliyor; bitince kendiliğinden sürecek.",
+  },
   backup: {
     ...backupTabTexts,
     restoreOffer:

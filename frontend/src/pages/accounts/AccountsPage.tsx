@@ -3,6 +3,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { ArrowLeftRight, ArrowRight, BookCopy, Plus } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys } from "../../bridge/api_ledger_a";
 import { ledgerApiB, ledgerKeysB, type AccountView, type InterbookTransferView, type TransferView } from "../../bridge/api_ledger_b";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -124,6 +125,7 @@ export function AccountsPage() {
         </Notice>
       )}
 
+      {accounts.isLoading && <LoadingState />}
       {accounts.data && (
         <Card>
           <CardHeader>

@@ -10,6 +10,7 @@ import {
   type ActivityList,
   type ActivityView,
 } from "../../bridge/api_planning";
+import { LoadingState } from "../../app/databaseWait";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
@@ -140,6 +141,7 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
       )}
 
       {!rangeInvalid && list.error && <RetryNotice error={list.error} onRetry={() => void list.refetch()} />}
+      {!rangeInvalid && list.isLoading && <LoadingState />}
 
       {data && activities.length === 0 && (
         <EmptyState icon={Sprout} title={t(`activities.empty${family}`)} description={t(`activities.emptyBody${family}`)} />

@@ -2,6 +2,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { api } from "../../bridge/api";
 import { ledgerApiB, ledgerKeysB, type AllBooksSummary, type BookOverview } from "../../bridge/api_ledger_b";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -52,7 +53,7 @@ export function AllBooksPage() {
       </Notice>
     );
   }
-  if (!summary.data) return null;
+  if (!summary.data) return summary.isLoading ? <LoadingState /> : null;
   const { books, totals } = summary.data;
 
   return (

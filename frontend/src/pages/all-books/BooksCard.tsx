@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { api } from "../../bridge/api";
 import { ledgerApiB } from "../../bridge/api_ledger_b";
 import type { Book } from "../../bridge/shapes";
+import { holdsDatabase } from "../../app/databaseWait";
 import { useActiveBook, useWorkspace, useWorkspaceMutation } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
@@ -131,7 +132,7 @@ export function DeleteBookDialog({ book, onClose }: { book: Book; onClose: () =>
   const { t } = useTranslation();
   const toast = useToast();
   const [typed, setTyped] = useState("");
-  const remove = useWorkspaceMutation((typedName: string) => ledgerApiB.deleteBook(book.id, typedName));
+  const remove = useWorkspaceMutation((typedName: string) => ledgerApiB.deleteBook(book.id, typedName), holdsDatabase("deleteBook"));
   // The name must match exactly, letter case included; only surrounding spaces are forgiven, as the command forgives them.
   const confirmed = typed.trim() === book.name && !remove.isPending;
   return (

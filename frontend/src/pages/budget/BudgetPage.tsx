@@ -3,6 +3,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { creditApi, creditKeys, type BudgetInput, type BudgetLimitLine, type BudgetView } from "../../bridge/api_credit";
 import { ledgerApi, ledgerKeys, type CategoryView } from "../../bridge/api_ledger_a";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -66,6 +67,7 @@ export function BudgetPage() {
       </div>
 
       {budget.error && <RetryNotice error={budget.error} onRetry={() => void budget.refetch()} />}
+      {budget.isLoading && <LoadingState />}
 
       {data && (
         <>

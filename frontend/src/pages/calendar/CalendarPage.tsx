@@ -3,6 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { CalendarDays, ChevronLeft, ChevronRight } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { planningApi, planningKeys, type CalendarView, type Forecast, type PlanItem } from "../../bridge/api_planning";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
@@ -165,6 +166,7 @@ function MonthView({ onAct }: { onAct: (action: ItemAction) => void }) {
         )}
       </div>
       {calendar.error && <RetryNotice error={calendar.error} onRetry={() => void calendar.refetch()} />}
+      {calendar.isLoading && <LoadingState />}
       {data && (
         <>
           <p className="text-muted-foreground">
@@ -262,13 +264,7 @@ function ListView({ onAct }: { onAct: (action: ItemAction) => void }) {
   const calendar = useCalendar(today, shiftDays(today, -LIST_DAYS), today);
   if (calendar.error) return <RetryNotice error={calendar.error} onRetry={() => void calendar.refetch()} />;
   const data = calendar.data;
-  if (!data) {
-    return (
-      <p role="status" className="text-muted-foreground">
-        {t("common.loading")}
-      </p>
-    );
-  }
+  if (!data) return <LoadingState />;
   if (data.items.length === 0 && data.overdue.length === 0) {
     return <EmptyState icon={CalendarDays} title={t("calendar.emptyTitle")} description={t("calendar.emptyBody")} />;
   }
@@ -382,6 +378,7 @@ function ForecastView() {
         options={FORECAST_RANGES.map((n) => ({ value: String(n), label: t("calendar.forecastMonths", { n }) }))}
       />
       {forecast.error && <RetryNotice error={forecast.error} onRetry={() => void forecast.refetch()} />}
+      {forecast.isLoading && <LoadingState />}
       {data && <ForecastBody data={data} today={today} itemsOpen={itemsOpen} onToggleItems={() => setItemsOpen((open) => !open)} />}
     </div>
   );

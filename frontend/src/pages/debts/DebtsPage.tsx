@@ -3,6 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { HandCoins, Plus } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { creditApi, creditKeys, type DebtList, type DebtView } from "../../bridge/api_credit";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
@@ -74,6 +75,7 @@ export function DebtsPage() {
       </div>
 
       {list.error && <RetryNotice error={list.error} onRetry={() => void list.refetch()} />}
+      {list.isLoading && <LoadingState />}
 
       {list.data &&
         (debts.length === 0 ? (

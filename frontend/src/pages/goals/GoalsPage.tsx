@@ -3,6 +3,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { PiggyBank, Plus } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { planningApi, planningKeys, type GoalInput, type GoalView } from "../../bridge/api_planning";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
@@ -48,6 +49,7 @@ export function GoalsPage() {
         </Button>
       </div>
       {goals.error && <RetryNotice error={goals.error} onRetry={() => void goals.refetch()} />}
+      {goals.isLoading && <LoadingState />}
       {goals.data &&
         (goals.data.length === 0 ? (
           <EmptyState icon={PiggyBank} title={t("goals.emptyTitle")} description={t("goals.emptyBody")} />

@@ -11,6 +11,7 @@ import {
   type GoldType,
   type GoldView,
 } from "../../bridge/api_planning";
+import { LoadingState } from "../../app/databaseWait";
 import type { CommandErrorReply } from "../../bridge/errors";
 import type { PostingReply } from "../../bridge/shapes";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
@@ -89,6 +90,7 @@ export function GoldPage() {
         )}
       </div>
       {gold.error && <RetryNotice error={gold.error} onRetry={() => void gold.refetch()} />}
+      {gold.isLoading && <LoadingState />}
       {cancel.error && (
         <Notice tone="danger" title={t("common.actionFailed")}>
           {errorText(t, cancel.error)}

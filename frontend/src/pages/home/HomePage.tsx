@@ -4,6 +4,7 @@ import { NotebookPen, TrendingDown, TrendingUp } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router";
+import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys, type BackupFailureStatus, type CalendarItem, type Dashboard, type TransactionRow } from "../../bridge/api_ledger_a";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { dashboardQuery } from "../../app/firstScreen";
@@ -264,6 +265,7 @@ export function HomePage() {
       {dashboard.isError && (
         <RetryNotice error={dashboard.error} onRetry={() => void dashboard.refetch()} />
       )}
+      {dashboard.isLoading && <LoadingState />}
 
       {data && !dashboard.isError && (
         <>

@@ -3,6 +3,8 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
+import { holdsDatabase } from "../../app/databaseWait";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
 import { importApi, importKeys, type ImportBatch, type ImportUndoResult } from "../../bridge/api_import";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -44,6 +46,7 @@ export function PastImports({ bookId }: { bookId: number }) {
   });
   const undo = useMutation<ImportUndoResult, CommandErrorReply, ImportBatch>({
     mutationFn: (batch) => importApi.undoImport(bookId, batch.id),
+    ...holdsDatabase("undo"),
     onSuccess: async (result) => {
       await refresh();
       toast(t("import.undone", { n: formatCount(result.removed) }));
@@ -51,6 +54,7 @@ export function PastImports({ bookId }: { bookId: number }) {
   });
 
   const list = batches.data ?? [];
+  if (batches.isLoading) return <LoadingState />;
   if (list.length === 0) return null;
   const busy = preview.isPending || undo.isPending;
   const failure = preview.error ?? undo.error;

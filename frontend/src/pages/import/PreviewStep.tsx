@@ -3,6 +3,7 @@ import { keepPreviousData, useMutation, useQuery } from "@tanstack/react-query";
 import type { TFunction } from "i18next";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { holdsDatabase } from "../../app/databaseWait";
 import { useRefreshData } from "../../app/hooks";
 import {
   importApi,
@@ -61,6 +62,7 @@ export function PreviewStep({ bookId, mapped, onBack, onDone }: PreviewStepProps
   });
   const run = useMutation<ImportRunResult, CommandErrorReply>({
     mutationFn: () => importApi.runImport(bookId, spec),
+    ...holdsDatabase("import"),
     onSuccess: (result) => {
       onDone(result);
       void refresh();

@@ -112,6 +112,7 @@ describe("progress", () => {
     stage: "writing",
     done: 0,
     total: 0,
+    autoBackup: false,
     ...extra,
   });
 

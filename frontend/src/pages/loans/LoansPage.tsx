@@ -3,6 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Landmark, Plus } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { creditApi, creditKeys, type LoanSummary } from "../../bridge/api_credit";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
@@ -46,6 +47,7 @@ export function LoansPage() {
       </div>
 
       {loans.error && <RetryNotice error={loans.error} onRetry={() => void loans.refetch()} />}
+      {loans.isLoading && <LoadingState />}
 
       {loans.data &&
         (loans.data.length === 0 ? (

@@ -3,6 +3,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { Plus, Users } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys } from "../../bridge/api_ledger_a";
 import { ledgerApiB, type PartyView } from "../../bridge/api_ledger_b";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -64,6 +65,7 @@ export function PeoplePage() {
         </Notice>
       )}
 
+      {parties.isLoading && <LoadingState />}
       {parties.data &&
         (active.length === 0 ? (
           <EmptyState icon={Users} title={t("peoplePage.emptyTitle")} description={t("peoplePage.emptyText")} />

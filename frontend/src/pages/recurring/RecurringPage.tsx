@@ -3,6 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Plus, Repeat } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { planningApi, planningKeys, type RecurringView } from "../../bridge/api_planning";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
@@ -51,6 +52,7 @@ export function RecurringPage() {
       </div>
 
       {list.error && <RetryNotice error={list.error} onRetry={() => void list.refetch()} />}
+      {list.isLoading && <LoadingState />}
 
       {list.data && items.length === 0 && (
         <EmptyState icon={Repeat} title={t("recurring.emptyTitle")} description={t("recurring.emptyBody")} />

@@ -4,6 +4,7 @@ import { Download, Printer, Upload } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router";
+import { holdsDatabase, LoadingState } from "../../app/databaseWait";
 import { useActiveBook } from "../../app/hooks";
 import { ledgerApi, ledgerKeys, type AccountView, type PartyView } from "../../bridge/api_ledger_a";
 import {
@@ -173,6 +174,7 @@ export function ReportsPage() {
 
   const exporter = useMutation<string | null, CommandErrorReply, { request: ReportRequest; format: ExportFormat }>({
     mutationFn: ({ request: sent, format }) => reportsApi.exportReport(book.id, sent, format, t("reports.saveTitle")),
+    ...holdsDatabase("export"),
     onSuccess: (path) => {
       if (path !== null) toast(t("reports.saved", { path }));
     },
@@ -312,7 +314,7 @@ export function ReportsPage() {
           </Notice>
         )}
 
-        {loading && <p className="text-muted-foreground">{t("common.loading")}</p>}
+        {loading && <LoadingState />}
 
         {kind === "assets" && entry && <RateForm book={book} />}
 

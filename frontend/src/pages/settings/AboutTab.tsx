@@ -1,5 +1,6 @@
 // The about tab: the program, its version and data folder, its licence and the privacy statement.
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { useAppInfo } from "../../app/hooks";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/Card";
 
@@ -17,7 +18,8 @@ export function AboutTab() {
         <CardTitle>{t("settings.aboutTitle")}</CardTitle>
         <CardDescription>{t("settings.aboutText")}</CardDescription>
       </CardHeader>
-      <CardContent>
+      <CardContent className="flex flex-col gap-4">
+        {info.isLoading && <LoadingState />}
         <dl className="grid grid-cols-1 gap-x-6 gap-y-3 sm:grid-cols-[12rem_1fr]">
           {rows.map(([term, value]) => (
             <div key={term} className="contents">

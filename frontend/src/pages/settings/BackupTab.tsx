@@ -2,6 +2,8 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
+import { holdsDatabase } from "../../app/databaseWait";
 import { useWorkspaceMutation } from "../../app/hooks";
 import { ledgerKeys } from "../../bridge/api_ledger_a";
 import {
@@ -46,7 +48,7 @@ function useStoreStatus() {
 export function BackupTab() {
   const { t } = useTranslation();
   const status = useBackupStatus();
-  if (status.isPending) return null;
+  if (status.isPending) return <LoadingState />;
   if (status.isError) {
     return (
       <Notice
@@ -77,6 +79,7 @@ function BackupCard({ status }: { status: BackupStatus }) {
   const [picked, setPicked] = useState<PickedBackupFile | null>(null);
   const backup = useMutation<BackupStatus, CommandErrorReply>({
     mutationFn: () => settingsSecApi.backupNow(),
+    ...holdsDatabase("backup"),
     onSuccess: (reply) => {
       storeStatus(reply);
       toast(t("backup.done"));
@@ -88,7 +91,7 @@ function BackupCard({ status }: { status: BackupStatus }) {
       if (reply) setPicked(reply);
     },
   });
-  const restore = useWorkspaceMutation((path: string) => settingsSecApi.restoreBackup(path));
+  const restore = useWorkspaceMutation((path: string) => settingsSecApi.restoreBackup(path), holdsDatabase("restore"));
   const actionError = backup.error ?? pick.error ?? restore.error;
   const reason = storedCodeText(t, status.lastFailureCode ?? "backup_failed", "backup_failed");
 

@@ -2,6 +2,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys } from "../../bridge/api_ledger_a";
 import { ledgerApiB, type VatRateView } from "../../bridge/api_ledger_b";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -204,6 +205,7 @@ export function VatRatesEditor({ bookId }: { bookId: number }) {
     <div className="flex flex-col gap-3 rounded-lg border border-border p-4">
       <p className="font-medium">{t("bookTab.vatRatesTitle")}</p>
       <p className="text-muted-foreground">{t("bookTab.vatRatesText")}</p>
+      {rates.isLoading && <LoadingState />}
       {rates.data && (
         <ul aria-label={t("bookTab.vatRatesList")} className="flex flex-wrap gap-2">
           {rates.data.map((rate) => (

@@ -4,6 +4,7 @@ import { ArchiveRestore } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
 import { historyUiApi, PAGE_SIZE, type CancelledEntryRow } from "../../bridge/api_history_ui";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -105,6 +106,7 @@ export function CancelledTab() {
             {errorText(t, restore.error)}
           </Notice>
         ) : null}
+        {list.isLoading ? <LoadingState /> : null}
         {list.data && list.data.count === 0 ? <EmptyState icon={ArchiveRestore} title={t("cancelled.none")} /> : null}
         {list.data && list.data.count > 0 ? (
           <>

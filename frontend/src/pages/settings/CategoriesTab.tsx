@@ -2,6 +2,7 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys } from "../../bridge/api_ledger_a";
 import { ledgerApiB, type CategoryView } from "../../bridge/api_ledger_b";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -166,6 +167,7 @@ function BookCategories() {
               {errorText(t, categories.error)}
             </Notice>
           )}
+          {categories.isLoading && <LoadingState />}
           {failure && (
             <Notice tone="danger" title={t("common.actionFailed")}>
               {errorText(t, failure.error)}

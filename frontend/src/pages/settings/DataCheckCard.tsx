@@ -1,6 +1,7 @@
 // The data-check card of the security tab: runs the whole-database check on demand and says whether the data is sound.
 import { useMutation } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
+import { holdsDatabase } from "../../app/databaseWait";
 import { historyUiApi, type DataCheckResult } from "../../bridge/api_history_ui";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { Button } from "../../components/Button";
@@ -12,7 +13,7 @@ import { formatCount } from "../../format/numbers";
 export function DataCheckCard() {
   const { t } = useTranslation();
   // Kept in the mutation, not the cache: the answer holds only until the next check or until the tab is left.
-  const check = useMutation<DataCheckResult, CommandErrorReply>({ mutationFn: () => historyUiApi.checkData() });
+  const check = useMutation<DataCheckResult, CommandErrorReply>({ mutationFn: () => historyUiApi.checkData(), ...holdsDatabase("check") });
   const result = check.data;
   return (
     <Card>

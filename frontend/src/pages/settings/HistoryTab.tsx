@@ -4,6 +4,7 @@ import type { TFunction } from "i18next";
 import { History } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { useActiveBook } from "../../app/hooks";
 import { HISTORY_GROUPS, historyUiApi, type HistoryChange, type HistoryGroup, type HistoryItem } from "../../bridge/api_history_ui";
 import { Button } from "../../components/Button";
@@ -119,6 +120,7 @@ function EntryHistoryDialog({ entryId, onClose }: { entryId: number | null; onCl
             {errorText(t, history.error)}
           </Notice>
         ) : null}
+        {history.isLoading ? <LoadingState /> : null}
         {history.data ? <HistoryItems items={history.data} /> : null}
         <DialogFooter>
           <Button variant="outline" className="min-h-11" onClick={onClose}>
@@ -165,6 +167,7 @@ export function HistoryTab() {
             {errorText(t, list.error)}
           </Notice>
         ) : null}
+        {list.isLoading ? <LoadingState /> : null}
         {list.data && list.data.count === 0 ? <EmptyState icon={History} title={t("history.none")} /> : null}
         {list.data && list.data.count > 0 ? (
           <>

@@ -2,6 +2,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
 import { historyUiApi, type PeriodLock } from "../../bridge/api_history_ui";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -61,6 +62,7 @@ export function PeriodLockCard() {
             {errorText(t, lock.error)}
           </Notice>
         ) : null}
+        {lock.isLoading ? <LoadingState /> : null}
         {current ? (
           <p>
             {current.lockDate === null

@@ -2,6 +2,7 @@
 import type { UseQueryResult } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { Button } from "../../components/Button";
 import { Card, CardContent } from "../../components/Card";
 import { Notice } from "../../components/Notice";
@@ -17,13 +18,7 @@ export function Loaded<T>({ query, children }: { query: Pick<UseQueryResult<T, u
       </Notice>
     );
   }
-  if (query.data === undefined) {
-    return (
-      <p role="status" className="text-muted-foreground">
-        {t("common.loading")}
-      </p>
-    );
-  }
+  if (query.data === undefined) return <LoadingState />;
   return <>{children(query.data)}</>;
 }
 

@@ -3,6 +3,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { ArrowLeft } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys, type AccountView, type NewRefund, type TransactionDetail } from "../../bridge/api_ledger_a";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useIdempotencyKey } from "../../bridge/idempotency";
@@ -67,7 +68,7 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
       </Notice>
     );
   }
-  if (!accounts.data) return <p className="text-muted-foreground">{t("common.loading")}</p>;
+  if (!accounts.data) return <LoadingState />;
 
   const fromOpenBalance = entry.deferred && way === "open";
   const accountShown = !entry.refundAccountFixed && !fromOpenBalance;

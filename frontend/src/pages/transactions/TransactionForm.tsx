@@ -12,6 +12,7 @@ import {
   type NewTransaction,
   type TransactionDetail,
 } from "../../bridge/api_ledger_a";
+import { LoadingState } from "../../app/databaseWait";
 import { api } from "../../bridge/api";
 import type { CommandErrorReply } from "../../bridge/errors";
 import type { PostingReply } from "../../bridge/shapes";
@@ -189,7 +190,7 @@ export function TransactionForm({
       </Notice>
     );
   }
-  if (!categories.data || !accounts.data) return <p className="text-muted-foreground">{t("common.loading")}</p>;
+  if (!categories.data || !accounts.data) return <LoadingState />;
 
   const categoryChoices = categoryOptions(offeredCategories(categories.data, entry));
   const accountChoices = offered.map((account) => ({ value: String(account.id), label: account.name }));

@@ -2,6 +2,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys, type TransactionDetail } from "../../bridge/api_ledger_a";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
@@ -95,7 +96,7 @@ function EditContent({
     );
   }
   const entry = detail.data;
-  if (!entry) return <p className="text-muted-foreground">{t("common.loading")}</p>;
+  if (!entry) return <LoadingState />;
   if (!entry.editable) {
     return (
       <Notice

@@ -13,6 +13,7 @@ import {
   type TransactionPage,
   type TransactionRow,
 } from "../../bridge/api_ledger_a";
+import { LoadingState } from "../../app/databaseWait";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useActiveBook } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
@@ -216,6 +217,7 @@ export function TransactionsPage({ income }: { income: boolean }) {
         </Notice>
       )}
 
+      {list.isLoading && <LoadingState />}
       {list.isError && !list.data ? (
         <RetryNotice error={list.error} onRetry={() => void list.refetch()} />
       ) : (
