@@ -5,6 +5,8 @@ import { cn } from "./cn";
 export interface ChoiceOption<T extends string> {
   value: T;
   label: string;
+  /** Shown but not choosable: it keeps its place, so that the options after it do not move. */
+  disabled?: boolean;
 }
 
 export interface ChoiceGroupProps<T extends string> {
@@ -29,6 +31,7 @@ export function ChoiceGroup<T extends string>({ legend, value, onChange, options
               className={cn(
                 "flex min-h-11 cursor-pointer items-center rounded-md border px-4 has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
                 checked ? "border-primary bg-accent font-medium text-accent-foreground" : "border-border bg-card",
+                option.disabled && "cursor-not-allowed opacity-50",
               )}
             >
               <input
@@ -37,9 +40,12 @@ export function ChoiceGroup<T extends string>({ legend, value, onChange, options
                 name={name}
                 value={option.value}
                 checked={checked}
+                disabled={option.disabled}
                 onChange={() => onChange(option.value)}
               />
-              {option.label}
+              <span className="steady-weight" data-text={option.label}>
+                {option.label}
+              </span>
             </label>
           );
         })}

@@ -1,5 +1,6 @@
 // A labelled form control with its hint, replaced by the error when there is one.
 import type { ReactNode } from "react";
+import { MessageSlot } from "./MessageSlot";
 
 export interface FieldProps {
   id: string;
@@ -7,10 +8,26 @@ export interface FieldProps {
   marker?: ReactNode;
   hint?: ReactNode;
   error?: ReactNode;
+  /**
+   * The errors (and hints) the field may show later: their room is kept from the start, with the hint's, so that
+   * the controls below do not move when one appears or goes.
+   */
+  reserve?: ReadonlyArray<string | undefined>;
   children: ReactNode;
 }
 
-export function Field({ id, label, marker, hint, error, children }: FieldProps) {
+export function Field({ id, label, marker, hint, error, reserve, children }: FieldProps) {
+  const message = error ? (
+    <p id={`${id}-error`} role="alert" className="text-sm font-medium text-destructive">
+      {error}
+    </p>
+  ) : (
+    hint && (
+      <p id={`${id}-hint`} className="text-sm text-muted-foreground">
+        {hint}
+      </p>
+    )
+  );
   return (
     <div className="flex flex-col gap-1.5">
       <label htmlFor={id} className="font-medium">
@@ -24,16 +41,10 @@ export function Field({ id, label, marker, hint, error, children }: FieldProps) 
         )}
       </label>
       {children}
-      {error ? (
-        <p id={`${id}-error`} role="alert" className="text-sm font-medium text-destructive">
-          {error}
-        </p>
+      {reserve ? (
+        <MessageSlot reserve={[...reserve, typeof hint === "string" ? hint : undefined]}>{message}</MessageSlot>
       ) : (
-        hint && (
-          <p id={`${id}-hint`} className="text-sm text-muted-foreground">
-            {hint}
-          </p>
-        )
+        message
       )}
     </div>
   );

@@ -20,6 +20,8 @@ export interface PartyPickerProps {
   value: number | null;
   onChange: (value: number | null) => void;
   error?: ReactNode;
+  /** The errors the picker may show later, their room kept from the start (see Field). */
+  reserve?: ReadonlyArray<string | undefined>;
   optionalLabel?: ReactNode;
 }
 
@@ -28,7 +30,7 @@ export function offeredParties(parties: readonly PartyView[], value: number | nu
   return parties.filter((party) => !party.archived || party.id === value);
 }
 
-export function PartyPicker({ id, label, value, onChange, error, optionalLabel }: PartyPickerProps) {
+export function PartyPicker({ id, label, value, onChange, error, reserve, optionalLabel }: PartyPickerProps) {
   const { t } = useTranslation();
   const book = useActiveBook();
   const client = useQueryClient();
@@ -61,7 +63,14 @@ export function PartyPicker({ id, label, value, onChange, error, optionalLabel }
 
   if (newMode) {
     return (
-      <Field id={id} label={t("ledgerFields.partyNewLabel")} marker={optionalLabel} hint={t("ledgerFields.partyNewHint")} error={shownError}>
+      <Field
+        id={id}
+        label={t("ledgerFields.partyNewLabel")}
+        marker={optionalLabel}
+        hint={t("ledgerFields.partyNewHint")}
+        error={shownError}
+        reserve={reserve}
+      >
         <div className="flex flex-wrap gap-2">
           <TextInput
             id={id}
@@ -101,7 +110,7 @@ export function PartyPicker({ id, label, value, onChange, error, optionalLabel }
   }
 
   return (
-    <Field id={id} label={label} marker={optionalLabel} error={shownError}>
+    <Field id={id} label={label} marker={optionalLabel} error={shownError} reserve={reserve}>
       <SelectBox
         id={id}
         value={value}

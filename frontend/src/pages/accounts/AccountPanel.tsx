@@ -200,7 +200,7 @@ export function AccountForm({ detail, onDone }: AccountFormProps) {
           id="account-name"
           label={t("accountForm.name")}
           hint={editing ? undefined : t("accountForm.nameHint")}
-          error={nameMissing ? t("accountForm.nameRequired") : undefined}
+          error={nameMissing ? t("accountForm.nameRequired") : undefined} reserve={[t("accountForm.nameRequired")]}
         >
           <TextInput
             id="account-name"
@@ -231,7 +231,7 @@ export function AccountForm({ detail, onDone }: AccountFormProps) {
             id="account-rate"
             label={t("accountForm.rate", { currency: amountCurrency })}
             hint={t("accountForm.rateHint")}
-            error={rateMissing ? t("accountForm.rateRequired") : undefined}
+            error={rateMissing ? t("accountForm.rateRequired") : undefined} reserve={[t("accountForm.rateRequired")]}
           >
             <TextInput
               id="account-rate"

@@ -356,7 +356,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
             <DecimalField
               id="output-quantity"
               label={t("activities.outputQuantity", { unit })}
-              error={attempted && missing ? t("gold.quantityMissing") : undefined}
+              error={attempted && missing ? t("gold.quantityMissing") : undefined} reserve={[t("gold.quantityMissing")]}
               autoFocus
               value={quantity}
               onChange={setQuantity}

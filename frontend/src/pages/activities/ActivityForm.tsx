@@ -185,7 +185,7 @@ function ActivityForm({ target, onDone }: { target: ActivityFormTarget; onDone: 
       <Field
         id="activity-name"
         label={t(`activities.name${kind}`)}
-        error={attempted && nameMissing ? t("recurring.nameMissing") : undefined}
+        error={attempted && nameMissing ? t("recurring.nameMissing") : undefined} reserve={[t("recurring.nameMissing")]}
       >
         <TextInput
           id="activity-name"

@@ -125,7 +125,12 @@ export function ActivityListScreen({ family }: { family: ActivityFamily }) {
               <Field id="activities-from" label={t("transactionsPage.from")}>
                 <BoundedDateInput id="activities-from" value={customFrom} onChange={setCustomFrom} />
               </Field>
-              <Field id="activities-to" label={t("transactionsPage.to")} error={rangeInvalid ? t("errors.invalid_date_range") : undefined}>
+              <Field
+                id="activities-to"
+                label={t("transactionsPage.to")}
+                error={rangeInvalid ? t("errors.invalid_date_range") : undefined}
+                reserve={[t("errors.invalid_date_range")]}
+              >
                 <BoundedDateInput
                   id="activities-to"
                   value={customTo}

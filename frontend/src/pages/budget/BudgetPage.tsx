@@ -254,6 +254,7 @@ function LimitForm({ target, month, monthName, taken, onDone }: Omit<LimitPanelP
           label={t("transactionForm.category")}
           hint={t("budget.categoryHint")}
           error={categoryMissing ? t("transactionForm.categoryRequired") : undefined}
+          reserve={[t("transactionForm.categoryRequired")]}
         >
           <SelectBox
             id="budget-category"

@@ -18,6 +18,7 @@ import { useActiveBook, useRefreshData } from "../../app/hooks";
 import { Button } from "../../components/Button";
 import { categoryOptions } from "../../components/categoryLabel";
 import { ChoiceGroup } from "../../components/ChoiceGroup";
+import { MessageSlot } from "../../components/MessageSlot";
 import { SidePanel } from "../../components/Dialog";
 import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
@@ -184,7 +185,10 @@ function DebtForm({
                 onChange={setOrigin}
                 options={origins.map((value) => ({ value, label: t(`debts.origin${value}`) }))}
               />
-              <p className="text-sm text-muted-foreground">{t(`debts.hint${origin}`)}</p>
+              {/* Each way's hint in the room of the longest, so that the fields below stay where they are. */}
+              <MessageSlot reserve={origins.map((value) => t(`debts.hint${value}`))}>
+                <p className="text-sm text-muted-foreground">{t(`debts.hint${origin}`)}</p>
+              </MessageSlot>
             </div>
             <PartyPicker
               id="debt-party"
@@ -192,6 +196,7 @@ function DebtForm({
               value={partyId}
               onChange={setPartyId}
               error={problems.has("party") ? t("transactionForm.partyRequired") : undefined}
+              reserve={[t("transactionForm.partyRequired")]}
             />
           </>
         )}
@@ -213,7 +218,7 @@ function DebtForm({
               onChange={(value) => setCategoryId(Number(value))}
               options={categoryChoices.map((option) => ({ value: String(option.value), label: option.label }))}
             />
-            <FieldProblem text={problems.has("category") ? t("transactionForm.categoryRequired") : null} />
+            <FieldProblem text={t("transactionForm.categoryRequired")} shown={problems.has("category")} />
           </div>
         )}
 
@@ -225,7 +230,7 @@ function DebtForm({
               value={accountId}
               onChange={setAccountPick}
             />
-            <FieldProblem text={problems.has("account") ? t("debts.needAccount") : null} />
+            <FieldProblem text={t("debts.needAccount")} shown={problems.has("account")} />
           </div>
         )}
 

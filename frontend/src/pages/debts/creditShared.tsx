@@ -2,14 +2,19 @@
 import type { ReactNode } from "react";
 import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
+import { MessageSlot } from "../../components/MessageSlot";
 import { formatDate } from "../../format/dates";
 
-export function FieldProblem({ text }: { text: string | null }) {
-  if (!text) return null;
+/** A field's problem, in a line whose room is kept while it is not shown. */
+export function FieldProblem({ text, shown }: { text: string; shown: boolean }) {
   return (
-    <p role="alert" className="text-sm font-medium text-destructive">
-      {text}
-    </p>
+    <MessageSlot reserve={[text]}>
+      {shown && (
+        <p role="alert" className="text-sm font-medium text-destructive">
+          {text}
+        </p>
+      )}
+    </MessageSlot>
   );
 }
 

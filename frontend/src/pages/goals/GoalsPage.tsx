@@ -190,7 +190,13 @@ function GoalForm({ goal, today, onDone }: { goal: GoalView | null; today: strin
 
   return (
     <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
-      <Field id="goal-name" label={t("goals.name")} hint={t("goals.nameHint")} error={attempted && nameMissing ? t("recurring.nameMissing") : undefined}>
+      <Field
+        id="goal-name"
+        label={t("goals.name")}
+        hint={t("goals.nameHint")}
+        error={attempted && nameMissing ? t("recurring.nameMissing") : undefined}
+        reserve={[t("recurring.nameMissing")]}
+      >
         <TextInput
           id="goal-name"
           autoFocus

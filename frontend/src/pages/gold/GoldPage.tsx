@@ -349,7 +349,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
         id="gold-quantity"
         label={t("gold.quantity", { unit: symbol })}
         hint={held ? t("gold.heldHint", { quantity: held.quantityText, unit: held.symbol }) : undefined}
-        error={attempted && quantityMissing ? t("gold.quantityMissing") : undefined}
+        error={attempted && quantityMissing ? t("gold.quantityMissing") : undefined} reserve={[t("gold.quantityMissing")]}
         autoFocus
         value={quantity}
         onChange={setQuantity}
@@ -406,6 +406,7 @@ function PriceForm({ holding, today, onDone }: { holding: GoldHolding; today: st
         label={t("gold.priceLabel", { unit: holding.symbol })}
         hint={t("gold.priceHint")}
         error={attempted && missing ? t("transactionForm.amountRequired") : undefined}
+        reserve={[t("transactionForm.amountRequired")]}
         autoFocus
         value={price}
         onChange={setPrice}

@@ -12,6 +12,7 @@ import { Button } from "../../components/Button";
 import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { SidePanel } from "../../components/Dialog";
 import { Field } from "../../components/Field";
+import { MessageSlot } from "../../components/MessageSlot";
 import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
@@ -156,9 +157,18 @@ function LoanForm({ today, onDone }: { today: string; onDone: () => void }) {
           onChange={(mode) => set("mode", mode)}
           options={MODES.map((value) => ({ value, label: t(`loans.mode${value}`) }))}
         />
-        <p className="text-sm text-muted-foreground">{t(`loans.modeHint${state.mode}`)}</p>
+        {/* Each mode's hint in the room of the longest, so that the fields below stay where they are. */}
+        <MessageSlot reserve={MODES.map((value) => t(`loans.modeHint${value}`))}>
+          <p className="text-sm text-muted-foreground">{t(`loans.modeHint${state.mode}`)}</p>
+        </MessageSlot>
       </div>
-      <Field id="loan-name" label={t("loans.name")} hint={t("loans.nameHint")} error={nameMissing ? t("errors.name_required") : undefined}>
+      <Field
+        id="loan-name"
+        label={t("loans.name")}
+        hint={t("loans.nameHint")}
+        error={nameMissing ? t("errors.name_required") : undefined}
+        reserve={[t("errors.name_required")]}
+      >
         <TextInput
           id="loan-name"
           autoFocus
@@ -231,7 +241,7 @@ function LoanForm({ today, onDone }: { today: string; onDone: () => void }) {
           {errorText(t, shownPreview.error)}
         </Notice>
       )}
-      <FieldProblem text={attempted && (!ready || nameMissing) ? t("loans.fieldsMissing") : null} />
+      <FieldProblem text={t("loans.fieldsMissing")} shown={attempted && (!ready || nameMissing)} />
       <FormEnd failureTitle={t("loans.saveFailed")} failure={failure} saving={save.isPending} onCancel={onDone} />
     </form>
   );

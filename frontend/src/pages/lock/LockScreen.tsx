@@ -132,6 +132,7 @@ export function LockScreen({ status }: { status: LockStatus }) {
                   id="lock-repeat"
                   label={t("security.repeatPassword")}
                   error={passwordsDiffer ? t("security.passwordsDiffer") : undefined}
+                  reserve={[t("security.passwordsDiffer")]}
                 >
                   <TextInput
                     id="lock-repeat"

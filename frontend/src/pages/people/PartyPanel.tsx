@@ -129,7 +129,7 @@ export function PartyForm({ detail, onDone }: { detail: PartyDetail | null; onDo
           id="party-name"
           label={t("partyForm.name")}
           hint={party ? undefined : t("partyForm.nameHint")}
-          error={nameMissing ? t("partyForm.nameRequired") : undefined}
+          error={nameMissing ? t("partyForm.nameRequired") : undefined} reserve={[t("partyForm.nameRequired")]}
         >
           <TextInput
             id="party-name"

@@ -201,6 +201,7 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
         label={t(income ? "recurring.nameIncome" : "recurring.nameExpense")}
         hint={t(income ? "recurring.nameHintIncome" : "recurring.nameHintExpense")}
         error={attempted ? errors.name : undefined}
+        reserve={[t("recurring.nameMissing")]}
       >
         <TextInput
           id="recurring-name"
@@ -217,7 +218,12 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
         onChange={(value) => set("amount", value)}
         missing={attempted && errors.amount !== null}
       />
-      <Field id="recurring-category" label={t("transactionForm.category")} error={attempted ? errors.category : undefined}>
+      <Field
+        id="recurring-category"
+        label={t("transactionForm.category")}
+        error={attempted ? errors.category : undefined}
+        reserve={[t("transactionForm.categoryRequired")]}
+      >
         <SelectBox
           id="recurring-category"
           value={state.categoryId}

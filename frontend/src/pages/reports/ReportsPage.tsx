@@ -245,7 +245,12 @@ export function ReportsPage() {
                       onChange={(event) => setCustom((dates) => ({ ...dates, from: event.target.value }))}
                     />
                   </Field>
-                  <Field id="report-to" label={t("reports.to")} error={reversed ? t("errors.invalid_date_range") : undefined}>
+                  <Field
+                    id="report-to"
+                    label={t("reports.to")}
+                    error={reversed ? t("errors.invalid_date_range") : undefined}
+                    reserve={[t("errors.invalid_date_range")]}
+                  >
                     <TextInput
                       id="report-to"
                       type="date"

@@ -156,7 +156,7 @@ export function AppLockCard() {
                     <Field
                       id="lock-card-repeat"
                       label={t("security.repeatPassword")}
-                      error={mismatch ? t("security.mismatch") : undefined}
+                      error={mismatch ? t("security.mismatch") : undefined} reserve={[t("security.mismatch")]}
                     >
                       <TextInput
                         id="lock-card-repeat"

@@ -18,6 +18,7 @@ import { useCurrencies, useProfiles } from "../../app/hooks";
 import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
 import { Field } from "../../components/Field";
+import { MessageSlot } from "../../components/MessageSlot";
 import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
@@ -139,11 +140,13 @@ export function BookSetupForm({ submitLabel, pending, error, onSubmit, secondary
             })}
           </div>
         </div>
-        {purposeMissing && (
-          <p role="alert" className="text-sm font-medium text-destructive">
-            {t("setup.purposeRequired")}
-          </p>
-        )}
+        <MessageSlot reserve={[t("setup.purposeRequired")]}>
+          {purposeMissing && (
+            <p role="alert" className="text-sm font-medium text-destructive">
+              {t("setup.purposeRequired")}
+            </p>
+          )}
+        </MessageSlot>
       </fieldset>
 
       {withCurrency && currencyOptions.length > 0 && (
@@ -164,7 +167,7 @@ export function BookSetupForm({ submitLabel, pending, error, onSubmit, secondary
             id="setup-name"
             label={t("setup.nameLabel")}
             hint={t("setup.nameHint")}
-            error={nameMissing ? t("errors.name_required") : undefined}
+            error={nameMissing ? t("errors.name_required") : undefined} reserve={[t("errors.name_required")]}
           >
             <TextInput
               id="setup-name"

@@ -83,7 +83,14 @@ export function BookAmountField({ id, label, value, onChange, hint, marker, miss
   const { t } = useTranslation();
   const book = useActiveBook();
   return (
-    <Field id={id} label={label} marker={marker} hint={hint} error={missing ? t("transactionForm.amountRequired") : undefined}>
+    <Field
+      id={id}
+      label={label}
+      marker={marker}
+      hint={hint}
+      error={missing ? t("transactionForm.amountRequired") : undefined}
+      reserve={missing === undefined ? undefined : [t("transactionForm.amountRequired")]}
+    >
       <AmountInput
         id={id}
         bookId={book.id}
@@ -108,13 +115,15 @@ export interface DecimalFieldProps {
   marker?: string;
   /** The problem to show in place of the hint; the input is marked invalid while it is set. */
   error?: string;
+  /** The problems it may show later, their room kept from the start (see Field). */
+  reserve?: ReadonlyArray<string | undefined>;
   autoFocus?: boolean;
 }
 
 /** A decimal text kept exactly as typed: the back end reads it, so nothing here parses it into a number. */
-export function DecimalField({ id, label, value, onChange, hint, marker, error, autoFocus }: DecimalFieldProps) {
+export function DecimalField({ id, label, value, onChange, hint, marker, error, reserve, autoFocus }: DecimalFieldProps) {
   return (
-    <Field id={id} label={label} marker={marker} hint={hint} error={error}>
+    <Field id={id} label={label} marker={marker} hint={hint} error={error} reserve={reserve}>
       <TextInput
         id={id}
         inputMode="decimal"

@@ -22,7 +22,10 @@ export function Loaded<T>({ query, children }: { query: Pick<UseQueryResult<T, u
   return <>{children(query.data)}</>;
 }
 
-/** A failure of the form's last action under its title, then "Kaydet", "Vazgeç" and any further buttons. */
+/**
+ * "Kaydet", "Vazgeç" and any further buttons, then a failure of the form's last action under its title: below the
+ * buttons, so that they stay where they were pressed when it appears.
+ */
 export function FormEnd({
   failureTitle,
   failure,
@@ -39,11 +42,6 @@ export function FormEnd({
   const { t } = useTranslation();
   return (
     <>
-      {Boolean(failure) && (
-        <Notice tone="danger" title={failureTitle}>
-          {errorText(t, failure)}
-        </Notice>
-      )}
       <div className="flex flex-wrap gap-2">
         <Button type="submit" className="min-h-11" disabled={saving}>
           {t("common.save")}
@@ -53,6 +51,11 @@ export function FormEnd({
         </Button>
         {children}
       </div>
+      {Boolean(failure) && (
+        <Notice tone="danger" title={failureTitle}>
+          {errorText(t, failure)}
+        </Notice>
+      )}
     </>
   );
 }

@@ -133,6 +133,7 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
         label={t("refundForm.amount")}
         hint={t("refundForm.amountHint", { amount: maximum })}
         error={submitted && amountMissing ? t("transactionForm.amountRequired") : undefined}
+        reserve={[t("transactionForm.amountRequired")]}
       >
         <AmountInput
           id="refund-amount"
@@ -158,11 +159,6 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
       <Field id="refund-date" label={t("transactionForm.date")}>
         <DateInput id="refund-date" value={date} onChange={setDate} todayLabel={t("common.today")} yesterdayLabel={t("common.yesterday")} />
       </Field>
-      {save.error && (
-        <Notice tone="danger" title={t("refundForm.failed")}>
-          {errorText(t, save.error)}
-        </Notice>
-      )}
       <div className="flex flex-wrap gap-2">
         <Button type="submit" className="min-h-11" disabled={save.isPending}>
           {t("refundForm.save")}
@@ -171,6 +167,12 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
           {t("common.cancel")}
         </Button>
       </div>
+      {/* Under the buttons, which stay where they were pressed. */}
+      {save.error && (
+        <Notice tone="danger" title={t("refundForm.failed")}>
+          {errorText(t, save.error)}
+        </Notice>
+      )}
     </form>
   );
 }

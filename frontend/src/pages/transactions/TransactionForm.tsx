@@ -22,6 +22,7 @@ import { Button } from "../../components/Button";
 import { categoryOptions } from "../../components/categoryLabel";
 import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { Field } from "../../components/Field";
+import { MessageSlot } from "../../components/MessageSlot";
 import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
@@ -218,7 +219,12 @@ export function TransactionForm({
 
   return (
     <form className="flex flex-col gap-5" onSubmit={submit} noValidate>
-      <Field id="tx-amount" label={t("transactionForm.amount")} error={show(errors.amount) ? t("transactionForm.amountRequired") : undefined}>
+      <Field
+        id="tx-amount"
+        label={t("transactionForm.amount")}
+        error={show(errors.amount) ? t("transactionForm.amountRequired") : undefined}
+        reserve={[t("transactionForm.amountRequired")]}
+      >
         <AmountInput
           id="tx-amount"
           bookId={book.id}
@@ -239,11 +245,13 @@ export function TransactionForm({
           onChange={(value) => set("categoryId", Number(value))}
           options={categoryChoices.map((option) => ({ value: String(option.value), label: option.label }))}
         />
-        {show(errors.category) && (
-          <p role="alert" className="text-sm font-medium text-destructive">
-            {t("transactionForm.categoryRequired")}
-          </p>
-        )}
+        <MessageSlot reserve={[t("transactionForm.categoryRequired")]}>
+          {show(errors.category) && (
+            <p role="alert" className="text-sm font-medium text-destructive">
+              {t("transactionForm.categoryRequired")}
+            </p>
+          )}
+        </MessageSlot>
         {adderOpen ? (
           <Field
             id="tx-new-category"
@@ -298,7 +306,8 @@ export function TransactionForm({
               {t(income ? "transactionForm.deferredIncomeText" : "transactionForm.deferredExpenseText")}
             </p>
           )}
-          {show(errors.account) && (
+          {/* Said from the start, not once a save is refused: appearing then, it would push the form down. */}
+          {errors.account && (
             <NoAccountNotice
               extra={t(income ? "ledgerFields.noAccountDeferredIncome" : "ledgerFields.noAccountDeferredExpense", {
                 choice: t(income ? "transactionForm.deferredIncome" : "transactionForm.deferredExpense"),
@@ -315,6 +324,7 @@ export function TransactionForm({
           value={state.partyId}
           onChange={(value) => set("partyId", value)}
           error={show(errors.party) ? t("transactionForm.partyRequired") : undefined}
+          reserve={[t("transactionForm.partyRequired")]}
         />
       )}
 
@@ -329,6 +339,7 @@ export function TransactionForm({
           id="tx-installments"
           label={t("transactionForm.installments")}
           hint={state.installments > 1 ? t("transactionForm.installmentsHint") : undefined}
+          reserve={[t("transactionForm.installmentsHint")]}
         >
           <SelectBox<number>
             id="tx-installments"
@@ -352,6 +363,10 @@ export function TransactionForm({
               : t("transactionForm.rateHint", { currency: derived.currency, base: book.currency })
           }
           error={show(errors.rate) ? t("transactionForm.rateRequired") : undefined}
+          reserve={[
+            t("transactionForm.rateRequired"),
+            t("transactionForm.rateHint", { currency: derived.currency, base: book.currency }),
+          ]}
         >
           <TextInput
             id="tx-rate"
@@ -428,12 +443,6 @@ export function TransactionForm({
 
       {derived.vatShown && <VatFields value={state} income={income} onChange={set} />}
 
-      {failure && (
-        <Notice tone="danger" title={t("transactionForm.saveFailed")}>
-          {errorText(t, failure)}
-        </Notice>
-      )}
-
       <div className="flex flex-wrap gap-2">
         <Button type="submit" className="min-h-11" disabled={save.isPending}>
           {t("transactionForm.save")}
@@ -452,6 +461,12 @@ export function TransactionForm({
           </Button>
         )}
       </div>
+      {/* Under the buttons, which stay where they were pressed. */}
+      {failure && (
+        <Notice tone="danger" title={t("transactionForm.saveFailed")}>
+          {errorText(t, failure)}
+        </Notice>
+      )}
 
       {showRefundSection && (
         <div className="flex flex-col gap-3 border-t border-border pt-4">

@@ -156,7 +156,12 @@ export function InterbookForm({ onDone, onUndo }: { onDone: () => void; onUndo: 
           options={receivers.map((account) => ({ value: String(account.id), label: account.name }))}
         />
       )}
-      <Field id="interbook-amount" label={t("transferForm.amount")} error={amountMissing ? t("transferForm.amountRequired") : undefined}>
+      <Field
+        id="interbook-amount"
+        label={t("transferForm.amount")}
+        error={amountMissing ? t("transferForm.amountRequired") : undefined}
+        reserve={[t("transferForm.amountRequired")]}
+      >
         <AmountInput
           id="interbook-amount"
           bookId={book.id}

@@ -256,7 +256,12 @@ export function TransferForm({ transfer, preset, onDone }: TransferFormProps) {
         legend={t("transferForm.to")}
         value={String(receiver?.id ?? "")}
         onChange={(value) => setToChoice(Number(value))}
-        options={pair.receivers.map((account) => ({ value: String(account.id), label: account.name }))}
+        // The sender stays among them, not choosable, so that choosing another sender moves no receiver.
+        options={pair.offered.map((account) => ({
+          value: String(account.id),
+          label: account.name,
+          disabled: account.id === sender?.id,
+        }))}
       />
       {pair.cardPayment && (
         <Notice tone="info" title={t("transferForm.cardTitle")}>
@@ -267,6 +272,7 @@ export function TransferForm({ transfer, preset, onDone }: TransferFormProps) {
         id="transfer-amount"
         label={t(twoCurrencies ? "transferForm.amountSent" : "transferForm.amount")}
         error={amountMissing ? t("transferForm.amountRequired") : undefined}
+        reserve={[t("transferForm.amountRequired")]}
       >
         <AmountInput
           id="transfer-amount"
@@ -286,6 +292,7 @@ export function TransferForm({ transfer, preset, onDone }: TransferFormProps) {
           label={t("transferForm.received", { account: receiver.name })}
           hint={receivedHint}
           error={receivedMissing ? t("transferForm.receivedRequired") : undefined}
+          reserve={[t("transferForm.receivedRequired"), t("transferForm.receivedHint")]}
         >
           <AmountInput
             id="transfer-received"

@@ -51,8 +51,12 @@ function openNew(preset: { toId?: number; amountText?: string } | null = null) {
   return screen.findByRole("dialog", { name: "Hesaplar arası transfer" });
 }
 
+/** The choosable options of a group; one shown but not choosable is not offered. */
 const choices = (panel: HTMLElement, legend: string) =>
-  within(within(panel).getByRole("group", { name: legend })).getAllByRole("radio").map((radio) => radio.closest("label")?.textContent);
+  within(within(panel).getByRole("group", { name: legend }))
+    .getAllByRole("radio")
+    .filter((radio) => !(radio as HTMLInputElement).disabled)
+    .map((radio) => radio.closest("label")?.textContent);
 
 describe("transfer pair", () => {
   it.each([
