@@ -157,7 +157,7 @@ export const errorMessages = {
   recurring_needs_base_account:
     "Düzenli kalem döviz hesabına bağlanamıyor (her kayıt için kur gerekir). Kaydınız yapılmadı. Defterin para birimindeki bir hesap seçin.",
   repeat_not_supported:
-    'Vadeli, dövizli, KDV\'li ya da taksitli kayıt düzenli yapılamıyor. Kaydınız yapılmadı. "Düzenli tekrarlanıyor" işaretini kaldırın ya da kalemi Düzenli İşlemler ekranından tanımlayın.',
+    'Vadeli, dövizli, KDV\'li ya da taksitli kayıt düzenli yapılamıyor. Kaydınız yapılmadı. "Bu işlem düzenli tekrarlanıyor" işaretini kaldırın ya da kalemi Düzenli İşlemler ekranından tanımlayın.',
   write_off_needs_receivable: "Yalnız alacaklar tahsil edilemeyen alacak olarak kapatılabilir. Hiçbir kayıt yapılmadı.",
   debt_already_closed: "Bu borç ya da alacak zaten kapanmış. Kaydınız yapılmadı.",
   installment_has_payment: "Bu taksite ödeme yapılmış; değiştirilemez. Plan değişmedi. Önce ödemeyi iptal edin.",
@@ -242,9 +242,9 @@ export const errorMessages = {
   invalid_history_filter: "Bu görünüm bulunamadı.",
   lock_date_in_future: "Kilit tarihi bugünden ileri olamaz; yoksa yeni kayıt giremezdiniz. Bugünü ya da daha eski bir günü seçin.",
   refund_exceeds_open_balance:
-    'İade tutarı kalan açık tutardan fazla. Hiçbir kayıt yapılmadı. Fazlası için "parayı geri ver" seçeneğini kullanın.',
+    'İade tutarı kalan açık tutardan fazla. Hiçbir kayıt yapılmadı. Fazlası için parayla iade seçeneğini kullanın.',
   refund_exceeds_paid:
-    'Parayla iade, alınıp verilen paradan fazla olamaz. Hiçbir kayıt yapılmadı. Kalan için "açık tutardan düş" seçeneğini kullanın.',
+    'Parayla iade, alınıp verilen paradan fazla olamaz. Hiçbir kayıt yapılmadı. Kalan için açık tutardan düşme seçeneğini kullanın.',
   refund_account_is_fixed: "Dövizli kayıtta iade yalnız kaydın yapıldığı hesaba döner. Hiçbir kayıt yapılmadı.",
   debt_has_refunds: "Bu kayda bağlı iade var; iptal edilirse iade dayanaksız kalır. Önce iadeyi iptal edin.",
   promotion_unknown: "Bu tanıtım bulunamadı.",
@@ -259,7 +259,7 @@ export const errorMessages = {
   import_row_holding_has_no_cost: "Dövizli hesaptaki paranın bu kadarının maliyeti bir kuruşu bulmuyor; satır aktarılamaz.",
   import_row_amount_overflow: "Bu tutarla defterin toplamları programın sayabileceği sınırı aşar; satır aktarılamaz.",
   revision_snapshot_corrupt:
-    'Bu kaydın eski bir hali okunamadı; veri dosyası zarar görmüş olabilir. Kayıtlarınıza dokunulmadı. "Verileri denetle" ile denetleyin; sorun sürerse son sağlam yedeğinizi geri yükleyin.',
+    'Bu kaydın eski bir hali okunamadı; veri dosyası zarar görmüş olabilir. Kayıtlarınıza dokunulmadı. Ayarlar › Güvenlik\'teki "Şimdi denetle" ile denetleyin; sorun sürerse son sağlam yedeğinizi geri yükleyin.',
 } as const;
 
 export type ErrorCode = keyof typeof errorMessages;

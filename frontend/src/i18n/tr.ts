@@ -430,6 +430,15 @@ export const tr = {
     wayOpenExpense: "Borçtan düş (para alıp vermeden; en çok {{amount}})",
     wayCashIncome: "Aldığım parayı geri ver (en çok {{amount}})",
     wayCashExpense: "Ödediğim parayı geri al (en çok {{amount}})",
+    // The two refusals that send the user to the other way name it as this side's choice reads.
+    exceedsOpenIncome:
+      'İade tutarı kalan açık tutardan fazla. Hiçbir kayıt yapılmadı. Fazlası için "Aldığım parayı geri ver" seçeneğini kullanın.',
+    exceedsOpenExpense:
+      'İade tutarı kalan açık tutardan fazla. Hiçbir kayıt yapılmadı. Fazlası için "Ödediğim parayı geri al" seçeneğini kullanın.',
+    exceedsPaidIncome:
+      'Parayla iade, alınıp verilen paradan fazla olamaz. Hiçbir kayıt yapılmadı. Kalan için "Alacaktan düş" seçeneğini kullanın.',
+    exceedsPaidExpense:
+      'Parayla iade, alınıp verilen paradan fazla olamaz. Hiçbir kayıt yapılmadı. Kalan için "Borçtan düş" seçeneğini kullanın.',
     zero: "0,00",
     fixedAccount: "İade, kaydın yapıldığı hesaba, kayıttaki kurla döner. Tutarı {{currency}} olarak yazın.",
     amount: "İade tutarı",

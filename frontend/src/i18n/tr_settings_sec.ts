@@ -51,7 +51,7 @@ export const backupTabTexts = {
   settingsFailed: "Ayar kaydedilemedi",
   failedTitle: "Son yedek alınamadı",
   failedBody:
-    '{{when}} tarihindeki yedek başarısız oldu: {{reason}} Sorunu giderip "Şimdi yedekle" düğmesine basın; yedek alınınca bu uyarı kalkar.',
+    '{{when}} tarihindeki yedek başarısız oldu: {{reason}} Sorunu giderip "Şimdi yedek al" düğmesine basın; yedek alınınca bu uyarı kalkar.',
 };
 
 export const lockCardTexts = {

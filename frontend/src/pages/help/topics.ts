@@ -124,7 +124,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       steps(
         "Başka bir defter açmak",
         "Ayarlar › Defter'e gidin.",
-        "\"Yeni defter\"e basın, amacı ve adı seçin.",
+        "\"Başka bir defter aç\"a basın, amacı ve adı seçin.",
         "İsterseniz para birimini seçin; seçmezseniz defter Türk lirasıyla açılır.",
       ),
       text(
@@ -147,7 +147,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       steps(
         "Satış kanalı, şube ya da iş tanımlamak",
         "Menüden Faaliyetler (ya da Satış Kanalları, İşler) ekranını açın.",
-        "\"Ekle\"ye basın ve bir ad verin.",
+        "\"Faaliyet ekle\"ye (ya da \"Satış kanalı ekle\"ye, \"İş ekle\"ye) basın ve bir ad verin.",
         "Kaydedin; artık gelir ve gider yazarken bu kanalı seçebilirsiniz.",
       ),
       text(
@@ -167,7 +167,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
     sections: [
       steps(
         "Borç ya da alacak yazmak",
-        "Borç ve Alacak ekranında \"Ekle\"ye basın.",
+        "Borç ve Alacak ekranında \"Alacak ekle\"ye ya da \"Borç ekle\"ye basın.",
         "Kişiyi, tutarı ve varsa vade tarihini yazın.",
         "Kaydedin; kalan tutar ve vade listede görünür.",
       ),
@@ -206,7 +206,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       ),
       text(
         "Vadeli satış ve alış",
-        "Parası sonra ödenecek bir satış ya da alışı gelir ya da gider formunda \"vadeli\" işaretleyerek yazın. Program bunu alacak ya da borç olarak izler.",
+        "Parası sonra ödenecek bir satış ya da alışı gelir ya da gider formunda \"Sonra alacağım (vadeli)\" ya da \"Sonra ödeyeceğim (vadeli)\" seçeneğiyle yazın. Program bunu alacak ya da borç olarak izler.",
       ),
       text(
         "Takvim ve hatırlatmalar",

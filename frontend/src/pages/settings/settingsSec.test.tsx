@@ -102,7 +102,7 @@ describe("backup tab, first card", () => {
     renderWithProviders(<BackupTab />);
     const notice = (await screen.findByText("Son yedek alınamadı")).closest("[role]") ?? document.body;
     expect(notice.textContent).toContain(`${formatDateTime(failedAt)} tarihindeki yedek başarısız oldu: ${reason}`);
-    expect(notice.textContent).toContain('"Şimdi yedekle" düğmesine basın');
+    expect(notice.textContent).toContain('"Şimdi yedek al" düğmesine basın');
     expect(screen.getByText("Yedekleriniz verilerinizle aynı diskte duruyor")).toBeTruthy();
 
     await userEvent.click(screen.getByRole("button", { name: "Şimdi yedek al" }));

@@ -1,11 +1,12 @@
 // The refund step of an income or expense: how much comes back, from the open balance or in money, to which account.
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { ArrowLeft } from "lucide-react";
+import type { TFunction } from "i18next";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { LoadingState } from "../../app/databaseWait";
 import { ledgerApi, ledgerKeys, type AccountView, type NewRefund, type TransactionDetail } from "../../bridge/api_ledger_a";
-import type { CommandErrorReply } from "../../bridge/errors";
+import { hasCode, type CommandErrorReply } from "../../bridge/errors";
 import { useIdempotencyKey } from "../../bridge/idempotency";
 import type { PostingReply } from "../../bridge/shapes";
 import { useActiveBook, useRefreshData } from "../../app/hooks";
@@ -20,6 +21,13 @@ import { todayLocal } from "../../format/dates";
 import { errorText } from "../../i18n/errorText";
 import { initialRefundWay, refundMaximum, type RefundWay } from "./formLogic";
 import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
+
+/** A refused refund in the message table's words, but for the two refusals that name this side's other way. */
+export function refundFailureText(t: TFunction, error: unknown, income: boolean): string {
+  if (hasCode(error, "refund_exceeds_open_balance")) return t(income ? "refundForm.exceedsOpenIncome" : "refundForm.exceedsOpenExpense");
+  if (hasCode(error, "refund_exceeds_paid")) return t(income ? "refundForm.exceedsPaidIncome" : "refundForm.exceedsPaidExpense");
+  return errorText(t, error);
+}
 
 export interface RefundFormProps {
   entry: TransactionDetail;
@@ -170,7 +178,7 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
       {/* Under the buttons, which stay where they were pressed. */}
       {save.error && (
         <Notice tone="danger" title={t("refundForm.failed")}>
-          {errorText(t, save.error)}
+          {refundFailureText(t, save.error, income)}
         </Notice>
       )}
     </form>
