@@ -132,3 +132,36 @@ test("picking the same file again after the undo shows no earlier import", async
   await page.getByRole("button", { name: "Başka dosya seç" }).click();
   assert.equal(await plain(currentStep()), "1Dosya seç");
 });
+
+test("over a long preview the step's actions stay in view at the bottom of the window", async () => {
+  const longFile = join(scratch, "uzun.csv");
+  const lines = ["Tarih;Açıklama;Tutar"];
+  for (let i = 1; i <= 300; i++) lines.push(`0${(i % 9) + 1}.04.2026;satır ${i};-${i},00`);
+  writeFileSync(longFile, lines.join("\n") + "\n");
+  writeFileSync(pickFile, longFile);
+  await go("/import");
+  await page.getByRole("button", { name: "Dosya seç" }).click();
+  await page.getByRole("heading", { name: "Sütunları eşleştir" }).waitFor();
+  await page.getByLabel("Hesabı yazılmamış satırlar").selectOption({ label: accountName });
+  await page.getByLabel("Kategorisi yazılmamış giderler").selectOption({ index: 1 });
+  await page.getByRole("button", { name: "Kayıtları ön izle" }).click();
+  await page.getByText("Artı tutarlar gelir, eksi tutarlar gider").click();
+  const run = page.getByRole("button", { name: "Onayla ve 300 kaydı aktar" });
+  await run.waitFor();
+  const viewport = page.viewportSize();
+  const inView = async (locator) => {
+    const box = await locator.boundingBox();
+    return box !== null && box.y >= 0 && box.y + box.height <= viewport.height;
+  };
+  // The table runs far below the window; the button stands at its bottom without any scrolling, and stays there.
+  const main = page.getByRole("main");
+  assert.ok(await main.evaluate((node) => node.scrollHeight > node.clientHeight * 3));
+  for (const fraction of [0, 0.5, 1]) {
+    await main.evaluate((node, at) => node.scrollTo(0, (node.scrollHeight - node.clientHeight) * at), fraction);
+    assert.ok(await inView(run), `at ${fraction * 100}% of the preview`);
+    assert.ok(await inView(page.getByRole("button", { name: "Eşleştirmeye dön" }).last()), `at ${fraction * 100}% of the preview`);
+  }
+  await shot("import-long-preview");
+  await page.getByRole("button", { name: "Eşleştirmeye dön" }).last().click();
+  await page.getByRole("button", { name: "Başka dosya seç" }).click();
+});

@@ -26,6 +26,7 @@ import { formatDate } from "../../format/dates";
 import { formatCount } from "../../format/numbers";
 import { errorText } from "../../i18n/errorText";
 import { fieldChoices, initialMapping, mappingProblem } from "./importLogic";
+import { StepFooter } from "./StepFooter";
 
 export const FIELD_LABEL_KEYS: Record<ImportField, string> = {
   date: "import.fieldDate",
@@ -281,28 +282,30 @@ function ColumnMapping({
         </CardContent>
       </Card>
 
-      {problem && <Notice tone="info" title={t(problem)} />}
-      <div className="flex flex-wrap gap-2">
-        <Button
-          size="lg"
-          className="min-h-11"
-          disabled={problem !== null}
-          onClick={() =>
-            onMapped({
-              path,
-              sheet,
-              headerRow: columns.headerRow,
-              mapping,
-              defaultAccountId,
-              defaultIncomeCategoryId,
-              defaultExpenseCategoryId,
-            })
-          }
-        >
-          {t("import.toPreview")}
-        </Button>
-        {otherFile}
-      </div>
+      <StepFooter>
+        {problem && <Notice tone="info" title={t(problem)} />}
+        <div className="flex flex-wrap gap-2">
+          <Button
+            size="lg"
+            className="min-h-11"
+            disabled={problem !== null}
+            onClick={() =>
+              onMapped({
+                path,
+                sheet,
+                headerRow: columns.headerRow,
+                mapping,
+                defaultAccountId,
+                defaultIncomeCategoryId,
+                defaultExpenseCategoryId,
+              })
+            }
+          >
+            {t("import.toPreview")}
+          </Button>
+          {otherFile}
+        </div>
+      </StepFooter>
     </>
   );
 }

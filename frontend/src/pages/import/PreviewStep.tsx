@@ -32,6 +32,7 @@ import { errorText } from "../../i18n/errorText";
 import { CheckLine } from "../transactions/parts";
 import { buildSpec, NO_CHOICES, shownProblems, toggleRow } from "./importLogic";
 import { ProgressPanel } from "./ProgressPanel";
+import { StepFooter } from "./StepFooter";
 
 /** The run's failure in one paragraph: why, where it stopped when the back end says so, and that nothing was written. */
 export function runFailureText(t: TFunction, error: unknown): string {
@@ -153,21 +154,23 @@ export function PreviewStep({ bookId, mapped, onBack, onDone }: PreviewStepProps
       {!data.canImport && (
         <Notice tone="info" title={t(needsSomething ? "import.blockedChoice" : "import.blockedNothing")} />
       )}
-      {run.isPending && <ProgressPanel kind="import" />}
-      <div className="flex flex-col gap-2">
-        <div className="flex flex-wrap gap-2">
-          <Button
-            size="lg"
-            className="min-h-11"
-            disabled={!data.canImport || run.isPending || preview.isFetching}
-            onClick={() => setConfirming(true)}
-          >
-            {run.isPending ? t("import.running") : t("import.run", { n: formatCount(data.importRows) })}
-          </Button>
-          {backButton}
+      <StepFooter>
+        {run.isPending && <ProgressPanel kind="import" />}
+        <div className="flex flex-col gap-2">
+          <div className="flex flex-wrap gap-2">
+            <Button
+              size="lg"
+              className="min-h-11"
+              disabled={!data.canImport || run.isPending || preview.isFetching}
+              onClick={() => setConfirming(true)}
+            >
+              {run.isPending ? t("import.running") : t("import.run", { n: formatCount(data.importRows) })}
+            </Button>
+            {backButton}
+          </div>
+          <p className="text-sm text-muted-foreground">{t("import.runHint")}</p>
         </div>
-        <p className="text-sm text-muted-foreground">{t("import.runHint")}</p>
-      </div>
+      </StepFooter>
 
       <ConfirmDialog
         open={confirming}
