@@ -97,3 +97,48 @@ test("the data check writes its count with the Turkish grouping", async () => {
   await page.getByRole("button", { name: "Şimdi denetle" }).click();
   await page.getByText(`${grouped} kayıt denetlendi; sorun bulunmadı.`, { exact: true }).waitFor();
 });
+
+test("at 800 pixels of height the menu of a book with every module scrolls, and every entry can be reached", async () => {
+  const modules = ["accounts", "debts", "loans", "people", "calendar", "recurring", "budget", "farm", "livestock", "activities", "goals", "gold"];
+  for (const module of modules) await ok("set_module_visible", { bookId, module, visible: true });
+  // A second real book brings "Tüm Defterler"; the first stays the active one.
+  await ok("create_book", { profiles: ["personal"], name: "Dükkân", currency: null });
+  await ok("set_active_book", { bookId });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  // A fresh page, so that the workspace with the new modules is read anew.
+  await page.goto("about:blank");
+  await go("/");
+  const menu = page.getByRole("navigation", { name: "Ana menü" });
+  const links = menu.getByRole("link");
+  await menu.getByRole("link", { name: "Yardım" }).waitFor();
+  assert.equal(await links.count(), 20);
+  const inView = async (locator) => {
+    const box = await locator.boundingBox();
+    return box !== null && box.y >= 0 && box.y + box.height <= 800;
+  };
+  // The menu's foot stays on screen, and the wheel over the menu brings its last entries up.
+  assert.ok(await inView(page.getByRole("button", { name: "Menüyü daralt" })));
+  const help = menu.getByRole("link", { name: "Yardım" });
+  const box = await menu.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel(0, 2000);
+  await page.waitForFunction(() => {
+    const link = [...document.querySelectorAll("nav a")].find((a) => a.textContent === "Yardım");
+    return link && link.getBoundingClientRect().bottom <= window.innerHeight;
+  });
+  assert.ok(await inView(menu.getByRole("link", { name: "Ayarlar" })));
+  assert.ok(await inView(page.getByRole("button", { name: "Menüyü daralt" })));
+  await help.click();
+  await page.getByRole("heading", { level: 1, name: "Yardım" }).waitFor();
+
+  // Reached another way, the screen's entry scrolls into the menu's view on its own, also back at the top.
+  for (const [route, entry] of [["/", "Ana Sayfa"], ["/settings", "Ayarlar"], ["/income", "Gelirler"]]) {
+    await go(route);
+    const link = menu.getByRole("link", { name: entry });
+    await page.waitForFunction((name) => {
+      const found = [...document.querySelectorAll("nav a")].find((a) => a.textContent === name);
+      return found?.getAttribute("aria-current") === "page";
+    }, entry);
+    assert.ok(await inView(link), entry);
+  }
+});

@@ -1,5 +1,6 @@
 // The collapsible menu: product mark, the sections with their links, the version line and the toggle.
 import { BookOpen, PanelLeftClose, PanelLeftOpen } from "lucide-react";
+import { useLayoutEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { Link, useLocation } from "react-router";
 import { Button } from "../components/Button";
@@ -21,6 +22,19 @@ export function Sidebar({ entries, collapsed, onToggle }: { entries: NavEntry[];
   const location = useLocation();
   const appInfo = useAppInfo();
   const toggleLabel = t(collapsed ? "nav.expand" : "nav.collapse");
+  const navRef = useRef<HTMLElement>(null);
+
+  // On a low window the list scrolls; the entry of the screen shown is brought into its view, whichever way the
+  // screen was reached (a shortcut, a link, the address). Only the list scrolls, never the page around it.
+  useLayoutEffect(() => {
+    const nav = navRef.current;
+    const link = nav?.querySelector('[aria-current="page"]');
+    if (!nav || !link) return;
+    const list = nav.getBoundingClientRect();
+    const entry = link.getBoundingClientRect();
+    if (entry.top < list.top) nav.scrollTop -= list.top - entry.top;
+    else if (entry.bottom > list.bottom) nav.scrollTop += entry.bottom - list.bottom;
+  }, [location.pathname, entries.length, collapsed]);
 
   return (
     <aside
@@ -34,7 +48,8 @@ export function Sidebar({ entries, collapsed, onToggle }: { entries: NavEntry[];
         <ProductMark />
         {!collapsed && <span className="text-lg font-semibold">{t("app.name")}</span>}
       </div>
-      <nav aria-label={t("nav.mainMenu")} className="flex-1 overflow-y-auto py-3">
+      {/* min-h-0 lets the list shrink below its content, so that it scrolls instead of pushing the foot away. */}
+      <nav ref={navRef} aria-label={t("nav.mainMenu")} className="min-h-0 flex-1 overflow-y-auto py-3">
         {NAV_SECTIONS.map((section) => {
           const sectionEntries = entries.filter((entry) => entry.section === section.id);
           if (sectionEntries.length === 0) return null;
