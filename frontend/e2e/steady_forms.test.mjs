@@ -7,12 +7,12 @@ import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import { openSession, closeSession, sessionHelpers, setUpBook, addAccount } from "./helpers.mjs";
 
-let session, page, bookId;
+let session, backend, page, bookId;
 let ok, shot, go, panel;
 
 before(async () => {
   session = await openSession();
-  ({ page } = session);
+  ({ backend, page } = session);
   ({ ok, shot, go, panel } = sessionHelpers(session));
   bookId = await setUpBook(session);
   await addAccount(session, bookId, { kind: "CASH", name: "Cüzdan", openingAmount: "5.000" });
@@ -45,6 +45,16 @@ function boxes(form) {
   });
 }
 
+/**
+ * Waits until what the step set off has shown: the amount previews ask 250 ms after typing stops, their answers
+ * and any other call come back, and the page draws the frame after.
+ */
+async function settled() {
+  await sleep(300);
+  for (let waited = 0; backend.pagePending > 0 && waited < 5000; waited += 20) await sleep(20);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
 async function placeOf(form, locator) {
   const [corner, box] = await Promise.all([form.boundingBox(), locator.boundingBox()]);
   return { y: box.y - corner.y, bottom: box.y + box.height - corner.y };
@@ -60,8 +70,7 @@ async function movesOf(form, steps) {
     const before = await boxes(form);
     const below = target ? (await placeOf(form, target(form))).bottom : null;
     await act(form);
-    // The amount previews answer 250 ms after typing stops; a message appears on the next frame.
-    await sleep(700);
+    await settled();
     const after = await boxes(form);
     for (const [id, was] of Object.entries(before)) {
       const now = after[id];
@@ -265,7 +274,7 @@ test("the income form before and after choosing a category", async () => {
   const form = panel("Gelir ekle").locator("form");
   await form.getByLabel("Tutar").fill("1.500");
   await save(form);
-  await sleep(700);
+  await settled();
   await shot("steady-income-before-category");
   const before = await boxes(form);
   await choose("Ne için?", await firstCategory(true))(form);
