@@ -44,7 +44,7 @@ async function listed(name, n) {
   assert.equal(await loading().count(), 0);
 }
 
-/** An income file of `rows` rows, picked through the dialog hook; its import specification. */
+/** An income file of `rows` rows, picked through the dialog hook; the ImportSpec that imports it. */
 async function pickedIncomeFile(rows) {
   const file = join(scratch, "gelirler.csv");
   const lines = ["Tarih;Tutar;Açıklama"];
