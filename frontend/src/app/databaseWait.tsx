@@ -50,16 +50,16 @@ export function holderTextKey(view: ProgressView | undefined, own: readonly Hold
   return first === undefined ? null : OWN_OPERATION_TEXT[first];
 }
 
-/** True once `active` has held for `ms` without a break. */
-function useHeldFor(active: boolean, ms: number): boolean {
-  const [held, setHeld] = useState(false);
+/** Once `active` has held for `ms` without a break, the moment it did; null before and after. */
+function useHeldSince(active: boolean, ms: number): number | null {
+  const [since, setSince] = useState<number | null>(null);
   useEffect(() => {
-    setHeld(false);
+    setSince(null);
     if (!active) return;
-    const timer = window.setTimeout(() => setHeld(true), ms);
+    const timer = window.setTimeout(() => setSince(Date.now()), ms);
     return () => window.clearTimeout(timer);
   }, [active, ms]);
-  return active && held;
+  return active ? since : null;
 }
 
 /**
@@ -69,20 +69,20 @@ function useHeldFor(active: boolean, ms: number): boolean {
  */
 export function useDatabaseHolder(waiting: boolean): string | null {
   const { t } = useTranslation();
-  const explain = useHeldFor(waiting, WAIT_EXPLAINED_AFTER_MS);
+  const explainedSince = useHeldSince(waiting, WAIT_EXPLAINED_AFTER_MS);
   const own = useMutationState({
     filters: { status: "pending", predicate: (mutation) => ownOperation(mutation) !== undefined },
     select: (mutation) => ownOperation(mutation) as HoldingOperation,
   });
   const progress = useQuery({
-    queryKey: HOLDER_KEY,
+    // Each wait asks afresh: an answer left from an earlier one would name an operation that has ended.
+    queryKey: [...HOLDER_KEY, explainedSince],
     queryFn: importApi.getProgress,
-    enabled: explain,
+    enabled: explainedSince !== null,
     refetchInterval: HOLDER_POLL_MS,
-    // An answer left from an earlier wait would name an operation that has ended.
     gcTime: 0,
   });
-  if (!explain) return null;
+  if (explainedSince === null) return null;
   // Until the back end has answered, only the page's own calls can be named.
   const key = holderTextKey(progress.isFetched ? progress.data : undefined, own);
   return key === null ? null : t(key);
