@@ -50,8 +50,12 @@ bool install_log_sink(LogSink* sink) {
   return g_sink.compare_exchange_strong(none, sink, std::memory_order_acq_rel);
 }
 
-void log_write(LogLevel level, std::string_view module, std::string_view message, LogFields fields) {
-  write_record(level, module, message, std::span<const LogArg>(fields.begin(), fields.size()));
+void log_write(LogLevel level, std::string_view module, std::string_view message, LogFields fields) noexcept {
+  try {
+    write_record(level, module, message, std::span<const LogArg>(fields.begin(), fields.size()));
+  } catch (...) {
+    // Out of memory for the record: the line is lost, the caller goes on.
+  }
 }
 
 const char* current_exception_text() noexcept {

@@ -58,18 +58,20 @@ struct LogArg {
 using LogFields = std::initializer_list<LogArg>;
 
 // Builds a record and hands it to the sink; does nothing when none is set.
-void log_write(LogLevel level, std::string_view module, std::string_view message, LogFields fields = {});
+// Never throws: a record that cannot be built or written (memory ran out) is
+// dropped, so that logging is safe in destructors, catch blocks and threads.
+void log_write(LogLevel level, std::string_view module, std::string_view message, LogFields fields = {}) noexcept;
 
-inline void log_error(std::string_view module, std::string_view message, LogFields fields = {}) {
+inline void log_error(std::string_view module, std::string_view message, LogFields fields = {}) noexcept {
   log_write(LogLevel::Error, module, message, fields);
 }
-inline void log_warn(std::string_view module, std::string_view message, LogFields fields = {}) {
+inline void log_warn(std::string_view module, std::string_view message, LogFields fields = {}) noexcept {
   log_write(LogLevel::Warn, module, message, fields);
 }
-inline void log_info(std::string_view module, std::string_view message, LogFields fields = {}) {
+inline void log_info(std::string_view module, std::string_view message, LogFields fields = {}) noexcept {
   log_write(LogLevel::Info, module, message, fields);
 }
-inline void log_debug(std::string_view module, std::string_view message, LogFields fields = {}) {
+inline void log_debug(std::string_view module, std::string_view message, LogFields fields = {}) noexcept {
   log_write(LogLevel::Debug, module, message, fields);
 }
 
