@@ -39,6 +39,11 @@ struct ConnectionState {
   // Set when SQLite rolled back the whole transaction under an open unit of
   // work; every later statement and unit fails with it until the outermost ends.
   std::optional<AppError> lost_transaction;
+  // A unit of work's guard could not do its part on the way out of an
+  // exception (no memory to note a doom): what the units hold can no longer
+  // be vouched for, so none of them commits again, and the holder of the
+  // connection that unwound marks it unusable.
+  bool unsound = false;
   // Each account's posted line sums month by month, as this connection last read them.
   PostedMonthSumsMemo posted_month_sums;
   // The file counted as open for as long as the handle is: released after it closes.

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -128,6 +129,12 @@ Result<Statement> Connection::prepare_cached(std::string_view sql) {
     return Statement(&st, it->stmt, &*it);
   }
   sqlite3_stmt* stmt = OV_TRY(prepare_one(st, sql));
+  // From here on an allocation may fail: the cache is changed only in steps
+  // that cannot, so it never keeps an entry its index does not know.
+  struct Unplaced {
+    sqlite3_stmt* stmt;
+    ~Unplaced() { sqlite3_finalize(stmt); }
+  } unplaced{stmt};
   if (st.cache.size() >= kStatementCacheSize) {
     auto victim = st.cache.end();
     for (auto it = st.cache.end(); it != st.cache.begin();) {
@@ -138,14 +145,17 @@ Result<Statement> Connection::prepare_cached(std::string_view sql) {
       }
     }
     // Every cached statement is stepping right now: this one is used once and finalized.
-    if (victim == st.cache.end()) return Statement(&st, stmt, nullptr);
+    if (victim == st.cache.end()) return Statement(&st, std::exchange(unplaced.stmt, nullptr), nullptr);
     st.cache_index.erase(victim->sql);
     sqlite3_finalize(victim->stmt);
     st.cache.erase(victim);
   }
-  st.cache.push_front(detail::CachedStatement{std::string(sql), stmt, true});
-  auto it = st.cache.begin();
-  st.cache_index.emplace(it->sql, it);
+  std::list<detail::CachedStatement> node;
+  node.push_back(detail::CachedStatement{std::string(sql), stmt, true});
+  auto it = node.begin();
+  st.cache_index.emplace(it->sql, it);  // all or nothing
+  st.cache.splice(st.cache.begin(), node);
+  unplaced.stmt = nullptr;
   return Statement(&st, stmt, &*it);
 }
 
@@ -162,6 +172,16 @@ bool Connection::is_cached(std::string_view sql) const { return state_->cache_in
 std::size_t Connection::cached_count() const { return state_->cache.size(); }
 sqlite3* Connection::handle() const { return state_->db; }
 detail::PostedMonthSumsMemo& Connection::posted_month_sums() { return state_->posted_month_sums; }
+
+bool Connection::settle_after_fault() noexcept {
+  auto& st = *state_;
+  st.posted_month_sums.accounts.clear();
+  st.posted_month_sums.stamp.reset();
+  const bool stepping =
+      std::any_of(st.cache.begin(), st.cache.end(), [](const detail::CachedStatement& c) { return c.in_use; });
+  return !st.unsound && !stepping && st.atomic_depth == 0 && st.shared_from_depth == 0 &&
+         sqlite3_get_autocommit(st.db) != 0;
+}
 
 Result<Connection> open_database(const std::filesystem::path& path) {
   const std::string& native = path.native();

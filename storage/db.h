@@ -53,6 +53,13 @@ class Connection {
   bool is_cached(std::string_view sql) const;
   std::size_t cached_count() const;
 
+  // After an exception unwound a holder of the connection: whether the
+  // connection is as every call leaves it, with no transaction and no unit
+  // of work open, no statement stepping, and no unit's guard that failed to
+  // undo its part. The memos filled through it are dropped either way, since
+  // the fault may have cut a filling short. Allocates nothing.
+  bool settle_after_fault() noexcept;
+
   // The raw handle, for SQLite interfaces not wrapped here (the online backup).
   sqlite3* handle() const;
   // The memo of balances before a day; it lives and dies with this connection.

@@ -9,19 +9,33 @@ SharedDatabase::Guard::Guard(SharedDatabase* owner, std::unique_lock<std::mutex>
     : owner_(owner), lock_(std::move(lock)), uncaught_at_start_(std::uncaught_exceptions()) {}
 
 SharedDatabase::Guard::Guard(Guard&& other) noexcept
-    : owner_(other.owner_), lock_(std::move(other.lock_)), uncaught_at_start_(other.uncaught_at_start_) {
+    : owner_(other.owner_),
+      lock_(std::move(other.lock_)),
+      uncaught_at_start_(other.uncaught_at_start_),
+      slot_changed_(other.slot_changed_) {
   other.owner_ = nullptr;
 }
 
 SharedDatabase::Guard::~Guard() {
   // More exceptions in flight than when the lock was taken: the holder is
-  // unwinding, so the slot may be half-changed.
-  if (owner_ && lock_.owns_lock() && std::uncaught_exceptions() > uncaught_at_start_) owner_->poisoned_ = true;
+  // unwinding. Its units of work have rolled back on the way out by now (or
+  // failed to); what remains to judge is what it leaves for the next holder.
+  if (!owner_ || !lock_.owns_lock() || std::uncaught_exceptions() <= uncaught_at_start_) return;
+  std::optional<Connection>& connection = owner_->slot_.connection;
+  const bool settled = connection ? connection->settle_after_fault() : true;
+  if (slot_changed_ || !settled) owner_->poisoned_ = true;
 }
 
 bool SharedDatabase::Guard::poisoned() const { return owner_->poisoned_; }
 
-DatabaseSlot& SharedDatabase::Guard::slot() { return owner_->slot_; }
+DatabaseSlot& SharedDatabase::Guard::slot() {
+  slot_changed_ = true;
+  return owner_->slot_;
+}
+
+Connection* SharedDatabase::Guard::present_connection() {
+  return owner_->slot_.connection ? &*owner_->slot_.connection : nullptr;
+}
 
 Result<Connection*> SharedDatabase::Guard::connection() {
   if (owner_->poisoned_) return fail(AppError::unexpected("database_lock_poisoned"));

@@ -1,6 +1,7 @@
 // The database slot that the application state shares between threads: the
 // error of a failed start-up open or the open connection, behind one mutex
-// that is marked poisoned when a holder unwinds while holding it.
+// that is marked poisoned when a holder unwinds while holding it and leaves
+// the slot or its connection in a state no later holder may build on.
 #pragma once
 
 #include <filesystem>
@@ -25,7 +26,12 @@ class SharedDatabase {
   SharedDatabase& operator=(const SharedDatabase&) = delete;
 
   // Holds the mutex for its lifetime. If it is destroyed while an exception
-  // unwinds through its holder, the mutex stays marked poisoned for good.
+  // unwinds through its holder, it looks at what the holder may have left
+  // half-done: a slot the holder changed, or a connection that is not as
+  // every call leaves it (a unit of work whose roll-back failed, say). Then
+  // the mutex stays marked poisoned for good. A holder that only worked on
+  // the connection, and whose units of work all rolled back, leaves the
+  // mutex as usable as it found it: the fault costs that holder's call only.
   class Guard {
    public:
     Guard(Guard&& other) noexcept;
@@ -34,8 +40,13 @@ class SharedDatabase {
 
     // Whether an earlier holder unwound while holding the mutex.
     bool poisoned() const;
-    // The slot itself, poisoned or not (shut-down skips a poisoned one).
+    // The slot itself, poisoned or not (shut-down skips a poisoned one),
+    // for a holder that changes it: should that holder unwind, the slot
+    // counts as half-changed.
     DatabaseSlot& slot();
+    // The slot's connection when there is one, whatever else the slot
+    // holds; for a holder that works through it without changing the slot.
+    Connection* present_connection();
     // In this order: database_lock_poisoned (Unexpected), a copy of the stored
     // open error, database_closed (Unexpected); else the connection.
     Result<Connection*> connection();
@@ -46,6 +57,7 @@ class SharedDatabase {
     SharedDatabase* owner_;
     std::unique_lock<std::mutex> lock_;
     int uncaught_at_start_;
+    bool slot_changed_ = false;
   };
 
   Guard lock();

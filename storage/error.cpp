@@ -113,15 +113,24 @@ Savepoint::Savepoint(Savepoint&& other) noexcept
 Savepoint::~Savepoint() {
   if (connection_ == nullptr) return;
   auto& state = *connection_->state_;
-  if (shared_) {
-    if (!state.lost_transaction) {
-      state.lost_transaction = map_sqlite_error(
-          {SQLITE_ABORT, "a unit of work sharing its savepoint ended without committing", false});
-      state.doomed_depth = state.shared_from_depth;
+  // Most often this runs while an exception unwinds the unit's body, when
+  // memory may be short: nothing may leave a destructor, and the unit is
+  // ended (finish) whatever happens on the way.
+  try {
+    if (shared_) {
+      if (!state.lost_transaction) {
+        state.lost_transaction = map_sqlite_error(
+            {SQLITE_ABORT, "a unit of work sharing its savepoint ended without committing", false});
+        state.doomed_depth = state.shared_from_depth;
+      }
+    } else if (!transaction_gone(state)) {
+      // A roll-back that fails leaves the transaction open, which the
+      // connection's holder finds when it checks the connection.
+      (void)detail::run_batch(state, kRollBack);
+      clear_doom(state);
     }
-  } else if (!transaction_gone(state)) {
-    (void)detail::run_batch(state, kRollBack);
-    clear_doom(state);
+  } catch (...) {
+    state.unsound = true;
   }
   finish();
 }
@@ -131,12 +140,21 @@ void Savepoint::finish() {
   if (--state.atomic_depth == 0) {
     state.lost_transaction.reset();
     state.doomed_depth = 0;
+    // The whole transaction was undone: nothing is left to doubt.
+    if (sqlite3_get_autocommit(state.db) != 0) state.unsound = false;
   }
   connection_ = nullptr;
 }
 
 Status Savepoint::release() {
   auto& state = *connection_->state_;
+  if (state.unsound) {
+    // A shared unit failed without its doom being noted: nothing it shared
+    // may be kept.
+    if (!shared_ && !transaction_gone(state)) (void)detail::run_batch(state, kRollBack);
+    finish();
+    return fail(map_sqlite_error({SQLITE_ABORT, "a unit of work ended without its failure being noted", false}));
+  }
   if (shared_) {
     std::optional<AppError> doomed = state.lost_transaction;
     finish();

@@ -4,9 +4,9 @@
 #include <pthread.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <utility>
 
 #include "storage/sqlite_file.h"
@@ -27,14 +27,20 @@ FilePrefetch::FilePrefetch(const std::filesystem::path& path) {
   try {
     thread_ = std::jthread([this, file = std::move(*file)](std::stop_token stop) {
       pthread_setname_np(pthread_self(), "on-okuma");
-      auto block = std::make_unique<std::byte[]>(kBlock);
-      (void)file.read(std::span(block.get(), kBlock), [&](std::span<const std::byte> piece) {
-        bytes_.fetch_add(piece.size());
-        return !stop.stop_requested();
-      });
+      // No memory for the block: nothing is read ahead (an exception here would end the process).
+      std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[kBlock]);
+      if (!block) return;
+      try {
+        (void)file.read(std::span(block.get(), kBlock), [&](std::span<const std::byte> piece) {
+          bytes_.fetch_add(piece.size());
+          return !stop.stop_requested();
+        });
+      } catch (...) {
+        // Reading ahead is only a help: the reader reads as it goes.
+      }
     });
-  } catch (const std::system_error&) {
-    // No thread: the reader reads as it goes.
+  } catch (...) {
+    // No thread, or no memory for one: the reader reads as it goes.
   }
 }
 

@@ -108,16 +108,21 @@ Result<ProblemList> collect_integrity_problems(Connection& connection, const std
   // The structural check alone takes about as long as all the others together.
   std::array<std::optional<Result<bool>>, kFullCheckCount> found;
   std::atomic<std::size_t> next{1};
-  auto side = [&] {
-    auto own = open_database(file);
-    if (!own) return;  // what it would have checked is checked below
-    for (std::size_t i; (i = next.fetch_add(1)) < kFullCheckCount;) found[i] = run_full_check(*own, i);
+  // What a helper did not finish (it could not open the file, or ran out of
+  // memory) is checked below on this thread.
+  auto side = [&]() noexcept {
+    try {
+      auto own = open_database(file);
+      if (!own) return;
+      for (std::size_t i; (i = next.fetch_add(1)) < kFullCheckCount;) found[i] = run_full_check(*own, i);
+    } catch (...) {
+    }
   };
   {
     std::vector<std::jthread> helpers;
     try {
       for (int t = 0; t < kSideConnections; ++t) helpers.emplace_back(side);
-    } catch (const std::system_error&) {
+    } catch (...) {
       // Fewer helpers, or none: this thread takes up what is left.
     }
     // The structural check is spread in turn over connections that only

@@ -90,7 +90,7 @@ bool tables_to_check(sqlite3* db, SpreadCheck check, std::vector<Table>& out) {
   return true;
 }
 
-bool structure_ok_spread(const std::filesystem::path& database, unsigned connections, SpreadCheck check) {
+bool spread_check(const std::filesystem::path& database, unsigned connections, SpreadCheck check) {
   connections = std::max(connections, 2u);
   std::vector<Handle> handles;
   for (unsigned i = 0; i < connections; ++i) {
@@ -107,15 +107,24 @@ bool structure_ok_spread(const std::filesystem::path& database, unsigned connect
 
   std::atomic<bool> sound{true};
   std::atomic<std::size_t> next{0};
-  auto whole_file = [&] {
-    sqlite3* db = handles[0].get();
-    if (sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !first_row_ok(db, "PRAGMA quick_check(1)"))
+  // A part that throws (out of memory) has not found the file sound.
+  auto whole_file = [&]() noexcept {
+    try {
+      sqlite3* db = handles[0].get();
+      if (sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr) != SQLITE_OK ||
+          !first_row_ok(db, "PRAGMA quick_check(1)"))
+        sound.store(false);
+    } catch (...) {
       sound.store(false);
+    }
   };
-  auto by_table = [&](sqlite3* db) {
-    for (std::size_t i = next++; i < tables.size() && sound.load(); i = next++) {
-      if (!first_row_ok(db, by_table_sql, &tables[i].name)) sound.store(false);
+  auto by_table = [&](sqlite3* db) noexcept {
+    try {
+      for (std::size_t i = next++; i < tables.size() && sound.load(); i = next++) {
+        if (!first_row_ok(db, by_table_sql, &tables[i].name)) sound.store(false);
+      }
+    } catch (...) {
+      sound.store(false);
     }
   };
   try {
@@ -123,10 +132,19 @@ bool structure_ok_spread(const std::filesystem::path& database, unsigned connect
     threads.emplace_back(whole_file);
     for (unsigned i = 2; i < connections; ++i) threads.emplace_back(by_table, handles[i].get());
     by_table(handles[1].get());
-  } catch (const std::system_error&) {
-    return false;  // the threads started so far have been joined
+  } catch (...) {
+    return false;  // no thread or no memory for one; those started so far have been joined
   }
   return sound.load();
+}
+
+// "Not known to be sound" is always a safe answer: the caller asks the single pragma.
+bool structure_ok_spread(const std::filesystem::path& database, unsigned connections, SpreadCheck check) noexcept {
+  try {
+    return spread_check(database, connections, check);
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/contain_faults.h"
 #include "storage/data_dir.h"
 #include "storage/file_prefetch.h"
 #include "storage/integrity.h"
@@ -14,8 +15,10 @@
 
 namespace ov {
 
-Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folder, std::string_view app_version,
-                                         const PreMigrationBackup& backup) {
+namespace {
+
+Result<OpenedDatabase> open_checked(const std::filesystem::path& data_folder, std::string_view app_version,
+                                    const PreMigrationBackup& backup) {
   OV_TRY(prepare_data_folder(data_folder));
   // The checks below read every page of the file in tree order; from a cold
   // disk that is mostly small random reads (11 s for a 700 MB book, against
@@ -53,6 +56,17 @@ Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folde
     OV_TRY(check_database(OV_TRY(collect_integrity_problems(connection, database_file_path(data_folder)))));
   }
   return OpenedDatabase{std::move(backup_path), std::move(connection), migrated.from, migrated.to};
+}
+
+}  // namespace
+
+Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folder, std::string_view app_version,
+                                         const PreMigrationBackup& backup) {
+  // A fault on the way (memory ran out) is a database that could not be
+  // opened: the connection is closed on the way out, a migration under way
+  // rolls back with it, and the caller keeps the error like any other.
+  return contain_faults("ov_storage::db", "veritabanı açılırken iç hata", ErrorKind::Environment,
+                        "database_open_failed", [&] { return open_checked(data_folder, app_version, backup); });
 }
 
 }  // namespace ov

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "core/contain_faults.h"
 #include "core/log.h"
 #include "shell/logging/daily_log.h"
 #include "shell/app/identity.h"
 #include "storage/backup/auto_backup.h"
 #include "storage/backup/backup_folder.h"
 #include "storage/backup/backup_settings.h"
+#include "storage/backup/restore.h"
+#include "storage/backup/verification_copies.h"
 #include "storage/backup/startup_hooks.h"
 #include "storage/data_dir.h"
 #include "storage/repo/books.h"
@@ -64,7 +67,21 @@ Result<std::filesystem::path> choose_data_folder(const StartupOptions& options) 
   return *base / std::string(kAppIdentifier);
 }
 
-Result<StartedApp> setup_application(const StartupOptions& options) {
+namespace {
+
+// Whether the application starts locked: a stored password, or a setting that
+// cannot be read, locks it.
+bool starts_locked(Connection& c) {
+  try {
+    auto password = get_setting(c, "lock.password");
+    return !password || password->has_value();
+  } catch (...) {
+    log_contained_fault(kModule, "kilit ayarı okunamadı");
+    return true;
+  }
+}
+
+Result<StartedApp> start_application(const StartupOptions& options) {
   auto data_dir = OV_TRY(choose_data_folder(options));
 
   std::unique_ptr<LogGuard> log_guard;
@@ -78,6 +95,10 @@ Result<StartedApp> setup_application(const StartupOptions& options) {
 
   DatabaseSlot slot;
   bool locked = false;
+  // What a process that ended early left in the data folder: verification
+  // copies and a restore's files, each as large as the database.
+  sweep_verification_copies(database_file_path(data_dir).parent_path());
+  sweep_restore_leftovers(data_dir);
   auto opened = open_app_database(data_dir, options.version, pre_migration_backup_hooks());
   if (opened) {
     if (opened->from_version != opened->to_version) {
@@ -87,14 +108,17 @@ Result<StartedApp> setup_application(const StartupOptions& options) {
                 {"backup", opened->pre_migration_backup ? "true" : "false"}});
     }
     Connection& c = opened->connection;
-    auto step = version_step(c, data_dir, options.version, opened->pre_migration_backup.has_value());
+    // A fault in the step is one of its failures: the version stays as it
+    // was, and the next start tries again.
+    auto step = contain_faults(kModule, "sürüm adımı iç hatayla bitti", ErrorKind::Unexpected, "unexpected", [&] {
+      return version_step(c, data_dir, options.version, opened->pre_migration_backup.has_value());
+    });
     if (!step) {
       log_warn(kModule, "güncelleme sonrası yedek alınamadı", {{"code", step.error().code}});
     } else if (*step == VersionOutcome::BackedUp) {
       log_info(kModule, "güncelleme sonrası yedek alındı");
     }
-    auto password = get_setting(c, "lock.password");
-    locked = !password || password->has_value();
+    locked = starts_locked(c);
     slot.connection = std::move(opened->connection);
   } else {
     log_error(kModule, "veritabanı açılamadı", {{"code", opened.error().code}});
@@ -123,14 +147,30 @@ Result<StartedApp> setup_application(const StartupOptions& options) {
   return app;
 }
 
+}  // namespace
+
+Result<StartedApp> setup_application(const StartupOptions& options) {
+  // Everything above contains the faults of the database and of the backup
+  // worker's start; what still escapes (no memory for the state itself) ends
+  // start-up like a failure to build the application.
+  return contain_faults(kModule, "uygulama başlatılamadı", ErrorKind::Unexpected, "startup_failed",
+                        [&] { return start_application(options); });
+}
+
 void close_database(AppState& state) {
   {
     auto guard = state.database.lock();
     if (!guard.poisoned() && guard.slot().connection) {
       Connection c = std::move(*guard.slot().connection);
       guard.slot().connection.reset();
-      if (auto closed = checkpoint_wal(std::move(c)); !closed)
-        log_error("orvanta_lib::state", "veritabanı kapatılamadı", {{"code", closed.error().code}});
+      // A fault while closing (no memory for the failure's text) still
+      // closes it: the connection is gone with the call either way.
+      try {
+        if (auto closed = checkpoint_wal(std::move(c)); !closed)
+          log_error("orvanta_lib::state", "veritabanı kapatılamadı", {{"code", closed.error().code}});
+      } catch (...) {
+        log_contained_fault("orvanta_lib::state", "veritabanı kapatılamadı");
+      }
     }
   }
   log_info(kModule, "uygulama kapandı");

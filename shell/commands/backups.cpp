@@ -85,6 +85,47 @@ void pick_backup_folder(CommandCall& call) {
       FrameOptions{.guarded = false, .log_failure = true});
 }
 
+// Whether the restored data asks for the lock: also when that cannot be read.
+bool restored_data_locked(Connection& c) {
+  try {
+    auto stored = lock_password_stored(c);
+    return !stored || *stored;
+  } catch (...) {
+    log_contained_fault("orvanta_lib::state", "kilit ayarı okunamadı");
+    return true;
+  }
+}
+
+// The restore under the database mutex, with the close before and the reopen
+// after. Every failure is returned, to be answered once the mutex is free; the
+// slot ends with a connection or an open error, or empty after a failed close.
+Status restore_holding(AppState& state, SharedDatabase::Guard& guard, const std::string& path) {
+  if (guard.poisoned()) return fail(AppError::unexpected("database_lock_poisoned"));
+  // The backup is read and verified once, while the current database is
+  // saved through the open connection; a failure here leaves it open and untouched.
+  PreparedRestore prepared = OV_TRY(prepare_restore(state.data_dir, path, kVersion, guard.present_connection()));
+  state.import_files.drop();  // an import under way ends with the database it was for
+  DatabaseSlot& slot = guard.slot();
+  if (slot.connection) {
+    Connection open = std::move(*slot.connection);
+    slot.connection.reset();
+    OV_TRY(checkpoint_wal(std::move(open)));
+  }
+  Status restored;
+  if (auto outcome = finish_restore(state.data_dir, std::move(prepared), kVersion); !outcome)
+    restored = fail(std::move(outcome).error());
+  auto reopened = open_app_database(state.data_dir, kVersion, pre_migration_backup_hooks());
+  if (!reopened) {
+    log_error("orvanta_lib::state", "geri yüklemeden sonra veritabanı açılamadı", {{"code", reopened.error().code}});
+    slot.open_error = reopened.error();
+    return fail(std::move(reopened).error());
+  }
+  slot.connection = std::move(reopened->connection);
+  slot.open_error.reset();
+  if (restored) state.locked.exchange(restored_data_locked(*slot.connection));
+  return restored;
+}
+
 void restore_backup(CommandCall& call) {
   auto args = command_args(call);
   if (!args) return;
@@ -96,32 +137,7 @@ void restore_backup(CommandCall& call) {
   Status restored;
   {
     auto guard = state.database.lock();
-    if (guard.poisoned()) return fail_call(call, AppError::unexpected("database_lock_poisoned"));
-    DatabaseSlot& slot = guard.slot();
-    // The backup is read and verified once, while the current database is
-    // saved through the open connection; a failure here leaves it open and untouched.
-    auto prepared = prepare_restore(state.data_dir, path, kVersion, slot.connection ? &*slot.connection : nullptr);
-    if (!prepared) return fail_call(call, prepared.error());
-    state.import_files.drop();  // an import under way ends with the database it was for
-    if (slot.connection) {
-      Connection open = std::move(*slot.connection);
-      slot.connection.reset();
-      if (auto closed = checkpoint_wal(std::move(open)); !closed) return fail_call(call, closed.error());
-    }
-    auto outcome = finish_restore(state.data_dir, std::move(*prepared), kVersion);
-    if (!outcome) restored = fail(outcome.error());
-    auto reopened = open_app_database(state.data_dir, kVersion, pre_migration_backup_hooks());
-    if (!reopened) {
-      log_error("orvanta_lib::state", "geri yüklemeden sonra veritabanı açılamadı", {{"code", reopened.error().code}});
-      slot.open_error = reopened.error();
-      return fail_call(call, reopened.error());
-    }
-    slot.connection = std::move(reopened->connection);
-    slot.open_error.reset();
-    if (restored) {
-      auto stored = lock_password_stored(*slot.connection);
-      state.locked.exchange(!stored || *stored);
-    }
+    restored = restore_holding(state, guard, path);
   }
   if (!restored) return fail_call(call, restored.error());
   if (state.locked.load()) return fail_call(call, AppError::business_rule("app_locked"));

@@ -53,7 +53,8 @@ void register_all_commands(CommandRegistry& registry);
 // Runs a command function so that nothing it throws leaves: the call is
 // answered with the error `unexpected` (after an ERROR line with the fault and
 // the usual failure warning) unless it was answered already. A database guard
-// that the fault unwound through has marked the database poisoned by then.
+// that the fault unwound through has judged by then whether it left the
+// database half-done, and poisoned it if so.
 void run_contained(CommandCall& call, CommandFn fn) noexcept;
 
 class Dispatcher {

@@ -19,6 +19,7 @@ namespace ov {
 std::string error_to_reply(const AppError& error);
 // WARN "komut başarısız" with `command` and `code`, module orvanta_lib::commands.
 void log_command_failure(std::string_view command, const AppError& error);
+void log_command_failure(std::string_view command, std::string_view code);
 
 // Rejects the call with the plain JSON string naming the argument and the command.
 void refuse_arguments(CommandCall& call, const records::ReadError& error);
@@ -34,7 +35,9 @@ using PlainBody = std::function<Result<std::string>()>;
 // Steps 3 to 8 around a body that needs the database: the reply JSON text on
 // success; the error reply (after the warning) on failure. A body that throws
 // unwinds through the database guard, which marks the database poisoned for
-// good; run_contained, around every command function, answers the call.
+// good only when the fault left it half-done (a unit of work that could not
+// be rolled back); run_contained, around every command function, answers the
+// call.
 void run_with_database(CommandCall& call, const DatabaseBody& body, FrameOptions options = {});
 // The same frame for a body that never touches the database.
 void run_without_database(CommandCall& call, const PlainBody& body, FrameOptions options = {});

@@ -103,8 +103,9 @@ void auto_backup_loop(const BackupHostLookup& find_host, const std::string& app_
       PassOutcome outcome = run_auto_backup_pass(find_host(), app_version, *options.clock);
       log_pass_outcome(outcome);
     } catch (...) {
-      // A fault inside the pass poisoned the database on its way out of the
-      // guard; the thread lives on and the next pass reports that.
+      // The pass is lost; the database is poisoned only when the fault left
+      // it half-done (the guard judged that on the way out). The thread lives
+      // on and the next pass runs as any other.
       log_contained_fault(kLogModule, "otomatik yedek iç hatayla bitti");
     }
     std::unique_lock lock(sleep_mutex);
@@ -117,12 +118,19 @@ Result<std::jthread> start_auto_backup_worker(BackupHostLookup find_host, std::s
   try {
     std::jthread thread([find_host = std::move(find_host), app_version = std::move(app_version),
                          options](std::stop_token stop) {
-      pthread_setname_np(pthread_self(), std::string(kAutoBackupThreadName).c_str());
-      auto_backup_loop(find_host, app_version, options, stop);
+      // Each pass contains its own faults; this only keeps one in setting
+      // the thread up (its wait needs memory) from ending the process.
+      try {
+        pthread_setname_np(pthread_self(), std::string(kAutoBackupThreadName).c_str());
+        auto_backup_loop(find_host, app_version, options, stop);
+      } catch (...) {
+        log_contained_fault(kLogModule, "otomatik yedek iş parçacığı durdu");
+      }
     });
     return thread;
-  } catch (const std::system_error& e) {
-    return fail(with_param(AppError::environment("thread_start_failed"), "error", e.what()));
+  } catch (...) {
+    // No thread, or no memory for one: the application runs without automatic backups.
+    return fail(with_param(AppError::environment("thread_start_failed"), "error", current_exception_text()));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "core/clock.h"
+#include "core/contain_faults.h"
 #include "core/log.h"
 #include "storage/backup/no_replace.h"
 #include "storage/backup/zip_reader.h"
@@ -130,7 +132,7 @@ Result<bool> file_holds(const fs::path& path, const DeflatedSnapshot& deflated) 
   return size == deflated.file.uncompressed && digest.hex() == deflated.sha256;
 }
 
-void sweep_leftovers(const fs::path& folder) {
+void sweep_leftovers_of(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return;
@@ -146,16 +148,26 @@ void sweep_leftovers(const fs::path& folder) {
   }
 }
 
-// Deletes its paths when the backup leaves, whatever the outcome.
+// The sweep never fails the backup: listing a folder allocates, and running
+// out of memory halfway only leaves the rest for the next backup.
+void sweep_leftovers(const fs::path& folder) noexcept {
+  try {
+    sweep_leftovers_of(folder);
+  } catch (...) {
+    log_contained_fault(kLogModule, "yedek artıkları silinemedi");
+  }
+}
+
+// Deletes its paths when the backup leaves, whatever the outcome, an
+// unwinding one included; allocates nothing.
 struct Cleanup {
   std::optional<fs::path> snapshot;
   std::optional<fs::path> deflated;
   std::optional<fs::path> archive;
   ~Cleanup() {
     if (snapshot) remove_database_files(*snapshot);
-    std::error_code ec;
-    if (deflated) fs::remove(*deflated, ec);
-    if (archive) fs::remove(*archive, ec);
+    if (deflated) ::unlink(deflated->c_str());
+    if (archive) ::unlink(archive->c_str());
   }
 };
 
@@ -211,11 +223,19 @@ fs::path database_companion(const fs::path& path, std::string_view suffix) {
   return out;
 }
 
-void remove_database_files(const fs::path& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-  fs::remove(database_companion(path, "-wal"), ec);
-  fs::remove(database_companion(path, "-shm"), ec);
+void remove_database_files(const fs::path& path) noexcept {
+  // Runs in destructors and on the way out of failed operations, so it
+  // allocates nothing: each name is made on the stack.
+  const std::string& base = path.native();
+  ::unlink(base.c_str());
+  for (std::string_view suffix : {"-wal", "-shm", "-journal"}) {
+    std::array<char, PATH_MAX> name;
+    if (base.size() + suffix.size() >= name.size()) continue;
+    std::memcpy(name.data(), base.data(), base.size());
+    std::memcpy(name.data() + base.size(), suffix.data(), suffix.size());
+    name[base.size() + suffix.size()] = '\0';
+    ::unlink(name.data());
+  }
 }
 
 Status sync_folder(const fs::path& folder, std::string_view failure_code) {
@@ -356,8 +376,10 @@ Status pack_backup(const fs::path& archive, const fs::path& snapshot, const Back
 
 }  // namespace
 
-Result<CreatedBackup> create_backup(Connection& connection, const fs::path& folder, std::string_view reason,
-                                    std::string_view app_version, const Clock& clock) {
+namespace {
+
+Result<CreatedBackup> write_backup(Connection& connection, const fs::path& folder, std::string_view reason,
+                                   std::string_view app_version, const Clock& clock) {
   std::error_code ec = create_private_folders(folder);
   if (ec) return fail(file_error("backup_failed", ec));
   sweep_leftovers(folder);
@@ -386,6 +408,7 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   // that is trusted before the check has passed and found the copy as it was
   // deflated, with the facts it read itself.
   Result<SnapshotFacts> checked = fail(corrupt());
+  ThreadFault check_fault;  // what the checker threw, thrown again here once it is joined
   std::optional<SnapshotFacts> packed_facts;
   DeflatedSnapshot deflated;
   BackupManifest manifest;
@@ -396,8 +419,8 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
     auto facts = read_snapshot_facts(snapshot);
     std::jthread checker;
     try {
-      checker = std::jthread([&]() noexcept { checked = verify_snapshot(snapshot); });
-    } catch (const std::system_error&) {
+      checker = std::jthread([&] { check_fault.run([&] { checked = verify_snapshot(snapshot); }); });
+    } catch (...) {
       // No thread: the copy is checked first, then packed.
       checked = verify_snapshot(snapshot);
     }
@@ -415,6 +438,7 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
       }
     }
   }
+  check_fault.rethrow_if_any();
   SnapshotFacts facts = OV_TRY(std::move(checked));
   // Should the check have written to the copy after all, what it left is what counts.
   if (!packed_facts || *packed_facts != facts || !deflated.file.ok || !OV_TRY(file_holds(snapshot, deflated))) {
@@ -432,6 +456,16 @@ Result<CreatedBackup> create_backup(Connection& connection, const fs::path& fold
   if (ec) return fail(file_error("backup_failed", ec));
   OV_TRY(sync_folder(folder, "backup_failed"));
   return CreatedBackup{final_path, std::move(manifest)};
+}
+
+}  // namespace
+
+Result<CreatedBackup> create_backup(Connection& connection, const fs::path& folder, std::string_view reason,
+                                    std::string_view app_version, const Clock& clock) {
+  // Every kind of backup comes through here; one that runs out of memory
+  // fails like one that runs out of disk, its temporaries removed on the way out.
+  return contain_faults(kLogModule, "yedek iç hatayla bitti", ErrorKind::Environment, "backup_failed",
+                        [&] { return write_backup(connection, folder, reason, app_version, clock); });
 }
 
 }  // namespace ov

@@ -92,8 +92,10 @@ Result<BackupManifest> read_backup_into_file(const std::filesystem::path& path,
                                              const std::filesystem::path& destination,
                                              std::string_view write_failure_code, bool sync);
 
-// Deletes the file and its "-wal" and "-shm" companions; failures ignored.
-void remove_database_files(const std::filesystem::path& path);
+// Deletes the file and its "-wal", "-shm" and "-journal" companions (a copy
+// left in journal mode DELETE by a failed write keeps its rollback journal);
+// failures ignored. Allocates nothing and never throws.
+void remove_database_files(const std::filesystem::path& path) noexcept;
 
 // The companion of a database file whose extension "db" becomes "db-wal" etc.
 std::filesystem::path database_companion(const std::filesystem::path& path, std::string_view suffix);

@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/contain_faults.h"
 #include "core/log.h"
 #include "storage/backup/backup_file.h"
+#include "storage/backup/verification_copies.h"
 #include "storage/connection_files.h"
 #include "storage/data_dir.h"
 #include "storage/db.h"
@@ -203,9 +205,11 @@ AppError newer_version(const BackupManifest& manifest) {
 
 // Reads the backup completely into `copy` (under the data folder) and runs
 // the copy through every integrity check: what verify_backup_file promises.
-// A schema newer than this program's is refused before anything is written.
-// On failure the copy is gone.
-Result<BackupManifest> read_and_verify(const fs::path& data_folder, const fs::path& backup_path, const fs::path& copy) {
+// A schema newer than this program's is refused before anything is written;
+// a copy that cannot be written fails with `write_failure_code`. On failure
+// the copy is gone.
+Result<BackupManifest> read_and_verify(const fs::path& data_folder, const fs::path& backup_path, const fs::path& copy,
+                                       std::string_view write_failure_code) {
   const BackupManifest claimed = OV_TRY(read_backup_manifest(backup_path));
   if (claimed.format == kBackupFormat && claimed.schema_version > kLatestSchemaVersion) {
     // A damaged archive is called damaged first, as the full read would.
@@ -213,9 +217,11 @@ Result<BackupManifest> read_and_verify(const fs::path& data_folder, const fs::pa
     return fail(newer_version(claimed));
   }
   if (auto ec = create_private_folders(database_file_path(data_folder).parent_path()))
-    return fail(file_error("backup_not_readable", ec));
+    return fail(file_error(write_failure_code, ec));
+  // Copies that ended processes left there take the room this one needs.
+  sweep_verification_copies(copy.parent_path());
   auto checked = [&]() -> Result<BackupManifest> {
-    BackupManifest manifest = OV_TRY(read_backup_into_file(backup_path, copy, "backup_not_readable", false));
+    BackupManifest manifest = OV_TRY(read_backup_into_file(backup_path, copy, write_failure_code, false));
     if (manifest.schema_version > kLatestSchemaVersion) return fail(newer_version(manifest));
     auto facts = verify_snapshot(copy);
     if (!facts) return fail(corrupt());
@@ -248,7 +254,9 @@ Status ready_incoming(const fs::path& incoming) {
 Result<BackupManifest> prepare_incoming(const fs::path& data_folder, const fs::path& backup_path,
                                         const fs::path& incoming) {
   remove_database_files(incoming);  // a leftover of an interrupted restore
-  BackupManifest manifest = OV_TRY(read_and_verify(data_folder, backup_path, incoming));
+  // The backup was read whole before its copy is written: a copy that cannot
+  // be written (a full disk) is the restore's failure, not the backup's.
+  BackupManifest manifest = OV_TRY(read_and_verify(data_folder, backup_path, incoming, "restore_failed"));
   if (auto ready = ready_incoming(incoming); !ready) {
     remove_database_files(incoming);
     return fail(std::move(ready).error());
@@ -292,6 +300,12 @@ fs::path incoming_path(const fs::path& data_folder) {
   return incoming;
 }
 
+fs::path replaced_path(const fs::path& data_folder) {
+  fs::path replaced = database_file_path(data_folder);
+  replaced.replace_extension("db.replaced");
+  return replaced;
+}
+
 }  // namespace
 
 fs::path pre_restore_backup_folder(const fs::path& data_folder) { return data_folder / "backups" / "pre-restore"; }
@@ -320,11 +334,9 @@ PreparedRestore::~PreparedRestore() {
 Result<BackupManifest> verify_backup_file(const fs::path& data_folder, const fs::path& backup_path,
                                           const Clock& clock) {
   std::string stamp = OV_TRY(file_timestamp(clock));
-  const fs::path copy =
-      database_file_path(data_folder).parent_path() / (".dogrula-" + std::to_string(::getpid()) + "-" + stamp + ".db");
-  BackupManifest manifest = OV_TRY(read_and_verify(data_folder, backup_path, copy));
-  remove_database_files(copy);
-  return manifest;
+  // Removed when it goes, whatever ends the check.
+  const VerificationCopy copy(database_file_path(data_folder).parent_path(), stamp);
+  return read_and_verify(data_folder, backup_path, copy.path(), "backup_not_readable");
 }
 
 Result<PreparedRestore> prepare_restore(const fs::path& data_folder, const fs::path& backup_path,
@@ -333,25 +345,29 @@ Result<PreparedRestore> prepare_restore(const fs::path& data_folder, const fs::p
   const fs::path incoming = incoming_path(data_folder);
   std::optional<Result<BackupManifest>> manifest;
   std::optional<Result<fs::path>> saved;
-  {
-    // Reading the backup and saving the current database touch different
-    // files and take about as long: they run at the same time.
-    auto read = [&]() noexcept {
+  // A fault (out of memory) on either side fails the restore before it
+  // changed anything, and takes back what it wrote: the incoming copy and
+  // the saved copy of the current database, which nothing needs then.
+  try {
+    ThreadFault read_fault;
+    {
+      // Reading the backup and saving the current database touch different
+      // files and take about as long: they run at the same time.
+      auto read = [&] { read_fault.run([&] { manifest = prepare_incoming(data_folder, backup_path, incoming); }); };
+      std::jthread reader;
       try {
-        manifest = prepare_incoming(data_folder, backup_path, incoming);
+        reader = std::jthread(read);
       } catch (...) {
-        log_contained_fault(kLogModule, "geri yüklenecek yedek hazırlanamadı");
-        remove_database_files(incoming);
-        manifest = fail(AppError::unexpected("unexpected"));
+        read();
       }
-    };
-    std::jthread reader;
-    try {
-      reader = std::jthread(read);
-    } catch (const std::system_error&) {
-      read();
+      if (live) saved = save_through(*live, data_folder, app_version, clock);
     }
-    if (live) saved = save_through(*live, data_folder, app_version, clock);
+    read_fault.rethrow_if_any();
+  } catch (...) {
+    log_contained_fault(kLogModule, "geri yüklenecek yedek hazırlanamadı");
+    remove_database_files(incoming);
+    if (saved && *saved) remove_database_files(**saved);
+    return fail(AppError::environment("restore_failed"));
   }
   // A backup that fails its checks is answered as such, and the copy of the
   // current database taken for it is not needed.
@@ -369,8 +385,12 @@ Result<PreparedRestore> prepare_restore(const fs::path& data_folder, const fs::p
   return prepared;
 }
 
-Result<RestoreOutcome> finish_restore(const fs::path& data_folder, PreparedRestore prepared,
-                                      std::string_view app_version, const Clock& clock) {
+namespace {
+
+// The swap itself; `incoming_slot` is the prepared restore's incoming file,
+// cleared once that file has become the database.
+Result<RestoreOutcome> swap_in(const fs::path& data_folder, const PreparedRestore& prepared, fs::path& incoming_slot,
+                               std::string_view app_version, const Clock& clock) {
   RestoreOutcome outcome;
   outcome.manifest = prepared.manifest;
   outcome.pre_restore_backup = prepared.saved ? prepared.pre_restore_backup
@@ -378,7 +398,7 @@ Result<RestoreOutcome> finish_restore(const fs::path& data_folder, PreparedResto
 
   const fs::path database = database_file_path(data_folder);
   const fs::path folder = database.parent_path();
-  const fs::path incoming = prepared.incoming_;
+  const fs::path incoming = incoming_slot;
   fs::path replaced = database;
   replaced.replace_extension("db.replaced");
 
@@ -402,17 +422,46 @@ Result<RestoreOutcome> finish_restore(const fs::path& data_folder, PreparedResto
     fs::remove(replaced, ec);
     return fail(std::move(error));
   }
-  prepared.incoming_.clear();  // it is the database now
-  // The swap has happened; a folder that cannot be synced is only logged.
-  (void)sync_folder(folder, "restore_failed");
+  incoming_slot.clear();  // it is the database now
+  // The swap has happened, and nothing after it may fail the restore: a
+  // folder that cannot be synced is only logged.
+  try {
+    (void)sync_folder(folder, "restore_failed");
+  } catch (...) {
+    log_contained_fault(kLogModule, "geri yükleme klasörü diske yazılamadı");
+  }
   fs::remove(replaced, ec);
   return outcome;
+}
+
+}  // namespace
+
+Result<RestoreOutcome> finish_restore(const fs::path& data_folder, PreparedRestore prepared,
+                                      std::string_view app_version, const Clock& clock) {
+  // A fault (out of memory) can only come before the swap, which leaves the
+  // database as it was; the incoming copy goes with `prepared`.
+  try {
+    return swap_in(data_folder, prepared, prepared.incoming_, app_version, clock);
+  } catch (...) {
+    log_contained_fault(kLogModule, "geri yükleme iç hatayla bitti");
+    ::unlink(replaced_path(data_folder).c_str());
+    return fail(AppError::environment("restore_failed"));
+  }
 }
 
 Result<RestoreOutcome> restore_database(const fs::path& data_folder, const fs::path& backup_path,
                                         std::string_view app_version, const Clock& clock) {
   PreparedRestore prepared = OV_TRY(prepare_restore(data_folder, backup_path, app_version, nullptr, clock));
   return finish_restore(data_folder, std::move(prepared), app_version, clock);
+}
+
+void sweep_restore_leftovers(const fs::path& data_folder) noexcept {
+  try {
+    remove_database_files(incoming_path(data_folder));
+    ::unlink(replaced_path(data_folder).c_str());
+  } catch (...) {
+    log_contained_fault(kLogModule, "geri yükleme artıkları silinemedi");
+  }
 }
 
 }  // namespace ov

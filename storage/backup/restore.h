@@ -78,4 +78,10 @@ class PreparedRestore {
 // backups/pre-restore under the data folder.
 std::filesystem::path pre_restore_backup_folder(const std::filesystem::path& data_folder);
 
+// At start, before the database is opened: removes the incoming and the
+// replaced file of a restore that a process did not live to finish. Neither
+// is needed then: the database file never went missing, and what it held
+// before the swap was saved into backups/pre-restore first. Never fails.
+void sweep_restore_leftovers(const std::filesystem::path& data_folder) noexcept;
+
 }  // namespace ov

@@ -237,8 +237,8 @@ Deflated deflate_in_pieces(
       std::span<const std::byte> bytes;
       if (source.read(begin, end, piece, bytes, piece.window))
         deflate_piece(bytes, piece.window, end == source.size, scratch, piece);
-    } catch (const std::bad_alloc&) {
-      piece.ok = false;  // reported as a failed deflate
+    } catch (...) {
+      piece.ok = false;  // out of memory: reported as a failed deflate
     }
   };
   auto work = [&]() noexcept {
@@ -259,8 +259,9 @@ Deflated deflate_in_pieces(
   std::vector<std::jthread> helpers;
   try {
     for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Whatever threads started share the work out between them.
+  } catch (...) {
+    // No thread or no memory for one: whatever threads started share the
+    // work out between them.
   }
   // Without a helper each piece is deflated here just before it is handed
   // on, so that this thread never waits on itself and holds one piece.
@@ -283,7 +284,13 @@ Deflated deflate_in_pieces(
     if (result.ok) {
       const std::span<const std::byte> input = source.fd < 0 ? source.memory.subspan(i * kDeflatePiece, length)
                                                              : std::span<const std::byte>(piece.input).subspan(piece.window);
-      result.ok = piece.ok && take(std::as_bytes(std::span(piece.out)), input);
+      // A taker that throws must not leave the helpers waiting for a
+      // piece to be taken while they are joined: it stops them like a refusal.
+      try {
+        result.ok = piece.ok && take(std::as_bytes(std::span(piece.out)), input);
+      } catch (...) {
+        result.ok = false;
+      }
     }
     if (result.ok) {
       result.compressed += piece.out.size();

@@ -1,7 +1,7 @@
 // The dispatcher's lanes and the containment of command faults: where each
 // kind of command runs, that the dispatching thread never waits on the
 // database, and that a command that throws is answered while the process
-// goes on, with the database poisoned only when the fault left its guard.
+// goes on, with the database poisoned only when the fault left it half-done.
 #include "shell/dispatch/dispatcher.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +62,14 @@ void answer_plain(CommandCall& call) {
 
 void throw_under_guard(CommandCall& call) {
   run_with_database(call, [](Connection&) -> Result<std::string> { throw std::bad_alloc(); });
+}
+
+// A fault that leaves a transaction open, as a unit of work whose roll-back failed does.
+void throw_in_open_transaction(CommandCall& call) {
+  run_with_database(call, [](Connection& c) -> Result<std::string> {
+    (void)c.exec("BEGIN");
+    throw std::bad_alloc();
+  });
 }
 
 void throw_outside_guard(CommandCall& call) {
@@ -183,15 +191,17 @@ TEST_F(DispatcherTest, AFaultInACommandIsAnsweredAndTheProcessGoesOn) {
     CommandFn fn;
     Placement placement;
     std::string_view reply;
-    bool poisons;   // the fault unwound through the database guard
+    bool poisons;   // the fault left the connection half-done behind the guard
     const char* error;
   };
   const Case cases[] = {
-      {"get_workspace", &throw_under_guard, Placement::Default, kFaultReply, true, "std::bad_alloc"},
-      {"restore_backup", &throw_under_guard, Placement::Default, kFaultReply, true, "std::bad_alloc"},
+      {"get_workspace", &throw_under_guard, Placement::Default, kFaultReply, false, "std::bad_alloc"},
+      {"restore_backup", &throw_under_guard, Placement::Default, kFaultReply, false, "std::bad_alloc"},
+      {"get_workspace", &throw_in_open_transaction, Placement::Default, kFaultReply, true, "std::bad_alloc"},
+      {"restore_backup", &throw_in_open_transaction, Placement::Default, kFaultReply, true, "std::bad_alloc"},
       {"get_dashboard", &throw_outside_guard, Placement::Default, kFaultReply, false, "after the frame"},
       {"list_profiles", &throw_outside_guard, Placement::DispatchingThread, kFaultReply, false, "after the frame"},
-      {"run_import", &claim_then_throw, Placement::CheckThenPool, kFaultReply, true, "in the pool"},
+      {"run_import", &claim_then_throw, Placement::CheckThenPool, kFaultReply, false, "in the pool"},
       {"get_workspace", &answer_then_throw, Placement::Default, "\"done\"", false, "after the answer"},
   };
   for (const Case& c : cases) {
@@ -223,7 +233,7 @@ TEST_F(DispatcherTest, AFaultInACommandIsAnsweredAndTheProcessGoesOn) {
     }
     EXPECT_FALSE(state->progress.active.load());  // a claim is given back on the way out
 
-    // The process goes on; the database stays usable unless the fault left its guard.
+    // The process goes on; the database stays usable unless the fault left it half-done.
     auto next = start(d, "list_accounts", R"({"bookId":7})");
     d.drain();
     if (c.poisons) {

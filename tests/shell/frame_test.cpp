@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "shell/dispatch/dispatcher.h"
+#include "storage/error.h"
 #include "storage/json/writer.h"
 #include "support/capture_log.h"
 #include "support/temp_dir.h"
@@ -115,23 +118,94 @@ TEST_F(FrameTest, SlotAnswersInItsOrder) {
   EXPECT_EQ(json::parse(b.json).value().find("code")->as_string(), "database_closed");
 }
 
-void throwing_body(CommandCall& call) {
-  run_with_database(call, [](Connection&) -> Result<std::string> { throw std::runtime_error("fault"); });
+// The rows of the probe table as another connection sees them: what was committed.
+std::int64_t committed_rows(const std::filesystem::path& database) {
+  Connection other = open_database(database).value();
+  return other.query_int64("SELECT COUNT(*) FROM probe").value();
 }
 
-TEST_F(FrameTest, BodyThatUnwindsPoisonsTheDatabaseForGood) {
-  Answer a;
-  auto call = make_call(state.get(), "get_workspace", R"({})", a);
-  run_contained(call, &throwing_body);
-  EXPECT_EQ(a.json, R"({"code":"unexpected","kind":"UNEXPECTED","messageKey":"errors.unexpected","params":{}})");
-  for (int i = 0; i < 2; ++i) {
-    Answer b;
-    auto next = make_call(state.get(), "get_workspace", R"({"bookId":1})", b);
-    echo_book(next);
-    EXPECT_EQ(json::parse(b.json).value().find("code")->as_string(), "database_lock_poisoned");
+// The body run_body runs, as a command function is a plain function.
+const DatabaseBody* g_body = nullptr;
+void run_body(CommandCall& call) { run_with_database(call, *g_body); }
+
+// A fault costs the call it happened in; it costs the session only when the
+// unit of work it unwound could not be rolled back, which poisons the
+// database for good.
+TEST_F(FrameTest, AFaultCostsOneCallUnlessItsUnitOfWorkCouldNotBeRolledBack) {
+  struct Case {
+    const char* name;
+    DatabaseBody body;
+    bool poisons;
+    std::int64_t committed;  // probe rows once the fault has been answered
+  };
+  auto insert = [](Connection& c) { ASSERT_TRUE(c.exec("INSERT INTO probe VALUES (1)").has_value()); };
+  const Case cases[] = {
+      {"a read",
+       [](Connection& c) -> Result<std::string> {
+         (void)c.query_int64("SELECT COUNT(*) FROM probe");
+         throw std::bad_alloc();
+       },
+       false, 0},
+      {"a write whose unit of work rolls back",
+       [&](Connection& c) -> Result<std::string> {
+         return unit_of_work(c, [&]() -> Result<std::string> {
+           insert(c);
+           throw std::bad_alloc();
+         });
+       },
+       false, 0},
+      {"a fault after its unit of work committed",
+       [&](Connection& c) -> Result<std::string> {
+         (void)unit_of_work(c, [&]() -> Status {
+           insert(c);
+           return {};
+         });
+         throw std::runtime_error("after the commit");
+       },
+       false, 1},
+      // The unit's savepoint is gone under a transaction of the body's own,
+      // so its roll-back fails and the write stays pending, uncommitted.
+      {"a write whose roll-back fails",
+       [&](Connection& c) -> Result<std::string> {
+         return unit_of_work(c, [&]() -> Result<std::string> {
+           EXPECT_TRUE(c.exec("RELEASE ov_atomic; SAVEPOINT stray").has_value());
+           insert(c);
+           throw std::bad_alloc();
+         });
+       },
+       true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir folder;
+    DatabaseSlot slot;
+    slot.connection = open_database(folder / "orvanta.db").value();
+    ASSERT_TRUE(slot.connection->exec("CREATE TABLE probe (n INTEGER)").has_value());
+    AppState app(folder.path(), std::move(slot));
+    testing::CaptureLog faults;
+
+    Answer a;
+    CommandCall faulty = make_call(&app, "get_workspace", R"({})", a);
+    g_body = &c.body;
+    run_contained(faulty, &run_body);
+    g_body = nullptr;
+    EXPECT_EQ(a.json, R"({"code":"unexpected","kind":"UNEXPECTED","messageKey":"errors.unexpected","params":{}})");
+    EXPECT_EQ(faults.count(LogLevel::Error, "komut iç hatayla bitti"), 1u);
+
+    // The next calls: the poisoned mark is never cleared.
+    for (int i = 0; i < 2; ++i) {
+      Answer b;
+      auto next = make_call(&app, "get_workspace", R"({"bookId":1})", b);
+      echo_book(next);
+      if (c.poisons) {
+        EXPECT_EQ(json::parse(b.json).value().find("code")->as_string(), "database_lock_poisoned");
+      } else {
+        EXPECT_TRUE(b.ok);
+        EXPECT_EQ(b.json, "1");
+      }
+    }
+    EXPECT_EQ(committed_rows(folder / "orvanta.db"), c.committed);
   }
-  // The fault's own warning, then one for each later command.
-  EXPECT_EQ(log.count(LogLevel::Warn, "komut başarısız"), 3u);
 }
 
 TEST_F(FrameTest, PreviewsAnswerFailuresWithoutWarning) {

@@ -145,6 +145,7 @@ TEST(AutoBackupPass, ADatabaseThatIsNotThereFailsWithItsCode) {
   TestHost poisoned(dir.path(), DatabaseSlot{});
   try {
     auto guard = poisoned.db.lock();
+    guard.slot();  // a holder that unwinds while it changes the slot
     throw std::runtime_error("holder unwinds");
   } catch (const std::runtime_error&) {
   }
@@ -233,7 +234,7 @@ TEST_F(AutoBackupTest, APassHoldsTheDatabaseMutexThroughoutAndLogsAfterReleasing
   EXPECT_EQ(names_in(auto_folder), std::vector<std::string>{"Orvanta_2026-03-01_084510_auto.ovyedek"});
 }
 
-TEST_F(AutoBackupTest, AFaultInsideAPassPoisonsTheDatabaseAndTheThreadGoesOn) {
+TEST_F(AutoBackupTest, AFaultInsideAPassCostsThatPassAndTheNextOneBacksUp) {
   CaptureLog log;
   std::atomic<bool> thrown = false;
   clock.on_read = [&] {
@@ -244,7 +245,7 @@ TEST_F(AutoBackupTest, AFaultInsideAPassPoisonsTheDatabaseAndTheThreadGoesOn) {
   options.clock = &clock;
   auto worker = start_auto_backup_worker([this]() -> BackupHost& { return *host; }, "0.1.0", options);
   ASSERT_TRUE(worker.has_value());
-  for (int i = 0; i < 3000 && log.count(LogLevel::Warn, "otomatik yedek alınamadı") == 0; ++i)
+  for (int i = 0; i < 3000 && log.count(LogLevel::Info, "otomatik yedek alındı") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   worker->request_stop();
   worker->join();
@@ -252,11 +253,12 @@ TEST_F(AutoBackupTest, AFaultInsideAPassPoisonsTheDatabaseAndTheThreadGoesOn) {
   const auto faults = log.matching(LogLevel::Error, "otomatik yedek iç hatayla bitti");
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].field("error"), "std::bad_alloc");
-  // The next pass found the database poisoned and said so.
-  const auto failures = log.matching(LogLevel::Warn, "otomatik yedek alınamadı");
-  ASSERT_FALSE(failures.empty());
-  EXPECT_EQ(failures[0].field("code"), "database_lock_poisoned");
-  EXPECT_TRUE(names_in(auto_folder).empty());
+  // The fault left nothing half-done: the database stays usable, and the
+  // next pass took the backup the first one could not.
+  EXPECT_EQ(log.count(LogLevel::Warn, "otomatik yedek alınamadı"), 0u);
+  EXPECT_EQ(log.count(LogLevel::Info, "otomatik yedek alındı"), 1u);
+  EXPECT_EQ(names_in(auto_folder), std::vector<std::string>{"Orvanta_2026-03-01_084510_auto.ovyedek"});
+  EXPECT_FALSE(host->db.lock().poisoned());
 }
 
 }  // namespace

@@ -1,20 +1,27 @@
 // The shared database slot: which failure a holder gets, and the poisoned
-// mark left by a holder that unwinds while holding the mutex.
+// mark left by a holder that unwinds while holding the mutex and leaves the
+// slot or its connection half-done.
 #include "storage/db_slot.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
+#include "storage/error.h"
 #include "support/temp_dir.h"
 
 namespace ov {
 namespace {
 
+// A holder that fails halfway through changing the slot.
 void unwind_while_holding(SharedDatabase& db) {
   try {
     auto guard = db.lock();
+    guard.slot();
     throw std::runtime_error("holder fails halfway");
   } catch (const std::runtime_error&) {
   }
@@ -64,6 +71,70 @@ TEST(SharedDatabase, OnlyUnwindingPoisonsTheMutexAndThePoisonStays) {
   unwind_while_holding(db);
   EXPECT_TRUE(db.lock().poisoned());
   EXPECT_TRUE(db.lock().poisoned());
+}
+
+// What a holder that unwinds leaves behind decides whether the next one may
+// build on it: a connection as every call leaves it stays usable, one with
+// work left open poisons the mutex.
+TEST(SharedDatabase, AnUnwindingHolderPoisonsOnlyWhatItLeftHalfDone) {
+  struct Case {
+    const char* name;
+    // What the holder did before it failed; `leaked` outlives the holder.
+    std::function<void(SharedDatabase::Guard&, std::optional<Statement>& leaked)> work;
+    bool poisons;
+  };
+  static const std::string kCached = "SELECT n FROM probe";
+  const Case cases[] = {
+      {"read through the connection", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
+         Connection& c = *g.connection().value();
+         (void)c.query_int64("SELECT COUNT(*) FROM probe");
+       }, false},
+      {"a unit of work that rolled back on the way out", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
+         Connection& c = *g.connection().value();
+         auto unit = Savepoint::begin(c);
+         ASSERT_TRUE(unit.has_value());
+         ASSERT_TRUE(c.exec("INSERT INTO probe VALUES (2)").has_value());
+         throw std::bad_alloc();  // the unit's guard rolls back first
+       }, false},
+      {"a cached statement that stepped and was given back", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
+         Connection& c = *g.connection().value();
+         Statement stmt = c.prepare_cached(kCached).value();
+         ASSERT_TRUE(stmt.step().has_value());
+       }, false},
+      {"a transaction left open", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
+         ASSERT_TRUE(g.connection().value()->exec("BEGIN; INSERT INTO probe VALUES (3)").has_value());
+       }, true},
+      {"a cached statement still stepping", [](SharedDatabase::Guard& g, std::optional<Statement>& leaked) {
+         leaked = g.connection().value()->prepare_cached(kCached).value();
+         ASSERT_TRUE(leaked->step().has_value());
+       }, true},
+      {"the slot changed",
+       [](SharedDatabase::Guard& g, std::optional<Statement>&) { g.slot().open_error.reset(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    DatabaseSlot slot;
+    slot.connection = open_database(dir / "orvanta.db").value();
+    ASSERT_TRUE(slot.connection->exec("CREATE TABLE probe (n INTEGER); INSERT INTO probe VALUES (1)").has_value());
+    SharedDatabase db(std::move(slot));
+    std::optional<Statement> leaked;  // goes before the connection
+    try {
+      auto guard = db.lock();
+      c.work(guard, leaked);
+      throw std::runtime_error("holder fails");
+    } catch (const std::exception&) {
+    }
+    auto guard = db.lock();
+    EXPECT_EQ(guard.poisoned(), c.poisons);
+    if (!c.poisons) {
+      Connection& conn = *guard.connection().value();
+      EXPECT_FALSE(conn.in_transaction());
+      EXPECT_EQ(conn.query_int64("SELECT COUNT(*) FROM probe"), 1);  // only what was committed
+    } else {
+      EXPECT_EQ(guard.connection(), fail(AppError::unexpected("database_lock_poisoned")));
+    }
+  }
 }
 
 TEST(SharedDatabase, TryLockFailsWhileAnotherThreadHoldsIt) {
