@@ -18,15 +18,18 @@ void not_implemented(CommandCall& call) {
 // failed command gives.
 void answer_fault(CommandCall& call) noexcept {
   log_contained_fault(kModule, "komut iç hatayla bitti", {{"command", call.name, true}});
-  try {
-    if (call.reply.answered()) return;
-    const AppError error = AppError::unexpected("unexpected");
-    log_command_failure(call.name, error);
-    call.reply.reject(error_to_reply(error));
-  } catch (...) {
-    // Not even the reply could be built: the window's bridge settles a call
-    // dropped unanswered by itself.
+  if (call.reply.answered()) return;
+  log_command_failure(call.name, "unexpected");
+  // The reply needs memory too, and the fault was most often the lack of it:
+  // a few tries, as what the failed command held has been freed by now.
+  for (int attempt = 0; attempt < 3 && !call.reply.answered(); ++attempt) {
+    try {
+      call.reply.reject(error_to_reply(AppError::unexpected("unexpected")));
+    } catch (...) {
+    }
   }
+  // Not even the reply could be built: the window's bridge (and the test
+  // host) settle a call dropped unanswered by themselves.
 }
 
 // The continuation of a CheckThenPool command, contained like a command.

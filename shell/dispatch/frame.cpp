@@ -20,7 +20,11 @@ std::string error_to_reply(const AppError& error) {
 }
 
 void log_command_failure(std::string_view command, const AppError& error) {
-  log_warn("orvanta_lib::commands", "komut başarısız", {{"command", command, true}, {"code", error.code}});
+  log_command_failure(command, error.code);
+}
+
+void log_command_failure(std::string_view command, std::string_view code) {
+  log_warn("orvanta_lib::commands", "komut başarısız", {{"command", command, true}, {"code", code}});
 }
 
 void refuse_arguments(CommandCall& call, const records::ReadError& error) {

@@ -11,8 +11,11 @@
 namespace ov {
 
 TaskPool::TaskPool(unsigned threads, unsigned max_threads, std::string name)
-    : max_threads_(std::max({threads, max_threads, 1u})), name_(std::move(name)) {
+    : max_threads_(std::max({threads, max_threads, 1u})), name_(name.substr(0, 15)) {
   if (threads == 0) threads = 1;
+  sleepers_.reserve(max_threads_);
+  sleeper_storage_.reserve(max_threads_);
+  workers_.reserve(max_threads_);
   std::lock_guard lock(mutex_);
   for (unsigned i = 0; i < threads; ++i) start_worker();
 }
@@ -29,9 +32,12 @@ TaskPool::~TaskPool() {
 
 void TaskPool::start_worker() {
   try {
-    workers_.emplace_back([this](std::stop_token stop) { work(stop); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the task waits for a worker that is there.
+    auto sleeper = std::make_unique<Sleeper>();
+    workers_.emplace_back([this, self = sleeper.get()](std::stop_token stop) { work(stop, *self); });
+    sleeper_storage_.push_back(std::move(sleeper));  // reserved: cannot fail
+  } catch (...) {
+    // No thread, or no memory for one: the task waits for a worker that is
+    // there, and the next post tries again.
     log_contained_fault("orvanta_lib::commands", "iş parçacığı başlatılamadı");
   }
 }
@@ -64,9 +70,8 @@ unsigned TaskPool::threads() const {
   return static_cast<unsigned>(workers_.size());
 }
 
-void TaskPool::work(std::stop_token stop) {
-  pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
-  Sleeper self;
+void TaskPool::work(std::stop_token stop, Sleeper& self) {
+  pthread_setname_np(pthread_self(), name_.c_str());
   for (;;) {
     Task task;
     {

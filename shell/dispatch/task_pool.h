@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,15 +51,19 @@ class TaskPool {
   };
 
   void start_worker();  // with mutex_ held
-  void work(std::stop_token stop);
+  void work(std::stop_token stop, Sleeper& self);
 
   const unsigned max_threads_;
-  const std::string name_;
+  const std::string name_;  // at most the 15 bytes a thread name holds
   mutable std::mutex mutex_;
+  // Every vector below is reserved for max_threads_ up front, so that a
+  // worker's own bookkeeping never needs memory: a worker allocates nothing
+  // outside the tasks it runs, where a fault is contained.
   std::vector<Sleeper*> sleepers_;  // the one that went to sleep last at the back
   std::condition_variable idle_;
   std::deque<Task> queue_;
   unsigned running_ = 0;
+  std::vector<std::unique_ptr<Sleeper>> sleeper_storage_;  // one per worker, made before it starts
   std::vector<std::jthread> workers_;
 };
 

@@ -15,6 +15,9 @@
 namespace ov::host {
 namespace {
 
+// What a call's promise is settled with when not even its own text can be made.
+constexpr const char* kUnansweredEnvelope = "{\"ok\":false,\"error\":\"Command not answered\"}";
+
 std::string json_string(std::string_view text) {
   std::string out;
   json::append_quoted(out, text);
@@ -30,34 +33,64 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
+  // The last holder of a reply may be any thread, most often one that ran
+  // out of memory answering it: nothing may leave here, and a promise that
+  // cannot be settled with the text is settled with a fixed one.
   ~PendingReply() {
     WebKitScriptMessageReply* reply = reply_;
     JSCContext* context = context_;
-    std::string unanswered;
-    if (!answered_.load()) unanswered = reply_envelope(false, json_string("Command " + name_ + " not answered"));
-    run_on_main_loop([reply, context, unanswered = std::move(unanswered)] {
-      if (!unanswered.empty()) settle(reply, context, unanswered);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
+    const bool unanswered = !answered_.load();
+    try {
+      std::string text;
+      if (unanswered) text = reply_envelope(false, json_string("Command " + name_ + " not answered"));
+      run_on_main_loop([reply, context, text = std::move(text)] {
+        if (!text.empty()) settle(reply, context, text);
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+      });
+    } catch (...) {
+      log_contained_fault("orvanta_lib::commands", "komut yanıtı iletilemedi");
+      try {
+        run_on_main_loop([reply, context, unanswered] {
+          if (unanswered) settle(reply, context, kUnansweredEnvelope);
+          webkit_script_message_reply_unref(reply);
+          g_object_unref(context);
+        });
+      } catch (...) {
+        // Not even the job could be queued: the page's promise and two
+        // references stay behind, which is all a full memory costs here.
+      }
+    }
   }
 
   const std::string& name() const { return name_; }
   // Set on the main loop before the call is dispatched, so no other thread reads it yet.
   void set_name(std::string name) { name_ = std::move(name); }
 
-  // The first answer wins; later ones are dropped.
+  // The first answer wins; later ones are dropped. The answer counts once it
+  // is on its way: should building it fail, the call is still unanswered and
+  // the destructor settles it.
   static void send(const std::shared_ptr<PendingReply>& self, bool ok, std::string json) {
-    if (self->answered_.exchange(true)) return;
-    run_on_main_loop([self, text = reply_envelope(ok, json)] {
+    if (self->answered_.load()) return;
+    auto deliver = [self, text = reply_envelope(ok, json)] {
       settle(self->reply_, self->context_, text);
       trace_reply(self->name_, text);
-    });
+    };
+    if (self->answered_.exchange(true)) return;
+    try {
+      run_on_main_loop(std::move(deliver));
+    } catch (...) {
+      self->answered_.store(false);
+      throw;
+    }
   }
 
  private:
   static void settle(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    settle(reply, context, text.c_str());
+  }
+  static void settle(WebKitScriptMessageReply* reply, JSCContext* context, const char* text) {
+    JSCValue* value = jsc_value_new_string(context, text);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }

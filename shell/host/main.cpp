@@ -52,10 +52,13 @@ AppContext build_context_on_own_thread() {
     pthread_setname_np(pthread_self(), "app-context");
     try {
       b->context.emplace(build_app_context(EmbeddedAssets(embedded::frontend_files())));
-    } catch (const std::exception& e) {
-      b->panic = e.what();
     } catch (...) {
-      b->panic = "unknown exception";
+      // Nothing may leave a thread's body; without memory for the text the
+      // failure is still reported, without it.
+      try {
+        b->panic = current_exception_text();
+      } catch (...) {
+      }
     }
     return nullptr;
   };
@@ -108,9 +111,23 @@ class Startup {
     thread_ = std::thread([this, hold] {
       pthread_setname_np(pthread_self(), "baslangic");
       std::this_thread::sleep_for(hold);
-      result_ = setup_application(options_);
+      // Start-up contains its own faults; what is left to fail here is
+      // memory for handing the result over, which is tried until it is there:
+      // the page's calls wait for it.
+      try {
+        result_ = setup_application(options_);
+      } catch (...) {
+        log_contained_fault("orvanta_lib", "uygulama başlatılamadı");
+      }
       trace_mark("started");
-      run_on_main_loop([this] { finished(this); });
+      for (;;) {
+        try {
+          run_on_main_loop([this] { finished(this); });
+          return;
+        } catch (...) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+      }
     });
   }
   Startup(const Startup&) = delete;
@@ -130,7 +147,11 @@ class Startup {
  private:
   static gboolean finished(gpointer self) {
     auto* s = static_cast<Startup*>(self);
-    if (*s->result_) {
+    if (!s->result_) {
+      std::cerr << "orvanta: start-up failed\n";
+      s->failed_ = true;
+      gtk_main_quit();
+    } else if (*s->result_) {
       open_bridge(s->bridge_, *(*s->result_)->state);
     } else {
       std::cerr << "orvanta: start-up failed: " << s->result_->error().one_line() << "\n";

@@ -9,15 +9,32 @@
 
 #include <utility>
 
+#include "core/log.h"
+
 namespace ov::host {
 
+namespace detail {
+
+template <typename Fn>
+void run_main_loop_job(Fn& fn) noexcept {
+  try {
+    fn();
+  } catch (...) {
+    log_contained_fault("orvanta_lib", "ana döngü işi iç hatayla bitti");
+  }
+}
+
+}  // namespace detail
+
 // Runs `fn` at once when the calling thread is the one running the main loop
-// now, else queues it there.
+// now, else queues it there (queueing needs memory: that failure is the
+// caller's). Nothing `fn` throws unwinds into GLib: the fault is logged and
+// the loop goes on.
 template <typename Fn>
 void run_on_main_loop(Fn fn) {
   GMainContext* main = g_main_context_default();
   if (g_main_context_is_owner(main)) {
-    fn();
+    detail::run_main_loop_job(fn);
     return;
   }
   auto* heap = new Fn(std::move(fn));
@@ -26,7 +43,7 @@ void run_on_main_loop(Fn fn) {
   g_source_set_callback(
       source,
       [](gpointer data) -> gboolean {
-        (*static_cast<Fn*>(data))();
+        detail::run_main_loop_job(*static_cast<Fn*>(data));
         return G_SOURCE_REMOVE;
       },
       heap, [](gpointer data) { delete static_cast<Fn*>(data); });

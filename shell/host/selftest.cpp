@@ -61,8 +61,11 @@ std::string failure(std::string_view what, std::string_view detail) {
   return out + "}";
 }
 
-void print_line(const std::string& text) {
-  std::fputs(("SELFTEST " + text + "\n").c_str(), stdout);
+// Writes without building a line: it runs in WebKit's callbacks, which nothing may unwind into.
+void print_line(const char* text) noexcept {
+  std::fputs("SELFTEST ", stdout);
+  std::fputs(text, stdout);
+  std::fputs("\n", stdout);
   std::fflush(stdout);
 }
 
@@ -75,7 +78,7 @@ struct Run {
 void finish(Run* run, const std::string& line, int code) {
   if (run->done) return;
   run->done = true;
-  print_line(line);
+  print_line(line.c_str());
   run->test->exit_code = code;
   if (!run->test->hold || code != 0) run->quit();
 }
@@ -137,17 +140,24 @@ void start_selftest(Selftest& test, MainWindow& window, std::function<void()> qu
           GError* failed = nullptr;
           JSCValue* value =
               webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failed);
-          if (!value) {
-            std::string detail = failed ? failed->message : "no value";
+          char* text = value ? jsc_value_to_string(value) : nullptr;
+          if (value) g_object_unref(value);
+          // Nothing may unwind into WebKit: a line that cannot be made fails the test.
+          try {
+            if (!value) {
+              std::string detail = failed ? failed->message : "no value";
+              g_clear_error(&failed);
+              finish(r, failure("script failed", detail), 3);
+            } else {
+              finish(r, text ? text : "null", 0);
+            }
+          } catch (...) {
             g_clear_error(&failed);
-            finish(r, failure("script failed", detail), 3);
-            return;
+            r->done = true;
+            r->test->exit_code = 3;
+            r->quit();
           }
-          char* text = jsc_value_to_string(value);
-          std::string line = text ? text : "null";
           g_free(text);
-          g_object_unref(value);
-          finish(r, line, 0);
         },
         run);
   });

@@ -41,14 +41,23 @@ long long monotonic_ns() {
   return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
 }
 
-void print(std::string_view event, std::string_view name, std::string_view tail) {
-  const std::string line =
-      "BENCH " + std::string(event) + " " + std::string(name.empty() ? "-" : name) + " " + std::string(tail) + "\n";
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
+// Called from WebKit's signal handlers and the bridge: a line that cannot be
+// made (no memory) is left out rather than thrown into them.
+void print(std::string_view event, std::string_view name, std::string_view tail) noexcept {
+  try {
+    const std::string line =
+        "BENCH " + std::string(event) + " " + std::string(name.empty() ? "-" : name) + " " + std::string(tail) + "\n";
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+  } catch (...) {
+  }
 }
 
-void print_now(std::string_view event, std::string_view name) { print(event, name, std::to_string(monotonic_ns())); }
+void print_now(std::string_view event, std::string_view name) noexcept {
+  char ns[24];
+  std::snprintf(ns, sizeof ns, "%lld", static_cast<long long>(monotonic_ns()));
+  print(event, name, ns);
+}
 
 std::string js_string(std::string_view text) {
   std::string out = "\"";

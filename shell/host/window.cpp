@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 #include <system_error>
 
+#include "core/log.h"
 #include "shell/host/page_scripts.h"
 #include "shell/host/rendering.h"
 #include "shell/host/startup_trace.h"
@@ -16,6 +17,19 @@ namespace {
 
 // The language the page is told the user reads.
 constexpr const char* kPageLanguage = "tr-TR";
+
+// A GLib or WebKit callback's body: nothing may unwind into their C frames,
+// so a fault (no memory) is logged and the callback returns. False when it faulted.
+template <class Body>
+bool contain_callback(Body&& body) noexcept {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    log_contained_fault("orvanta_lib", "pencere geri çağrısı iç hatayla bitti");
+    return false;
+  }
+}
 
 // Blocks every load but the asset scheme and inline data, whatever the page
 // asks for; compiled at every start into a private temporary folder.
@@ -44,8 +58,8 @@ WebKitSettings* locked_down_settings() {
 }  // namespace
 
 bool is_own_page(std::string_view uri) {
-  const std::string prefix = std::string(kAssetOrigin) + "/";
-  return uri.starts_with(prefix) || uri == kAssetOrigin;
+  // Allocates nothing: the policy callbacks that ask it must not throw.
+  return uri.starts_with(kAssetOrigin) && (uri.size() == kAssetOrigin.size() || uri[kAssetOrigin.size()] == '/');
 }
 
 MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_dir, BridgeTarget* bridge,
@@ -111,7 +125,9 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
   // not destroyed under the page while the shut-down still waits.
   g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](gpointer self) -> gboolean {
                              auto* w = static_cast<MainWindow*>(self);
-                             if (w->on_close_) w->on_close_();
+                             contain_callback([&] {
+                               if (w->on_close_) w->on_close_();
+                             });
                              return TRUE;
                            }),
                            this);
@@ -119,7 +135,9 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
                              auto* w = static_cast<MainWindow*>(self);
                              w->window_ = nullptr;
                              w->web_view_ = nullptr;
-                             if (w->on_close_) w->on_close_();
+                             contain_callback([&] {
+                               if (w->on_close_) w->on_close_();
+                             });
                            }),
                            this);
   gtk_widget_show_all(GTK_WIDGET(window_));
@@ -147,6 +165,13 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
 
 void MainWindow::filter_saved(GObject* store, GAsyncResult* result, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
+  // The page loads after this whatever happens here.
+  contain_callback([&] { w->install_filter(store, result); });
+  w->load_entry_page();
+}
+
+void MainWindow::install_filter(GObject* store, GAsyncResult* result) {
+  MainWindow* w = this;
   GError* error = nullptr;
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
@@ -164,7 +189,6 @@ void MainWindow::filter_saved(GObject* store, GAsyncResult* result, gpointer sel
     std::error_code ec;
     std::filesystem::remove_all(w->filter_folder_, ec);
   }
-  w->load_entry_page();
 }
 
 void MainWindow::load_entry_page() {
@@ -177,6 +201,16 @@ void MainWindow::load_entry_page() {
 
 void MainWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
+  // A request that fails inside (no memory) is answered as not found.
+  if (!contain_callback([&] { w->serve_asset(request); })) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "asset not served");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
+}
+
+void MainWindow::serve_asset(WebKitURISchemeRequest* request) {
+  MainWindow* w = this;
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   std::optional<ServedAsset> served;
   if (uri && is_own_page(uri)) served = w->ctx_.assets.serve(webkit_uri_scheme_request_get_path(request), w->policy_);
@@ -226,16 +260,20 @@ gboolean MainWindow::decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 
 void MainWindow::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
-  if (event == WEBKIT_LOAD_COMMITTED) trace_mark("committed");
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  const char* uri = webkit_web_view_get_uri(view);
-  if (uri && is_own_page(uri)) w->report_loaded(true, {});
+  contain_callback([&] {
+    if (event == WEBKIT_LOAD_COMMITTED) trace_mark("committed");
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri && is_own_page(uri)) w->report_loaded(true, {});
+  });
 }
 
 gboolean MainWindow::load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
-  std::string text = std::string(uri ? uri : "") + ": " + (error ? error->message : "load failed");
-  w->report_loaded(false, text);
+  contain_callback([&] {
+    std::string text = std::string(uri ? uri : "") + ": " + (error ? error->message : "load failed");
+    w->report_loaded(false, text);
+  });
   return FALSE;
 }
 

@@ -45,6 +45,9 @@ class MainWindow {
   static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
   static void filter_saved(GObject* store, GAsyncResult* result, gpointer self);
+  // The bodies of serve and filter_saved, which contain what they throw.
+  void serve_asset(WebKitURISchemeRequest* request);
+  void install_filter(GObject* store, GAsyncResult* result);
   void load_entry_page();
   void report_loaded(bool ok, const std::string& error);
 

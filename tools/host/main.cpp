@@ -9,11 +9,15 @@
 // ("window" is optional and defaults to "main"; only "main" holds the grants)
 //   out: {"id": 1, "ok": <reply>}  or  {"id": 1, "error": <error reply or text>}
 // At the end of input it runs the shut-down and exits 0.
+#include <atomic>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "core/log.h"
 #include "shell/app/identity.h"
 #include "shell/app/startup.h"
 #include "shell/dispatch/dispatcher.h"
@@ -26,10 +30,11 @@ namespace {
 
 std::mutex out_mutex;
 
-void write_line(const std::string& id_json, bool ok, const std::string& payload) {
-  std::string line = "{\"id\":" + id_json + (ok ? ",\"ok\":" : ",\"error\":") + payload + "}\n";
+// Writes the line piece by piece: answering must not need memory, since an
+// answer is most needed when memory ran out.
+void write_line(std::string_view id_json, bool ok, std::string_view payload) {
   std::lock_guard lock(out_mutex);
-  std::cout << line << std::flush;
+  std::cout << "{\"id\":" << id_json << (ok ? ",\"ok\":" : ",\"error\":") << payload << "}\n" << std::flush;
 }
 
 std::string as_json_string(std::string_view text) {
@@ -38,9 +43,55 @@ std::string as_json_string(std::string_view text) {
   return out;
 }
 
-}  // namespace
+// One call's answer line, written once. A call dropped without an answer (a
+// fault took even its reply) still gets one, as the window's bridge settles
+// such a call: the text is made while the call is read.
+class HostReply {
+ public:
+  HostReply(std::string id_json, std::string_view name)
+      : id_(std::move(id_json)), unanswered_(as_json_string("Command " + std::string(name) + " not answered")) {}
+  HostReply(const HostReply&) = delete;
+  HostReply& operator=(const HostReply&) = delete;
+  ~HostReply() { send(false, unanswered_); }
 
-int main() {
+  void send(bool ok, std::string_view payload) {
+    if (!answered_.exchange(true)) write_line(id_, ok, payload);
+  }
+
+ private:
+  std::string id_;
+  std::string unanswered_;
+  std::atomic<bool> answered_{false};
+};
+
+// Reads one call and hands it to the dispatcher; every call it reads gets
+// exactly one line.
+void handle_line(const std::string& line, ov::AppState& state, ov::Dispatcher& dispatcher,
+                 std::shared_ptr<HostReply>& reply) {
+  auto parsed = ov::json::parse(line);
+  if (!parsed || !parsed->is_object()) {
+    write_line("null", false, as_json_string(parsed ? "expected a JSON object" : parsed.error()));
+    return;
+  }
+  const ov::json::Value* id = parsed->find("id");
+  const ov::json::Value* cmd = parsed->find("cmd");
+  reply = std::make_shared<HostReply>(id ? ov::json::write(*id) : "null",
+                                      cmd && cmd->is_string() ? cmd->as_string() : std::string());
+  if (!cmd || !cmd->is_string()) return reply->send(false, as_json_string("missing \"cmd\""));
+  ov::CommandCall call;
+  call.name = cmd->as_string();
+  if (const ov::json::Value* args = parsed->find("args"); args && !args->is_null()) call.args = *args;
+  if (const ov::json::Value* w = parsed->find("window"); w && w->is_string()) call.window = w->as_string();
+  // The same grant check as the window's bridge: a refused call reaches no command.
+  if (!ov::PermissionTable::instance().allows(call.name, call.window))
+    return reply->send(false, as_json_string(ov::acl_refusal(call.name)));
+  call.state = &state;
+  call.reply = ov::ReplyChannel([reply](bool ok, std::string json) { reply->send(ok, json); });
+  std::string name = call.name;
+  if (!dispatcher.dispatch(std::move(call))) reply->send(false, as_json_string("Command " + name + " not found"));
+}
+
+int run() {
   std::ios::sync_with_stdio(false);
   // Answers are written from the command thread and the pool under
   // out_mutex; a reader that flushed the output before each read would touch
@@ -64,33 +115,25 @@ int main() {
   ov::Dispatcher dispatcher(registry, pool);
 
   std::string line;
-  while (std::getline(std::cin, line)) {
+  // Calls are short; room for them up front keeps a read from needing memory.
+  line.reserve(1 << 20);
+  for (;;) {
+    if (!std::getline(std::cin, line)) {
+      if (std::cin.eof() || !std::cin.bad()) break;
+      // Memory ran out while a long call was read: the rest of its line reads
+      // as a call of its own, and is refused as no JSON.
+      std::cin.clear();
+      continue;
+    }
     if (line.empty()) continue;
-    auto parsed = ov::json::parse(line);
-    if (!parsed || !parsed->is_object()) {
-      write_line("null", false, as_json_string(parsed ? "expected a JSON object" : parsed.error()));
-      continue;
+    std::shared_ptr<HostReply> reply;
+    try {
+      handle_line(line, state, dispatcher, reply);
+    } catch (...) {
+      // A fault while the call was read: answered by its reply's fallback
+      // when the call got that far, else here.
+      if (!reply) write_line("null", false, "\"the call could not be read\"");
     }
-    const ov::json::Value* id = parsed->find("id");
-    std::string id_json = id ? ov::json::write(*id) : "null";
-    const ov::json::Value* cmd = parsed->find("cmd");
-    if (!cmd || !cmd->is_string()) {
-      write_line(id_json, false, as_json_string("missing \"cmd\""));
-      continue;
-    }
-    ov::CommandCall call;
-    call.name = cmd->as_string();
-    if (const ov::json::Value* args = parsed->find("args"); args && !args->is_null()) call.args = *args;
-    if (const ov::json::Value* w = parsed->find("window"); w && w->is_string()) call.window = w->as_string();
-    // The same grant check as the window's bridge: a refused call reaches no command.
-    if (!ov::PermissionTable::instance().allows(call.name, call.window)) {
-      write_line(id_json, false, as_json_string(ov::acl_refusal(call.name)));
-      continue;
-    }
-    call.state = &state;
-    call.reply = ov::ReplyChannel([id_json](bool ok, std::string json) { write_line(id_json, ok, json); });
-    std::string name = call.name;
-    if (!dispatcher.dispatch(std::move(call))) write_line(id_json, false, as_json_string("Command " + name + " not found"));
   }
 
   // Calls still queued on the command thread or the pool finish on the open
@@ -98,4 +141,15 @@ int main() {
   dispatcher.drain();
   ov::shut_down(*started);
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return run();
+  } catch (...) {
+    std::cerr << "Orvanta başlatılamadı: " << ov::current_exception_text() << "\n";
+    return 1;
+  }
 }
