@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "storage/folder_entries.h"
+
 namespace fs = std::filesystem;
 
 namespace ov {
@@ -60,14 +62,11 @@ void make_private(const fs::path& path) {
   if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
   drop_shared_bits(path, st.st_mode);
   if (!S_ISDIR(st.st_mode)) return;
-  std::error_code ec;
-  // Links to folders are not followed: the walk stays inside the tree.
-  fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    struct stat entry{};
-    if (::lstat(it->path().c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) continue;
-    drop_shared_bits(it->path(), entry.st_mode);
-  }
+  // Links to folders are not followed: the walk stays inside the tree. A
+  // folder that cannot be read is passed over.
+  auto entries = folder_entries(path);
+  if (!entries) return;
+  for (const FolderEntry& entry : *entries) make_private(path / entry.name);
 }
 
 }  // namespace ov

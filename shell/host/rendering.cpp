@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "storage/folder_entries.h"
+
 namespace ov::host {
 namespace {
 
@@ -32,9 +34,10 @@ bool software_gl_only(const std::filesystem::path& devices) {
   if (truthy(env("LIBGL_ALWAYS_SOFTWARE"))) return true;
   const std::string_view gallium = env("GALLIUM_DRIVER");
   if (gallium == "llvmpipe" || gallium == "softpipe" || gallium == "swrast") return true;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(devices / "dri", ec)) {
-    if (entry.path().filename().string().starts_with("renderD") && can_open(entry.path())) return false;
+  if (auto entries = folder_entries(devices / "dri")) {
+    for (const FolderEntry& entry : *entries) {
+      if (entry.name.starts_with("renderD") && can_open(devices / "dri" / entry.name)) return false;
+    }
   }
   return !can_open(devices / "nvidiactl");
 }

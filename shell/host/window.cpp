@@ -10,6 +10,7 @@
 #include "shell/host/page_scripts.h"
 #include "shell/host/rendering.h"
 #include "shell/host/startup_trace.h"
+#include "storage/folder_entries.h"
 #include "storage/private_files.h"
 
 namespace ov::host {
@@ -185,10 +186,7 @@ void MainWindow::install_filter(GObject* store, GAsyncResult* result) {
     g_clear_error(&error);
   }
   // The loaded filter keeps its compiled rules open; the file itself is no longer needed.
-  if (w->filter_folder_temporary_) {
-    std::error_code ec;
-    std::filesystem::remove_all(w->filter_folder_, ec);
-  }
+  if (w->filter_folder_temporary_) remove_tree(w->filter_folder_);
 }
 
 void MainWindow::load_entry_page() {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "storage/folder_entries.h"
 #include "storage/private_files.h"
 #include "storage/utf8.h"
 
@@ -110,21 +111,21 @@ std::string format_log_line(const LogRecord& record, FileTime at) {
 }
 
 void apply_log_retention(const std::filesystem::path& folder, std::size_t max_files) {
-  std::error_code ec;
   std::vector<std::pair<std::int64_t, std::filesystem::path>> files;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto& p = it->path();
-    std::string name = p.filename().string();
+  auto entries = folder_entries(folder);
+  if (!entries) {
+    std::cerr << "günlük klasörü okunamadı: " << entries.error().message() << "\n";
+    return;
+  }
+  for (const FolderEntry& entry : *entries) {
+    const std::string& name = entry.name;
     if (!is_valid_utf8(name) || !name.starts_with("orvanta") || !name.ends_with("log")) continue;
+    const std::filesystem::path p = folder / name;
     std::error_code sec;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(p, sec))) continue;
     auto key = age_key(p);
     if (!key) continue;
     files.emplace_back(*key, p);
-  }
-  if (ec) {
-    std::cerr << "günlük klasörü okunamadı: " << ec.message() << "\n";
-    return;
   }
   if (files.size() < max_files) return;
   std::sort(files.begin(), files.end());

@@ -22,6 +22,7 @@
 #include "storage/backup/zip_writer.h"
 #include "storage/db.h"
 #include "storage/error.h"
+#include "storage/folder_entries.h"
 #include "storage/private_files.h"
 #include "storage/utf8.h"
 
@@ -133,18 +134,17 @@ Result<bool> file_holds(const fs::path& path, const DeflatedSnapshot& deflated) 
 }
 
 void sweep_leftovers_of(const fs::path& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::string name = it->path().filename().string();
+  auto entries = folder_entries(folder);
+  if (!entries) return;
+  for (const FolderEntry& entry : *entries) {
+    const std::string& name = entry.name;
     if (!is_valid_utf8(name)) continue;
     if (!name.starts_with(".yedek-") && !name.ends_with(".ovyedek.tmp")) continue;
+    const fs::path path = folder / name;
     std::error_code type_ec;
-    if (!it->is_regular_file(type_ec) || type_ec) continue;
+    if (!fs::is_regular_file(path, type_ec) || type_ec) continue;
     std::error_code rm_ec;
-    fs::remove(it->path(), rm_ec);
+    fs::remove(path, rm_ec);
   }
 }
 

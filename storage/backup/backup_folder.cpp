@@ -10,6 +10,7 @@
 #include "storage/backup/backup_file.h"
 #include "storage/data_dir.h"
 #include "storage/error.h"
+#include "storage/folder_entries.h"
 #include "storage/utf8.h"
 
 namespace fs = std::filesystem;
@@ -45,12 +46,13 @@ Result<std::vector<fs::path>> list_backup_files(const fs::path& folder) {
   std::error_code ec;
   auto status = fs::status(folder, ec);
   if (ec || !fs::exists(status)) return std::vector<fs::path>{};
-  fs::directory_iterator it(folder, ec);
-  if (ec) return fail(file_error("backup_not_readable", ec));
+  auto entries = folder_entries(folder);
+  if (!entries) return fail(file_error("backup_not_readable", entries.error()));
   std::vector<fs::path> files;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;  // an entry that cannot be read is passed over
-    if (has_backup_extension(it->path())) files.push_back(it->path());
+  // An entry that cannot be read is passed over (the listing ends there).
+  for (const FolderEntry& entry : *entries) {
+    fs::path path = folder / entry.name;
+    if (has_backup_extension(path)) files.push_back(std::move(path));
   }
   std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.native() > b.native(); });
   return files;

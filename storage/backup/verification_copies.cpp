@@ -16,6 +16,7 @@
 
 #include "core/log.h"
 #include "storage/backup/backup_file.h"
+#include "storage/folder_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -137,15 +138,13 @@ bool claimed(const Claims& c, const std::string& path) {
 }
 
 void sweep(const fs::path& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
+  auto entries = folder_entries(folder);
+  if (!entries) return;
   const pid_t self = ::getpid();
   std::vector<fs::path> theirs;
   std::vector<fs::path> ours;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
+  for (const FolderEntry& entry : *entries) {
+    const std::string& name = entry.name;
     const std::optional<CopyName> copy = parse_copy_name(name);
     if (!copy) continue;
     fs::path base = folder / name.substr(0, copy->base_length);
