@@ -2,8 +2,10 @@
 // is reported and start-up goes on, so that the window always opens.
 #include "shell/app/startup.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "core/contain_faults.h"
 #include "core/log.h"
@@ -81,14 +83,37 @@ bool starts_locked(Connection& c) {
   }
 }
 
+// The state has to exist for the application to run at all. It is made with
+// an empty slot, tried again a few times should memory run out (what the
+// faults before it held has been freed by then), and given the slot only once
+// it stands, so that no try can lose the connection.
+std::unique_ptr<AppState> make_state(const std::filesystem::path& data_dir) {
+  constexpr int kTries = 20;
+  for (int tried = 1;; ++tried) {
+    try {
+      return std::make_unique<AppState>(data_dir, DatabaseSlot{});
+    } catch (...) {
+      if (tried == kTries) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+
 Result<StartedApp> start_application(const StartupOptions& options) {
   auto data_dir = OV_TRY(choose_data_folder(options));
 
+  // Neither the layout nor the log may stop start-up, a fault in them included.
   std::unique_ptr<LogGuard> log_guard;
-  if (auto layout = prepare_data_folder(data_dir); !layout) {
+  auto layout = contain_faults(kModule, "günlük başlatılamadı", ErrorKind::Environment, "data_dir_not_writable",
+                               [&] { return prepare_data_folder(data_dir); });
+  if (!layout) {
     std::cerr << "günlük başlatılamadı: " << layout.error().one_line() << "\n";
   } else if (options.start_logging) {
-    log_guard = options.start_logging(data_dir / "logs");
+    try {
+      log_guard = options.start_logging(data_dir / "logs");
+    } catch (...) {
+      std::cerr << "günlük dosyası açılamadı: " << current_exception_text() << "\n";
+    }
   }
 
   log_info(kModule, "uygulama başladı", {{"version", options.version}});
@@ -126,7 +151,8 @@ Result<StartedApp> start_application(const StartupOptions& options) {
   }
 
   StartedApp app;
-  app.state = std::make_unique<AppState>(data_dir, std::move(slot));
+  app.state = make_state(data_dir);
+  app.state->database.lock().slot() = std::move(slot);
   app.state->locked = locked;
   app.state->log_guard = std::move(log_guard);
 

@@ -269,4 +269,14 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace ov::host
 
-int main(int argc, char** argv) { return ov::host::run(argc, argv); }
+int main(int argc, char** argv) {
+  // A fault while the application is built or run (no memory for it) ends
+  // it as a failure to start does, never by an abort.
+  try {
+    return ov::host::run(argc, argv);
+  } catch (...) {
+    ov::log_contained_fault("orvanta_lib", "uygulama başlatılamadı");
+    std::cerr << "Orvanta başlatılamadı: " << ov::current_exception_text() << "\n";
+    return 1;
+  }
+}
