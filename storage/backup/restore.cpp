@@ -179,11 +179,18 @@ Result<fs::path> copy_current_raw(const fs::path& database, Connection* live, co
     ec = copy_synced(sources->database, copy, true);
     if (ec != std::errc::file_exists) break;
   }
-  if (ec) return fail(file_error("backup_failed", ec));
+  // A copy that could not be made whole (a full disk) is no copy: it goes.
+  if (ec) {
+    remove_database_files(copy);
+    return fail(file_error("backup_failed", ec));
+  }
   for (auto [suffix, source] : {std::pair{"-wal", &sources->log}, std::pair{"-shm", &sources->shared_memory}}) {
     if (!*source) continue;
     ec = copy_synced(**source, database_companion(copy, suffix), false);
-    if (ec) return fail(file_error("backup_failed", ec));
+    if (ec) {
+      remove_database_files(copy);
+      return fail(file_error("backup_failed", ec));
+    }
   }
   return copy;
 }
