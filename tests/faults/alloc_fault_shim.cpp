@@ -1,0 +1,175 @@
+// A library preloaded into a process (LD_PRELOAD) that makes its allocations
+// fail on demand: operator new throws std::bad_alloc (and its nothrow form
+// returns null), and, when asked, malloc, calloc and realloc return null.
+// Only for tests that run a program under allocation failures; the
+// sanitizer builds replace the allocator themselves and do not use it.
+//
+// The environment sets it up when the process starts:
+//   OV_FAULT_EVERY       one allocation in this many fails while armed (0: none)
+//   OV_FAULT_MIN_SIZE    only allocations of at least this many bytes (default 0)
+//   OV_FAULT_MAX_SIZE    and at most this many (default: no limit)
+//   OV_FAULT_SEED        which allocations fail (default 1)
+//   OV_FAULT_MALLOC      "1": the C allocation functions fail too
+//   OV_FAULT_ARM_AT_MS   armed this many milliseconds after the start (absent: not armed)
+//   OV_FAULT_ARM_FOR_MS  once armed, disarmed again after this many milliseconds (absent: stays armed)
+// While it runs, SIGUSR1 arms it (for OV_FAULT_ARM_FOR_MS if set) and SIGUSR2 disarms it.
+// At exit it writes the number of failures it made to the file OV_FAULT_REPORT, if set.
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+std::uint64_t g_every = 0;
+std::size_t g_min = 0;
+std::size_t g_max = SIZE_MAX;
+std::uint64_t g_seed = 1;
+bool g_malloc = false;
+std::int64_t g_arm_for_ns = -1;
+const char* g_report = nullptr;
+
+std::atomic<std::int64_t> g_armed_from{INT64_MAX};  // monotonic ns; INT64_MAX: not armed
+std::atomic<std::int64_t> g_armed_until{INT64_MAX};
+std::atomic<std::uint64_t> g_counter{0};
+std::atomic<std::uint64_t> g_failed{0};
+
+std::int64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+std::uint64_t env_number(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  return std::strtoull(text, nullptr, 10);
+}
+
+void arm(std::int64_t from) {
+  g_armed_until.store(g_arm_for_ns < 0 ? INT64_MAX : from + g_arm_for_ns);
+  g_armed_from.store(from);
+}
+
+void on_arm(int) { arm(now_ns()); }
+void on_disarm(int) { g_armed_from.store(INT64_MAX); }
+
+// splitmix64: the n-th allocation fails or not by its number alone.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+bool should_fail(std::size_t size) {
+  if (g_every == 0 || size < g_min || size > g_max) return false;
+  const std::int64_t from = g_armed_from.load(std::memory_order_relaxed);
+  if (from == INT64_MAX) return false;
+  const std::int64_t now = now_ns();
+  if (now < from || now >= g_armed_until.load(std::memory_order_relaxed)) return false;
+  const std::uint64_t n = g_counter.fetch_add(1, std::memory_order_relaxed);
+  if (mix(n ^ g_seed) % g_every != 0) return false;
+  g_failed.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+void write_report() {
+  if (!g_report) return;
+  if (FILE* f = std::fopen(g_report, "w")) {
+    std::fprintf(f, "%llu\n", static_cast<unsigned long long>(g_failed.load()));
+    std::fclose(f);
+  }
+}
+
+__attribute__((constructor)) void set_up() {
+  g_every = env_number("OV_FAULT_EVERY", 0);
+  g_min = env_number("OV_FAULT_MIN_SIZE", 0);
+  g_max = env_number("OV_FAULT_MAX_SIZE", SIZE_MAX);
+  g_seed = env_number("OV_FAULT_SEED", 1);
+  const char* c = std::getenv("OV_FAULT_MALLOC");
+  g_malloc = c && std::strcmp(c, "1") == 0;
+  if (std::getenv("OV_FAULT_ARM_FOR_MS")) g_arm_for_ns = static_cast<std::int64_t>(env_number("OV_FAULT_ARM_FOR_MS", 0)) * 1'000'000;
+  g_report = std::getenv("OV_FAULT_REPORT");
+  ::signal(SIGUSR1, on_arm);
+  ::signal(SIGUSR2, on_disarm);
+  if (std::getenv("OV_FAULT_ARM_AT_MS")) arm(now_ns() + static_cast<std::int64_t>(env_number("OV_FAULT_ARM_AT_MS", 0)) * 1'000'000);
+  std::atexit(write_report);
+}
+
+void* allocate(std::size_t size) {
+  if (should_fail(size)) return nullptr;
+  return __libc_malloc(size == 0 ? 1 : size);
+}
+
+void* allocate_aligned(std::size_t size, std::align_val_t align) {
+  if (should_fail(size)) return nullptr;
+  return __libc_memalign(static_cast<std::size_t>(align), size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  if (void* p = allocate_aligned(size, align)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate_aligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate_aligned(size, align);
+}
+
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete[](void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+
+extern "C" {
+
+void* malloc(std::size_t size) {
+  if (g_malloc && should_fail(size)) return nullptr;
+  return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+  if (g_malloc && should_fail(count * size)) return nullptr;
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* p, std::size_t size) {
+  if (g_malloc && size != 0 && should_fail(size)) return nullptr;
+  return __libc_realloc(p, size);
+}
+
+void free(void* p) { __libc_free(p); }
+
+}  // extern "C"
