@@ -26,13 +26,7 @@ void ConnectionState::finalize_cache() {
   cache.clear();
 }
 
-SqliteFailure ConnectionState::failure(int rc) const {
-  SqliteFailure f;
-  f.code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
-  if (f.code == SQLITE_OK) f.code = rc;
-  f.message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  return f;
-}
+SqliteFailure ConnectionState::failure(int rc) const { return SqliteFailure::of(db, rc); }
 
 void ConnectionState::note_possible_rollback(const AppError& error) {
   if (atomic_depth > 0 && !lost_transaction && sqlite3_get_autocommit(db) != 0) lost_transaction = error;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cerrno>
 
 #include "core/log.h"
 #include "storage/connection_state.h"
@@ -66,6 +67,16 @@ bool transaction_gone(const detail::ConnectionState& state) {
 
 SqliteFailure SqliteFailure::no_row_found() { return {SQLITE_DONE, "query returned no rows", true}; }
 
+SqliteFailure SqliteFailure::of(sqlite3* db, int rc) {
+  SqliteFailure f;
+  f.code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+  if (f.code == SQLITE_OK) f.code = rc;
+  f.message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int primary = f.code & 0xff;
+  f.no_space = db != nullptr && (primary == SQLITE_IOERR || primary == SQLITE_FULL) && sqlite3_system_errno(db) == ENOSPC;
+  return f;
+}
+
 AppError map_sqlite_error(SqliteFailure failure) {
   const std::string_view text = failure.message;
   for (const auto& t : kTriggerCodes) {
@@ -80,7 +91,7 @@ AppError map_sqlite_error(SqliteFailure failure) {
   }
   if (has(text, "integer overflow")) return AppError::amount_overflow();
   if (failure.no_row) return AppError::business_rule("not_found");
-  if (has(text, "database or disk is full")) return AppError::environment("disk_full");
+  if (has(text, "database or disk is full") || failure.no_space) return AppError::environment("disk_full");
   log_error("ov_storage::error", "beklenmeyen veritabanı hatası", {{"message", text}});
   return AppError::unexpected("database_error");
 }

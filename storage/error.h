@@ -12,6 +12,8 @@
 
 #include "core/error.h"
 
+struct sqlite3;
+
 namespace ov {
 
 class Connection;
@@ -21,9 +23,15 @@ struct SqliteFailure {
   int code = 1;          // SQLite's extended result code (SQLITE_ERROR when none applies)
   std::string message;   // the display text: SQLite's message, or the access layer's own text
   bool no_row = false;   // a query that expects exactly one row found none
+  // An I/O error whose cause was no space left on the device: SQLite names
+  // only some of those "database or disk is full" (growing the WAL index, for
+  // one, fails as a plain I/O error).
+  bool no_space = false;
 
   // The failure of a single-row query that found no row.
   static SqliteFailure no_row_found();
+  // The current failure of a connection (null: none yet) after `rc`.
+  static SqliteFailure of(sqlite3* db, int rc);
 };
 
 // The one place where database failures get codes; logs only unrecognised ones.

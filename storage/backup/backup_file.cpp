@@ -46,18 +46,15 @@ class RawDb {
   }
   sqlite3* get() const { return db_; }
   sqlite3** out() { return &db_; }
-  AppError failure(int rc) const {
-    std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    return map_sqlite_error(SqliteFailure{rc, text, false});
-  }
+  AppError failure(int rc) const { return map_sqlite_error(SqliteFailure::of(db_, rc)); }
   Status close() {
     sqlite3* db = db_;
     db_ = nullptr;
     int rc = sqlite3_close(db);
     if (rc != SQLITE_OK) {
-      std::string text = sqlite3_errmsg(db);
+      SqliteFailure failure = SqliteFailure::of(db, rc);
       sqlite3_close_v2(db);
-      return fail(map_sqlite_error(SqliteFailure{rc, text, false}));
+      return fail(map_sqlite_error(std::move(failure)));
     }
     return {};
   }
@@ -95,9 +92,10 @@ Status snapshot_database(Connection& connection, const fs::path& snapshot) {
   char* message = nullptr;
   rc = sqlite3_exec(dest.get(), "PRAGMA journal_mode = WAL;", nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errmsg(dest.get());
+    SqliteFailure failure = SqliteFailure::of(dest.get(), rc);
+    if (message) failure.message = message;
     sqlite3_free(message);
-    return fail(map_sqlite_error(SqliteFailure{rc, text, false}));
+    return fail(map_sqlite_error(std::move(failure)));
   }
   return dest.close();
 }

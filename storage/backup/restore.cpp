@@ -231,6 +231,8 @@ Result<BackupManifest> read_and_verify(const fs::path& data_folder, const fs::pa
     BackupManifest manifest = OV_TRY(read_backup_into_file(backup_path, copy, write_failure_code, false));
     if (manifest.schema_version > kLatestSchemaVersion) return fail(newer_version(manifest));
     auto facts = verify_snapshot(copy);
+    // A copy the disk had no room to open is no sign of a damaged backup.
+    if (!facts && facts.error().code == "disk_full") return fail(file_error(write_failure_code, "disk full"));
     if (!facts) return fail(corrupt());
     if (facts->schema_version != manifest.schema_version || facts->entry_count != manifest.entry_count)
       return fail(corrupt());
