@@ -300,6 +300,19 @@ TEST_F(CreateBackupTest, SweepsOnlyLeftoversOfInterruptedBackups) {
                                                         "Orvanta_2026-03-01_084510.ovyedek", "notlar.tmp"}));
 }
 
+// A copy left in journal mode DELETE by a write that failed keeps its
+// rollback journal beside it: removing the copy takes that too, and nothing
+// that only looks like a companion.
+TEST(RemoveDatabaseFiles, TakesTheFileWithEveryCompanionAndNothingElse) {
+  TempDir dir;
+  const fs::path db = dir / ".yedek-2026-03-01_084510-7.db";
+  for (const char* suffix : {"", "-wal", "-shm", "-journal", "-journal.eski", "2"})
+    write_bytes(fs::path(db.native() + suffix), as_span("x"));
+  remove_database_files(db);
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{".yedek-2026-03-01_084510-7.db-journal.eski", ".yedek-2026-03-01_084510-7.db2"}));
+}
+
 TEST_F(CreateBackupTest, AnArchiveThatCannotBeWrittenLeavesNoTemporaryFile) {
   // A folder where the archive under construction should go blocks it.
   fs::create_directories(folder / "Orvanta_2026-03-01_084510_auto.ovyedek.tmp" / "engel");

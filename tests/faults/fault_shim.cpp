@@ -1,8 +1,10 @@
-// A library preloaded into a process (LD_PRELOAD) that makes its allocations
-// fail on demand: operator new throws std::bad_alloc (and its nothrow form
-// returns null), and, when asked, malloc, calloc and realloc return null.
-// Only for tests that run a program under allocation failures; the
-// sanitizer builds replace the allocator themselves and do not use it.
+// A library preloaded into a process (LD_PRELOAD) that makes it meet faults
+// on demand. Allocations fail: operator new throws std::bad_alloc (and its
+// nothrow form returns null), and, when asked, malloc, calloc and realloc
+// return null. The disk fills: a write that would make a regular file
+// longer fails with ENOSPC, as growing a file, while writing inside it still
+// works. Only for tests that run a program under such faults; the sanitizer
+// builds replace the allocator themselves and do not use it.
 //
 // The environment sets it up when the process starts:
 //   OV_FAULT_EVERY       one allocation in this many fails while armed (0: none)
@@ -10,15 +12,23 @@
 //   OV_FAULT_MAX_SIZE    and at most this many (default: no limit)
 //   OV_FAULT_SEED        which allocations fail (default 1)
 //   OV_FAULT_MALLOC      "1": the C allocation functions fail too
+//   OV_FAULT_DISK_FULL   "1": while armed, the disk is full for the files under
+//   OV_FAULT_DISK_UNDER  this folder (a path prefix; default: every file),
+//   OV_FAULT_DISK_ROOM   once this many more bytes were written there after arming (default 0)
 //   OV_FAULT_ARM_AT_MS   armed this many milliseconds after the start (absent: not armed)
 //   OV_FAULT_ARM_FOR_MS  once armed, disarmed again after this many milliseconds (absent: stays armed)
 // While it runs, SIGUSR1 arms it (for OV_FAULT_ARM_FOR_MS if set) and SIGUSR2 disarms it.
 // At exit it writes the number of failures it made to the file OV_FAULT_REPORT, if set.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +50,10 @@ std::size_t g_min = 0;
 std::size_t g_max = SIZE_MAX;
 std::uint64_t g_seed = 1;
 bool g_malloc = false;
+bool g_disk_full = false;
+std::int64_t g_disk_room = 0;
+std::atomic<std::int64_t> g_room_left{0};
+char g_disk_under[4096] = "";
 std::int64_t g_arm_for_ns = -1;
 const char* g_report = nullptr;
 
@@ -61,6 +75,7 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
 }
 
 void arm(std::int64_t from) {
+  g_room_left.store(g_disk_room);
   g_armed_until.store(g_arm_for_ns < 0 ? INT64_MAX : from + g_arm_for_ns);
   g_armed_from.store(from);
 }
@@ -76,12 +91,16 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-bool should_fail(std::size_t size) {
-  if (g_every == 0 || size < g_min || size > g_max) return false;
+bool armed_now() {
   const std::int64_t from = g_armed_from.load(std::memory_order_relaxed);
   if (from == INT64_MAX) return false;
   const std::int64_t now = now_ns();
-  if (now < from || now >= g_armed_until.load(std::memory_order_relaxed)) return false;
+  return now >= from && now < g_armed_until.load(std::memory_order_relaxed);
+}
+
+bool should_fail(std::size_t size) {
+  if (g_every == 0 || size < g_min || size > g_max) return false;
+  if (!armed_now()) return false;
   const std::uint64_t n = g_counter.fetch_add(1, std::memory_order_relaxed);
   if (mix(n ^ g_seed) % g_every != 0) return false;
   g_failed.fetch_add(1, std::memory_order_relaxed);
@@ -105,6 +124,11 @@ __attribute__((constructor)) void set_up() {
   g_malloc = c && std::strcmp(c, "1") == 0;
   if (std::getenv("OV_FAULT_ARM_FOR_MS")) g_arm_for_ns = static_cast<std::int64_t>(env_number("OV_FAULT_ARM_FOR_MS", 0)) * 1'000'000;
   g_report = std::getenv("OV_FAULT_REPORT");
+  const char* disk = std::getenv("OV_FAULT_DISK_FULL");
+  g_disk_full = disk && std::strcmp(disk, "1") == 0;
+  g_disk_room = static_cast<std::int64_t>(env_number("OV_FAULT_DISK_ROOM", 0));
+  if (const char* under = std::getenv("OV_FAULT_DISK_UNDER"))
+    std::snprintf(g_disk_under, sizeof g_disk_under, "%s", under);
   ::signal(SIGUSR1, on_arm);
   ::signal(SIGUSR2, on_disarm);
   if (std::getenv("OV_FAULT_ARM_AT_MS")) arm(now_ns() + static_cast<std::int64_t>(env_number("OV_FAULT_ARM_AT_MS", 0)) * 1'000'000);
@@ -171,5 +195,93 @@ void* realloc(void* p, std::size_t size) {
 }
 
 void free(void* p) { __libc_free(p); }
+
+}  // extern "C"
+
+// The full disk. The system calls are made directly: the library's own
+// entry points are the ones taken over here.
+namespace {
+
+// Whether writing `length` bytes at `offset` (-1: where the file is now, or
+// its end for O_APPEND) would make the file longer than the room left allows;
+// growth that fits is taken from the room.
+bool grows_on_full_disk(int fd, off_t offset, std::size_t length) {
+  if (!g_disk_full || length == 0 || !armed_now()) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (g_disk_under[0] != '\0') {
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    if (std::strncmp(target, g_disk_under, std::strlen(g_disk_under)) != 0) return false;
+  }
+  if (offset < 0) offset = (::fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+  const std::int64_t growth = static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(length) - st.st_size;
+  if (growth <= 0) return false;
+  for (std::int64_t left = g_room_left.load(); left >= growth;) {
+    if (g_room_left.compare_exchange_weak(left, left - growth)) return false;
+  }
+  return true;
+}
+
+bool grows_to(int fd, off_t length) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && length > st.st_size &&
+         grows_on_full_disk(fd, st.st_size, static_cast<std::size_t>(length - st.st_size));
+}
+
+long no_space() {
+  errno = ENOSPC;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* data, std::size_t length) {
+  if (grows_on_full_disk(fd, -1, length)) return no_space();
+  return ::syscall(SYS_write, fd, data, length);
+}
+
+ssize_t pwrite(int fd, const void* data, std::size_t length, off_t offset) {
+  if (grows_on_full_disk(fd, offset, length)) return no_space();
+  return ::syscall(SYS_pwrite64, fd, data, length, offset);
+}
+
+ssize_t pwrite64(int fd, const void* data, std::size_t length, off64_t offset) {
+  if (grows_on_full_disk(fd, offset, length)) return no_space();
+  return ::syscall(SYS_pwrite64, fd, data, length, offset);
+}
+
+ssize_t writev(int fd, const iovec* pieces, int count) {
+  std::size_t length = 0;
+  for (int i = 0; i < count; ++i) length += pieces[i].iov_len;
+  if (grows_on_full_disk(fd, -1, length)) return no_space();
+  return ::syscall(SYS_writev, fd, pieces, count);
+}
+
+int ftruncate(int fd, off_t length) {
+  if (grows_to(fd, length)) return static_cast<int>(no_space());
+  return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
+
+int ftruncate64(int fd, off64_t length) {
+  if (grows_to(fd, length)) return static_cast<int>(no_space());
+  return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  if (grows_on_full_disk(fd, offset, static_cast<std::size_t>(length))) return static_cast<int>(no_space());
+  return static_cast<int>(::syscall(SYS_fallocate, fd, mode, offset, length));
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length) {
+  if (grows_on_full_disk(fd, offset, static_cast<std::size_t>(length))) return ENOSPC;
+  return ::syscall(SYS_fallocate, fd, 0, offset, length) == 0 ? 0 : errno;
+}
 
 }  // extern "C"
