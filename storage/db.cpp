@@ -215,9 +215,13 @@ Result<Connection> open_database(const std::filesystem::path& path) {
 
 Status checkpoint_wal(Connection connection) {
   auto state = std::move(connection.state_);
-  // A failed checkpoint leaves the log for SQLite to replay on the next open.
-  if (auto folded = detail::run_batch(*state, "PRAGMA wal_checkpoint(TRUNCATE);"); !folded) {
-    (void)map_sqlite_error(std::move(folded).error());
+  // A failed checkpoint leaves the log for SQLite to replay on the next open;
+  // the close goes ahead whatever it met, running out of memory included.
+  try {
+    if (auto folded = detail::run_batch(*state, "PRAGMA wal_checkpoint(TRUNCATE);"); !folded) {
+      (void)map_sqlite_error(std::move(folded).error());
+    }
+  } catch (...) {
   }
   state->finalize_cache();
   int rc = sqlite3_close(state->db);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <new>
 
 #include "core/log.h"
 #include "storage/connection_state.h"
@@ -68,6 +69,12 @@ bool transaction_gone(const detail::ConnectionState& state) {
 SqliteFailure SqliteFailure::no_row_found() { return {SQLITE_DONE, "query returned no rows", true}; }
 
 SqliteFailure SqliteFailure::of(sqlite3* db, int rc) {
+  // SQLite out of memory is the process out of memory: thrown like any
+  // allocation, so that the operation around it contains it and fails as
+  // itself, instead of reading as a database error (a backup's check would
+  // call a sound copy damaged for it).
+  if (((db != nullptr ? sqlite3_extended_errcode(db) : rc) & 0xff) == SQLITE_NOMEM || (rc & 0xff) == SQLITE_NOMEM)
+    throw std::bad_alloc();
   SqliteFailure f;
   f.code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
   if (f.code == SQLITE_OK) f.code = rc;

@@ -30,7 +30,8 @@ struct SqliteFailure {
 
   // The failure of a single-row query that found no row.
   static SqliteFailure no_row_found();
-  // The current failure of a connection (null: none yet) after `rc`.
+  // The current failure of a connection (null: none yet) after `rc`. Throws
+  // std::bad_alloc when the failure is SQLite running out of memory.
   static SqliteFailure of(sqlite3* db, int rc);
 };
 

@@ -4,6 +4,7 @@
 // hold of the database mutex.
 #include "shell/commands/registry_parts.h"
 
+#include "core/contain_faults.h"
 #include "core/log.h"
 #include "services/ledger/workspace.h"
 #include "shell/app/identity.h"
@@ -109,7 +110,9 @@ Status restore_holding(AppState& state, SharedDatabase::Guard& guard, const std:
   if (slot.connection) {
     Connection open = std::move(*slot.connection);
     slot.connection.reset();
-    OV_TRY(checkpoint_wal(std::move(open)));
+    // A close that faults has closed all the same: the slot stays empty, as after a failed close.
+    OV_TRY(contain_faults("orvanta_lib::state", "veritabanı kapatılamadı", ErrorKind::Unexpected, "database_error",
+                          [&] { return checkpoint_wal(std::move(open)); }));
   }
   Status restored;
   if (auto outcome = finish_restore(state.data_dir, std::move(prepared), kVersion); !outcome)

@@ -3,10 +3,12 @@
 #include "storage/backup/zip_reader.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <system_error>
 
 #include "storage/connection_files.h"
@@ -27,6 +29,15 @@ AppError corrupt() { return AppError::integrity("backup_corrupt"); }
 struct FileCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
+
+// libzip out of memory is the process out of memory: thrown like any
+// allocation, never read as a damaged or unreadable archive.
+void throw_if_out_of_memory(zip_error_t* error) {
+  if (error == nullptr) return;
+  const int code = zip_error_code_zip(error);
+  if (code == ZIP_ER_MEMORY || (code == ZIP_ER_ZLIB && zip_error_code_system(error) == Z_MEM_ERROR))
+    throw std::bad_alloc();
+}
 
 std::optional<zip_uint64_t> locate(zip_t* za, std::string_view name) {
   std::string key(name);
@@ -54,6 +65,10 @@ std::expected<ZipReader, ZipReader::OpenError> ZipReader::open(const std::filesy
   zip_source_t* src = zip_source_filep_create(fp, 0, -1, &error);
   if (!src) {
     std::fclose(fp);
+    if (zip_error_code_zip(&error) == ZIP_ER_MEMORY) {
+      zip_error_fini(&error);
+      throw std::bad_alloc();
+    }
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     return std::unexpected(OpenError{OpenFailure::not_readable, text});
@@ -63,6 +78,10 @@ std::expected<ZipReader, ZipReader::OpenError> ZipReader::open(const std::filesy
   archive->za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!archive->za) {
     zip_source_free(src);
+    if (zip_error_code_zip(&error) == ZIP_ER_MEMORY) {
+      zip_error_fini(&error);
+      throw std::bad_alloc();
+    }
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     return std::unexpected(OpenError{OpenFailure::not_an_archive, text});
@@ -85,7 +104,10 @@ Status ZipReader::read_entry(std::string_view name, std::uint64_t limit, const S
   auto recorded = entry_size(name);
   if (!idx || !recorded || *recorded > limit) return fail(corrupt());
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_->za, *idx, 0));
-  if (!file) return fail(corrupt());
+  if (!file) {
+    throw_if_out_of_memory(zip_get_error(archive_->za));
+    return fail(corrupt());
+  }
 
   // One byte past the recorded size is enough to see an entry that inflates
   // to more than it claims; the rest of it is never produced.
@@ -95,7 +117,10 @@ Status ZipReader::read_entry(std::string_view name, std::uint64_t limit, const S
     std::uint64_t room = *recorded + 1 - total;
     std::size_t want = room < buf.size() ? static_cast<std::size_t>(room) : buf.size();
     zip_int64_t n = zip_fread(file.get(), buf.data(), want);
-    if (n < 0) return fail(corrupt());  // Deflate error or CRC-32 mismatch
+    if (n < 0) {
+      throw_if_out_of_memory(zip_file_get_error(file.get()));
+      return fail(corrupt());  // Deflate error or CRC-32 mismatch
+    }
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
     if (total > *recorded) return fail(corrupt());

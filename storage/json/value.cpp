@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <new>
+
 namespace ov::json {
 
 Value Value::boolean(bool b) { Value v; v.type_ = Type::Bool; v.bool_ = b; return v; }
@@ -110,6 +112,10 @@ std::expected<Value, std::string> parse(std::string_view text, int max_depth) {
   bool ok = false;
   try {
     ok = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true);
+  } catch (const std::bad_alloc&) {
+    // No memory says nothing about the text: a stored manifest or snapshot
+    // must not read as damaged for it. The caller's containment answers it.
+    throw;
   } catch (const std::exception& e) {
     return std::unexpected(std::string(e.what()));
   }
