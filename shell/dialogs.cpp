@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
-#include <sstream>
 
 #include "core/unicode_text.h"
 #include "storage/connection_files.h"
@@ -34,10 +34,10 @@ TestPickOutcome dialog_test_pick() {
   if (!file) return {};
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
-  std::stringstream s;
-  s << in.rdbuf();
+  // Read so that running out of memory throws: a stream insertion would end
+  // quietly with part of the path.
+  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return {};
-  std::string content = s.str();
   if (!is_valid_utf8(content)) return {};
   std::string_view trimmed = trim_white_space(content);
   if (trimmed.empty()) return {TestPick::Cancelled, {}};

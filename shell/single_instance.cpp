@@ -198,7 +198,12 @@ int SingleInstance::take_requests() {
       if (errno == EINTR) continue;
       break;  // EAGAIN: nobody else is waiting
     }
-    asked += read_request(fd) ? 1 : 0;
+    // Called from the main loop's watch, which nothing may unwind into: a
+    // request that cannot be read for want of memory counts as none.
+    try {
+      asked += read_request(fd) ? 1 : 0;
+    } catch (...) {
+    }
     ::close(fd);
   }
   return asked;

@@ -119,8 +119,8 @@ Result<DuplicateOutcome> mark_import_duplicates(Connection& connection, std::int
   if (!ready.empty()) {
     try {
       reader = std::jthread(read_effects);
-    } catch (const std::system_error&) {
-      read_effects();  // no thread to be had: read first, then index
+    } catch (...) {
+      read_effects();  // no thread (or no memory for one): read first, then index
     }
   }
 

@@ -63,8 +63,9 @@ AppContext build_context_on_own_thread() {
     return nullptr;
   };
   if (pthread_create(&thread, &attr, body, &build) != 0) {
-    std::fputs("unable to create thread with 8MiB stack\n", stderr);
-    std::abort();
+    // No thread to be had (no memory for its stack): a start that fails, not an abort.
+    std::fputs("Orvanta başlatılamadı: unable to create thread with 8MiB stack\n", stderr);
+    std::exit(1);
   }
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);

@@ -108,7 +108,13 @@ void start_selftest(Selftest& test, MainWindow& window, std::function<void()> qu
   if (!test.active) return;
   auto* run = new Run{&test, std::move(quit)};  // lives until the process ends
   g_timeout_add_seconds(test.script.empty() ? kTimeoutSeconds : kScriptTimeoutSeconds, [](gpointer data) -> gboolean {
-    finish(static_cast<Run*>(data), "{\"error\":\"timeout\"}", 3);
+    auto* r = static_cast<Run*>(data);
+    try {
+      finish(r, "{\"error\":\"timeout\"}", 3);
+    } catch (...) {
+      r->test->exit_code = 3;
+      r->quit();
+    }
     return G_SOURCE_REMOVE;
   }, run);
   WebKitWebView* view = window.web_view();
