@@ -17,8 +17,9 @@ namespace ov {
 // Runs `body`, which returns a Result or a Status. Whatever it throws is
 // logged (ERROR `message` with the fault's text in `error`, under `module`)
 // and answered as the error of `kind` and `code`. Building that error needs
-// memory too; should that fail as well, the new exception leaves for the
-// next containment further out.
+// memory too: it is tried a few times (what the body held is free by then),
+// and should it still fail, that exception leaves for the next containment
+// further out.
 template <class Body>
 auto contain_faults(std::string_view module, std::string_view message, ErrorKind kind, std::string_view code,
                     Body&& body) -> std::invoke_result_t<Body&> {
@@ -27,7 +28,14 @@ auto contain_faults(std::string_view module, std::string_view message, ErrorKind
     return std::invoke(body);
   } catch (...) {
     log_contained_fault(module, message);
-    return R(std::unexpect, AppError::make(kind, code));
+    constexpr int kTries = 4;
+    for (int tried = 1;; ++tried) {
+      try {
+        return R(std::unexpect, AppError::make(kind, code));
+      } catch (...) {
+        if (tried == kTries) throw;
+      }
+    }
   }
 }
 

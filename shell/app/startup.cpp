@@ -84,19 +84,29 @@ bool starts_locked(Connection& c) {
 }
 
 // The state has to exist for the application to run at all. It is made with
-// an empty slot, tried again a few times should memory run out (what the
-// faults before it held has been freed by then), and given the slot only once
-// it stands, so that no try can lose the connection.
+// an empty slot, tried again for a few seconds should memory run out (a
+// start-up would rather wait for memory than fail), and given the slot only
+// once it stands, so that no try can lose the connection.
 std::unique_ptr<AppState> make_state(const std::filesystem::path& data_dir) {
-  constexpr int kTries = 20;
+  constexpr int kTries = 60;
   for (int tried = 1;; ++tried) {
     try {
       return std::make_unique<AppState>(data_dir, DatabaseSlot{});
     } catch (...) {
       if (tried == kTries) throw;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
+}
+
+// What a process that ended early left in the data folder: verification
+// copies and a restore's files, each as large as the database. Never fails.
+void sweep_leftovers(const std::filesystem::path& data_dir) noexcept {
+  try {
+    sweep_verification_copies(database_file_path(data_dir).parent_path());
+  } catch (...) {
+  }
+  sweep_restore_leftovers(data_dir);
 }
 
 Result<StartedApp> start_application(const StartupOptions& options) {
@@ -120,10 +130,7 @@ Result<StartedApp> start_application(const StartupOptions& options) {
 
   DatabaseSlot slot;
   bool locked = false;
-  // What a process that ended early left in the data folder: verification
-  // copies and a restore's files, each as large as the database.
-  sweep_verification_copies(database_file_path(data_dir).parent_path());
-  sweep_restore_leftovers(data_dir);
+  sweep_leftovers(data_dir);
   auto opened = open_app_database(data_dir, options.version, pre_migration_backup_hooks());
   if (opened) {
     if (opened->from_version != opened->to_version) {

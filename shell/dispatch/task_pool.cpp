@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "core/log.h"
@@ -62,7 +63,12 @@ void TaskPool::post(Task task) {
 
 void TaskPool::drain() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
+  while (!queue_.empty() || running_ != 0) {
+    // Tasks queued while no worker could be started (no memory for one)
+    // would wait for the next post: a drain tries to start one itself.
+    if (workers_.empty()) start_worker();
+    idle_.wait_for(lock, std::chrono::milliseconds(50));
+  }
 }
 
 unsigned TaskPool::threads() const {
