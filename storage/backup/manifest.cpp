@@ -140,12 +140,27 @@ Result<BackupManifest> parse_manifest(std::string_view text) {
   return *std::move(manifest);
 }
 
+namespace {
+
+// OpenSSL sets its library context up on first use, and an allocation that
+// fails in that set-up leaves it with null locks that the next digest
+// dereferences: a crash, not an error. So the SHA-256 method is fetched once
+// as the process starts, while memory is there, and serves every digest.
+const EVP_MD* sha256_method() {
+  static EVP_MD* const method = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return method;
+}
+[[maybe_unused]] const EVP_MD* const kSha256AtStart = sha256_method();
+
+}  // namespace
+
 // The digest fails only for want of memory (OpenSSL allocates its context
 // and the algorithm's state), which throws like any allocation: the backup or
 // restore around it contains it and fails, and the process goes on.
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
   if (!ctx_) throw std::bad_alloc();
-  if (EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1) {
+  const EVP_MD* method = sha256_method();
+  if (!method || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), method, nullptr) != 1) {
     EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
     throw std::bad_alloc();
   }
