@@ -6,6 +6,7 @@
 // ends when the shut-down has.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -23,14 +24,19 @@ class Closing {
   void begin();
   bool begun() const { return begun_; }
   // After the main loop has ended: waits for the shut-down, or runs it here
-  // when the loop ended without begin().
+  // when the loop ended without begin() or begin() found no thread for it.
   void finish();
 
  private:
+  // Runs `shut_down` once, whichever thread comes first; a fault in it is
+  // logged, and the process ends all the same.
+  void run_shut_down() noexcept;
+
   std::function<void()> shut_down_;
   std::function<void()> quit_;
   std::thread thread_;
   bool begun_ = false;
+  std::atomic<bool> shut_down_done_ = false;
 };
 
 }  // namespace ov::host

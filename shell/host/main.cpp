@@ -180,7 +180,11 @@ gboolean on_second_start(gint, GIOCondition, gpointer data) {
 }
 
 gboolean on_signal(gpointer data) {
-  static_cast<Running*>(data)->close();  // the same exit path as closing the window
+  try {
+    static_cast<Running*>(data)->close();  // the same exit path as closing the window
+  } catch (...) {
+    log_contained_fault("orvanta_lib", "kapanış iç hatayla bitti");
+  }
   return G_SOURCE_CONTINUE;
 }
 
