@@ -21,18 +21,14 @@ Result<ImportFileInfo> ImportFileCache::describe(const std::filesystem::path& pa
   LoadedImportFile file = OV_TRY(load_import_file(path));
   if (const auto kept = kept_for(path, file)) return kept->info;
   drop();  // before reading anew, so that two readings are never held
-  auto both = read_loaded_import_file(file, true, std::optional<std::string>());
-  if (both) {
-    auto read = std::make_shared<const ImportFileRead>(std::move(*both));
-    keep(path, file, read->info, 0, read);
-    return read->info;
+  DescribedImportFile described = OV_TRY(describe_loaded_import_file(file, path));
+  if (!described.with_sheet) {
+    keep(path, file, described.read.info, std::nullopt, nullptr);
+    return std::move(described.read.info);
   }
-  // The first sheet cannot be kept: the description alone, as it reads
-  // without keeping cells. Delimited text gave its bytes to the sheet.
-  if (file.kind == ImportFileKind::Csv) file = OV_TRY(load_import_file(path));
-  ImportFileInfo info = std::move(OV_TRY(read_loaded_import_file(file, true, std::nullopt)).info);
-  keep(path, file, info, std::nullopt, nullptr);
-  return info;
+  auto read = std::make_shared<const ImportFileRead>(std::move(described.read));
+  keep(path, file, read->info, 0, read);
+  return read->info;
 }
 
 Result<std::shared_ptr<const ImportFileRead>> ImportFileCache::read(const std::filesystem::path& path,

@@ -928,17 +928,34 @@ Result<LoadedImportFile> load_import_file(const std::filesystem::path& path) {
   return file;
 }
 
-Result<ImportFileRead> read_loaded_import_file(LoadedImportFile& file, bool describe,
-                                               const std::optional<std::optional<std::string>>& sheet) {
+namespace {
+
+// What every reading starts from: the kind, name and, for a description, the digest.
+ImportFileRead start_reading(const LoadedImportFile& file, bool describe) {
   // The import steps run on different worker threads, whose heaps keep what
   // an earlier reading freed; hand that back before this one allocates, so
   // the process holds one reading's memory at a time, not one per thread.
   malloc_trim(0);
   ImportFileRead out;
+  out.info.kind = file.kind;
+  out.info.name = file.name;
+  if (describe) out.info.file_hash = file.file_hash;
+  return out;
+}
+
+// Every sheet's name and used rows.
+Status describe_sheets(ImportFileInfo& info, const ImportWorkbook& workbook, SheetReader& reader) {
+  const auto& names = workbook.sheet_names();
+  for (std::size_t i = 0; i < names.size(); ++i) info.sheets.push_back({names[i], OV_TRY(reader.rows(i))});
+  return {};
+}
+
+}  // namespace
+
+Result<ImportFileRead> read_loaded_import_file(LoadedImportFile& file, bool describe,
+                                               const std::optional<std::optional<std::string>>& sheet) {
+  ImportFileRead out = start_reading(file, describe);
   ImportFileInfo& info = out.info;
-  info.kind = file.kind;
-  info.name = file.name;
-  if (describe) info.file_hash = file.file_hash;
   if (info.kind == ImportFileKind::Csv) {
     if (sheet) {
       out.sheet = OV_TRY(read_delimited_sheet(std::move(file.bytes)));
@@ -951,11 +968,33 @@ Result<ImportFileRead> read_loaded_import_file(LoadedImportFile& file, bool desc
   const auto workbook = OV_TRY(open_import_workbook(file.bytes, info.kind));
   SheetReader reader(*workbook);
   if (sheet) out.sheet = OV_TRY(reader.grid(*sheet));
-  if (describe) {
-    const auto& names = workbook->sheet_names();
-    for (std::size_t i = 0; i < names.size(); ++i) info.sheets.push_back({names[i], OV_TRY(reader.rows(i))});
-  }
+  if (describe) OV_TRY(describe_sheets(info, *workbook, reader));
   return out;
+}
+
+Result<DescribedImportFile> describe_loaded_import_file(LoadedImportFile& file, const std::filesystem::path& path) {
+  const std::optional<std::string> first;
+  if (file.kind == ImportFileKind::Csv) {
+    const std::optional<std::optional<std::string>> wanted(std::in_place, first);
+    if (auto both = read_loaded_import_file(file, true, wanted)) return DescribedImportFile{std::move(*both), true};
+    file = OV_TRY(load_import_file(path));  // the sheet took the bytes
+  } else {
+    DescribedImportFile out{start_reading(file, true), true};
+    const auto workbook = OV_TRY(open_import_workbook(file.bytes, file.kind));
+    SheetReader reader(*workbook);
+    auto sheet = reader.grid(first);
+    if (sheet) {
+      out.read.sheet = std::move(*sheet);
+      OV_TRY(describe_sheets(out.read.info, *workbook, reader));
+      return out;
+    }
+    // Read again, it would fail the same way: no second pass over a file
+    // that already took all the time its limits allow.
+    if (sheet.error().code == "import_too_large" && workbook->too_large_throughout()) return fail(sheet.error());
+  }
+  // The first sheet cannot be kept: the description alone, read afresh
+  // under its own limits, as it reads without keeping cells.
+  return DescribedImportFile{OV_TRY(read_loaded_import_file(file, true, std::nullopt)), false};
 }
 
 Result<std::size_t> import_sheet_index(const ImportFileInfo& info, const std::optional<std::string>& sheet) {

@@ -311,6 +311,15 @@ Result<LoadedImportFile> load_import_file(const std::filesystem::path& path);
 // inner optional names it); delimited text read as a sheet takes the bytes.
 Result<ImportFileRead> read_loaded_import_file(LoadedImportFile& file, bool describe,
                                                const std::optional<std::optional<std::string>>& sheet);
+// For a caller that keeps a pick's reading: the description with the first
+// sheet, or the description alone when that sheet cannot be kept. Delimited
+// text whose sheet failed is loaded again from `path` into `file`, whose
+// bytes the sheet took.
+struct DescribedImportFile {
+  ImportFileRead read;
+  bool with_sheet = false;  // whether `read.sheet` holds the first sheet
+};
+Result<DescribedImportFile> describe_loaded_import_file(LoadedImportFile& file, const std::filesystem::path& path);
 // Which of the described sheets a name chooses, as reading the sheet would:
 // import_unreadable without sheets, import_sheet_not_found for a name that
 // no sheet has exactly; always the one sheet of delimited text.

@@ -56,6 +56,10 @@ class ImportWorkbook {
   // What the workbook keeps in memory besides the file's bytes: shared text
   // and its index, styles, names. It counts toward every sheet's budget.
   virtual std::uint64_t held_bytes() const = 0;
+  // Whether a reading passed a limit in what every reading of the workbook
+  // reads (the text and styles all sheets share, or the archive's inflated
+  // parts): a new reading of any sheet fails with import_too_large again.
+  virtual bool too_large_throughout() const { return false; }
 };
 
 // Both fail with import_password_protected, import_too_large or

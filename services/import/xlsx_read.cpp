@@ -675,6 +675,9 @@ class XlsxWorkbook final : public ImportWorkbook {
   std::string sheet_source(std::size_t index) const override { return index < parts_.size() ? parts_[index] : ""; }
   std::shared_ptr<const ImportTextStore> shared_text() const override { return strings_; }
   std::uint64_t held_bytes() const override { return held_.bytes; }
+  bool too_large_throughout() const override {
+    return (shared_failure_ && shared_failure_->code == "import_too_large") || inflated_ > kImportMaxZipBytes;
+  }
 
   Status read_sheet(std::size_t index, WorkbookCellSink& sink) override {
     OV_TRY(load_shared_parts());
@@ -724,10 +727,17 @@ class XlsxWorkbook final : public ImportWorkbook {
     return {};
   }
 
-  // Styles and shared strings, read once, when the first sheet is read.
+  // Styles and shared strings, read once, when the first sheet is read. A
+  // failure is every later sheet's too: the text they share is incomplete.
   Status load_shared_parts() {
-    if (shared_loaded_) return {};
-    shared_loaded_ = true;
+    if (!shared_loaded_) {
+      shared_loaded_ = true;
+      if (Status read = read_shared_parts(); !read) shared_failure_ = std::move(read.error());
+    }
+    if (shared_failure_) return fail(*shared_failure_);
+    return {};
+  }
+  Status read_shared_parts() {
     if (!styles_part_.empty()) {
       StylesHandler handler(styles_, held_);
       auto read = parse_part(styles_part_, handler);
@@ -752,6 +762,7 @@ class XlsxWorkbook final : public ImportWorkbook {
   std::vector<std::string> parts_;
   std::string styles_part_, strings_part_;
   bool shared_loaded_ = false;
+  std::optional<AppError> shared_failure_;
   std::shared_ptr<ImportTextStore> strings_;
   // A deque: it grows without moving, so the table never needs twice its size.
   std::deque<std::string_view> index_;

@@ -105,7 +105,31 @@ struct StepsCase {
   std::string bytes;
   std::string first, second;  // sheet arguments (JSON)
   std::string mapping;
+  bool runs = true;  // whether the run of the first sheet goes through
 };
+
+// A two-sheet .xlsx, "Veri" then "Sayfa2", with the sheets' and shared
+// text's parts as given; a part that is no XML cannot be read.
+std::string two_sheet_xlsx(const std::string& veri, const std::string& sayfa2, const std::string& shared) {
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  auto parts = handmade_xlsx_parts("");
+  for (auto& [name, content] : parts) {
+    if (name == "xl/workbook.xml") {
+      content.replace(content.find("</sheets>"), 0, "<sheet name=\"Sayfa2\" sheetId=\"2\" r:id=\"rId4\"/>");
+    } else if (name == "xl/_rels/workbook.xml.rels") {
+      content.replace(content.find("</Relationships>"), 0,
+                      "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>");
+    } else if (name == "xl/sharedStrings.xml") {
+      content = shared;
+    } else if (name == "xl/worksheets/sheet1.xml") {
+      content = veri;
+    }
+  }
+  parts.emplace_back("xl/worksheets/sheet2.xml", sayfa2);
+  TempDir dir;
+  return read_bytes(write_zip(dir.path() / "iki.xlsx", parts));
+}
 
 std::vector<StepsCase> steps_cases() {
   const std::string csv = "Tarih;Tutar;Hesap;A\xC3\xA7\xC4\xB1klama\n13.05.2024;1.250,50;Kasa;prim\n14.05.2024;-3;Kasa;\xC3\xA7\x61y\n";
@@ -113,12 +137,26 @@ std::vector<StepsCase> steps_cases() {
   const std::string latin = "Tarih;Tutar;A\xE7\xFDklama\n13.05.2024;-7;Kay\xFDt\n";
   const std::string workbook = build_import_template_workbook("personal", true, Date{2026, 3, 1}).value();
   const std::string mapping = R"(["date","amount","account","description"])";
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const auto sheet = [&](const std::string& rows) {
+    return xml_head() + "<worksheet xmlns=\"" + ns + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+  };
+  const std::string rows = sheet(
+      "<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>"
+      "<row><c t=\"inlineStr\"><is><t>13.05.2024</t></is></c><c><v>-12.5</v></c></row>");
+  const std::string shared = xml_head() + "<sst xmlns=\"" + ns + "\"><si><t>Tarih</t></si><si><t>Tutar</t></si></sst>";
+  const std::string damaged = "<worksheet><sheetData><row><c>";
   return {
       {"kasa.csv", csv, "null", "\"Veri\"", mapping},
       {"eski.txt", latin, "null", "null", R"(["date","amount","description"])"},
       {"sablon.xlsx", workbook, "\"Kay\\u0131tlar\"", "\"Nas\\u0131l doldurulur\"",
        R"(["date","kind","amount","category","subcategory","account","party","description"])"},
       {"veri.xls", XlsBuilder::workbook(), "\"Veri\"", "\"Yok\"", R"(["date","amount"])"},
+      // The first sheet cannot be read: the pick describes the workbook alone.
+      {"ilki-bozuk.xlsx", two_sheet_xlsx(damaged, rows, shared), "\"Sayfa2\"", "\"Veri\"", R"(["date","amount"])"},
+      // Neither sheet can be read without the text they share.
+      {"metni-bozuk.xlsx", two_sheet_xlsx(rows, rows, shared.substr(0, shared.size() - 10)), "\"Veri\"", "\"Sayfa2\"",
+       R"(["date","amount"])", false},
   };
 }
 
@@ -161,7 +199,7 @@ TEST_F(ImportFileCacheTest, KeptReadingsGiveTheRepliesOfFreshReadings) {
     const auto afresh = replies(fresh, path, c, [&] { fresh.harness().state().import_files.drop(); });
     ASSERT_EQ(with_kept.size(), afresh.size());
     for (std::size_t i = 0; i < afresh.size(); ++i) EXPECT_EQ(with_kept[i], afresh[i]) << "step " << i;
-    EXPECT_EQ(with_kept[9].substr(0, 3), "ok ") << with_kept[9];  // the run went through
+    EXPECT_EQ(with_kept[9].substr(0, 3), c.runs ? "ok " : "err") << with_kept[9];
   }
 }
 
