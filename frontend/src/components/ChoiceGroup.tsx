@@ -1,6 +1,7 @@
 // A row of radio choices drawn as toggle buttons; the radio inputs stay for keyboard use.
 import { useId } from "react";
 import { cn } from "./cn";
+import { Fieldset } from "./Fieldset";
 
 export interface ChoiceOption<T extends string> {
   value: T;
@@ -20,36 +21,33 @@ export interface ChoiceGroupProps<T extends string> {
 export function ChoiceGroup<T extends string>({ legend, value, onChange, options, legendHidden }: ChoiceGroupProps<T>) {
   const name = useId();
   return (
-    <fieldset className="flex flex-col gap-2">
-      <legend className={cn("mb-2 font-medium", legendHidden && "sr-only")}>{legend}</legend>
-      <div className="flex flex-wrap gap-2">
-        {options.map((option) => {
-          const checked = option.value === value;
-          return (
-            <label
-              key={option.value}
-              className={cn(
-                "flex min-h-11 cursor-pointer items-center rounded-md border px-4 has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
-                checked ? "border-primary bg-accent font-medium text-accent-foreground" : "border-border bg-card",
-                option.disabled && "cursor-not-allowed opacity-50",
-              )}
-            >
-              <input
-                type="radio"
-                className="sr-only"
-                name={name}
-                value={option.value}
-                checked={checked}
-                disabled={option.disabled}
-                onChange={() => onChange(option.value)}
-              />
-              <span className="steady-weight" data-text={option.label}>
-                {option.label}
-              </span>
-            </label>
-          );
-        })}
-      </div>
-    </fieldset>
+    <Fieldset legend={legend} legendClassName={cn("mb-2 font-medium", legendHidden && "sr-only")} className="flex flex-wrap gap-2">
+      {options.map((option) => {
+        const checked = option.value === value;
+        return (
+          <label
+            key={option.value}
+            className={cn(
+              "flex min-h-11 cursor-pointer items-center rounded-md border px-4 has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
+              checked ? "border-primary bg-accent font-medium text-accent-foreground" : "border-border bg-card",
+              option.disabled && "cursor-not-allowed opacity-50",
+            )}
+          >
+            <input
+              type="radio"
+              className="sr-only"
+              name={name}
+              value={option.value}
+              checked={checked}
+              disabled={option.disabled}
+              onChange={() => onChange(option.value)}
+            />
+            <span className="steady-weight" data-text={option.label}>
+              {option.label}
+            </span>
+          </label>
+        );
+      })}
+    </Fieldset>
   );
 }

@@ -12,6 +12,7 @@ import { NAV_ENTRIES } from "../../app/navigation";
 import { Button } from "../../components/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/Card";
 import { Field } from "../../components/Field";
+import { Fieldset } from "../../components/Fieldset";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
 import { ErrorLine } from "../shared/panelParts";
@@ -104,8 +105,7 @@ export function ThisBookCard() {
           <ErrorLine error={rename.error} />
         </form>
 
-        <fieldset className="flex flex-col gap-3">
-          <legend className="mb-1 font-semibold">{t("bookTab.purposeLegend")}</legend>
+        <Fieldset legend={t("bookTab.purposeLegend")} legendClassName="mb-1 font-semibold" className="flex flex-col gap-3">
           <p className="text-muted-foreground">{t("bookTab.purposeText")}</p>
           <ErrorLine error={profiles.error} />
           <div className="grid grid-cols-1 gap-2 sm:grid-cols-2 lg:grid-cols-3">
@@ -131,10 +131,9 @@ export function ThisBookCard() {
             </Button>
           </div>
           <ErrorLine error={purposes.error} />
-        </fieldset>
+        </Fieldset>
 
-        <fieldset className="flex flex-col gap-3">
-          <legend className="mb-1 font-semibold">{t("bookTab.menuLegend")}</legend>
+        <Fieldset legend={t("bookTab.menuLegend")} legendClassName="mb-1 font-semibold" className="flex flex-col gap-3">
           <p className="text-muted-foreground">{t("bookTab.menuText")}</p>
           <div className="grid grid-cols-1 gap-2 sm:grid-cols-2 lg:grid-cols-3">
             {(workspace?.modules ?? []).map((module) => {
@@ -151,15 +150,14 @@ export function ThisBookCard() {
             })}
           </div>
           <ErrorLine error={modules.error} />
-        </fieldset>
+        </Fieldset>
 
-        <fieldset className="flex flex-col gap-3">
-          <legend className="mb-1 font-semibold">{t("bookTab.vatLegend")}</legend>
+        <Fieldset legend={t("bookTab.vatLegend")} legendClassName="mb-1 font-semibold" className="flex flex-col gap-3">
           <p className="text-muted-foreground">{t("bookTab.vatText")}</p>
           <CheckRow label={t("bookTab.vatToggle")} checked={book.vatEnabled} disabled={vat.isPending} onChange={(enabled) => vat.mutate(enabled)} />
           <ErrorLine error={vat.error} />
           {book.vatEnabled && <VatRatesEditor bookId={book.id} />}
-        </fieldset>
+        </Fieldset>
       </CardContent>
     </Card>
   );

@@ -18,6 +18,7 @@ import { useCurrencies, useProfiles } from "../../app/hooks";
 import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
 import { Field } from "../../components/Field";
+import { Fieldset } from "../../components/Fieldset";
 import { MessageSlot } from "../../components/MessageSlot";
 import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
@@ -106,8 +107,7 @@ export function BookSetupForm({ submitLabel, pending, error, onSubmit, secondary
 
   return (
     <form className="flex flex-col gap-6" onSubmit={submit} noValidate>
-      <fieldset className="flex flex-col gap-3">
-        <legend className="mb-3 text-lg font-semibold">{t("setup.purposeQuestion")}</legend>
+      <Fieldset legend={t("setup.purposeQuestion")} legendClassName="mb-3 text-lg font-semibold" className="flex flex-col gap-3">
         {/* Columns follow the form's own width: the same form fills the setup screen and the new-book dialog. */}
         <div className="@container">
           <div className="grid grid-cols-1 gap-3 @md:grid-cols-2 @2xl:grid-cols-3">
@@ -147,7 +147,7 @@ export function BookSetupForm({ submitLabel, pending, error, onSubmit, secondary
             </p>
           )}
         </MessageSlot>
-      </fieldset>
+      </Fieldset>
 
       {withCurrency && currencyOptions.length > 0 && (
         <Field id="setup-currency" label={t("setup.currencyLabel")} marker={t("common.optional")} hint={t("setup.currencyHint")}>
