@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -35,19 +36,21 @@ void ConnectionState::note_possible_rollback(const AppError& error) {
 std::expected<void, SqliteFailure> run_batch(ConnectionState& state, std::string_view sql) {
   const char* rest = sql.data();
   const char* end = sql.data() + sql.size();
+  struct Finalize {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+  };
   while (rest < end) {
-    sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(state.db, rest, static_cast<int>(end - rest), &stmt, &tail);
+    int rc = sqlite3_prepare_v2(state.db, rest, static_cast<int>(end - rest), &raw, &tail);
+    // Finalized however this ends: describing a failure throws when SQLite
+    // ran out of memory, and a statement left behind would keep its read
+    // open on the connection for good.
+    const std::unique_ptr<sqlite3_stmt, Finalize> stmt(raw);
     if (rc != SQLITE_OK) return std::unexpected(state.failure(rc));
-    if (stmt == nullptr) break;  // only blanks or comments were left
-    rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      SqliteFailure f = state.failure(rc);
-      sqlite3_finalize(stmt);
-      return std::unexpected(std::move(f));
-    }
-    sqlite3_finalize(stmt);
+    if (!stmt) break;  // only blanks or comments were left
+    rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(state.failure(rc));
     rest = tail;
   }
   return {};

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -89,12 +90,12 @@ Status snapshot_database(Connection& connection, const fs::path& snapshot) {
   // The copy ends in the journal mode that opening it with the connection
   // settings would give it, so that checking it leaves every byte as it is:
   // the bytes can be deflated while the check runs.
-  char* message = nullptr;
-  rc = sqlite3_exec(dest.get(), "PRAGMA journal_mode = WAL;", nullptr, nullptr, &message);
+  char* raw_message = nullptr;
+  rc = sqlite3_exec(dest.get(), "PRAGMA journal_mode = WAL;", nullptr, nullptr, &raw_message);
+  const std::unique_ptr<char, decltype(&sqlite3_free)> message(raw_message, &sqlite3_free);
   if (rc != SQLITE_OK) {
     SqliteFailure failure = SqliteFailure::of(dest.get(), rc);
-    if (message) failure.message = message;
-    sqlite3_free(message);
+    if (message) failure.message = message.get();
     return fail(map_sqlite_error(std::move(failure)));
   }
   return dest.close();
