@@ -51,15 +51,19 @@ using CopySource = std::function<std::error_code(const FileBytesSink& sink)>;
 std::expected<CopySource, std::error_code> closed_file(const fs::path& path) {
   if (opened_by_a_connection(path)) return std::unexpected(std::make_error_code(std::errc::device_or_resource_busy));
   struct Descriptor {
-    explicit Descriptor(int held) : fd(held) {}
+    Descriptor() = default;
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { ::close(fd); }
-    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(last_error());
-  return [in = std::make_shared<Descriptor>(fd)](const FileBytesSink& sink) -> std::error_code {
+  // Its owner first, so that no allocation can fail while the descriptor is loose.
+  auto in = std::make_shared<Descriptor>();
+  in->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in->fd < 0) return std::unexpected(last_error());
+  return [in = std::move(in)](const FileBytesSink& sink) -> std::error_code {
     std::array<std::byte, 64 * 1024> buf{};
     for (;;) {
       ssize_t n = ::read(in->fd, buf.data(), buf.size());
