@@ -1,13 +1,13 @@
 // The file dialogs open in the user's documents folder, or the home folder
 // when there is none, and never in the folder the program was started from.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
 
 #include "shell/host/dialogs_gtk.h"
+#include "support/child_output.h"
 #include "support/temp_dir.h"
 
 namespace ov::host {
@@ -19,27 +19,12 @@ using testing::TempDir;
 // asks in a child process of its own, with its own HOME and user-dirs.dirs,
 // started from a working folder of its own.
 std::string start_folder_in(const TempDir& dir) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return "(no pipe)";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
+  return testing::output_of_child([&] {
     ::setenv("HOME", (dir / "home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    if (::chdir((dir / "started-here").c_str()) != 0) ::_exit(2);
-    const std::string folder = dialog_start_folder();
-    const bool written = ::write(pipe_fds[1], folder.data(), folder.size()) == static_cast<ssize_t>(folder.size());
-    ::_exit(written ? 0 : 3);
-  }
-  ::close(pipe_fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(the child failed)";
-  return out;
+    if (::chdir((dir / "started-here").c_str()) != 0) return std::string("(no working folder)");
+    return dialog_start_folder();
+  });
 }
 
 TEST(DialogStartFolder, DocumentsElseHomeNeverTheWorkingFolder) {
