@@ -23,6 +23,8 @@ constexpr std::uint32_t kMemoryKib = 19456;
 constexpr std::uint32_t kPasses = 2;
 constexpr std::uint32_t kParallelism = 1;
 constexpr std::int64_t kMaxFailures = 4'294'967'295LL;
+constexpr std::int64_t kFreeAttempts = 5;  // wrong attempts before the first wait
+constexpr std::int64_t kLongestWait = 900;
 
 AppError lock_error(ErrorKind kind, std::string_view code) { return AppError::make(kind, code); }
 
@@ -46,18 +48,48 @@ Status clear_lock_failures(Connection& c) {
   return {};
 }
 
+// The stored count of wrong attempts; one that is out of range counts as the most.
+Result<std::int64_t> failure_count(Connection& c) {
+  const std::int64_t n = OV_TRY(get_int_setting(c, kFailuresKey));
+  return (n < 0 || n > kMaxFailures) ? kMaxFailures : n;
+}
+
+// The wait that the count's latest wrong attempt set.
+std::int64_t wait_after(std::int64_t count) {
+  std::int64_t shift = std::min<std::int64_t>(count - kFreeAttempts, 10);
+  return std::min<std::int64_t>(30LL << shift, kLongestWait);
+}
+
 AppError record_lock_failure_or(Connection& c, std::int64_t now) {
-  auto n = get_int_setting(c, kFailuresKey);
+  auto n = failure_count(c);
   if (!n) return n.error();
-  std::int64_t count = (*n < 0 || *n > kMaxFailures) ? kMaxFailures : *n;
-  count = std::min(count + 1, kMaxFailures);
+  const std::int64_t count = std::min(*n + 1, kMaxFailures);
   if (auto w = set_setting(c, kFailuresKey, std::to_string(count)); !w) return w.error();
-  if (count < 5)
-    return with_param(lock_error(ErrorKind::Validation, "lock_wrong_password"), "remaining", std::to_string(5 - count));
-  std::int64_t shift = std::min<std::int64_t>(count - 5, 10);
-  std::int64_t wait = std::min<std::int64_t>(30LL << shift, 900);
+  if (count < kFreeAttempts)
+    return with_param(lock_error(ErrorKind::Validation, "lock_wrong_password"), "remaining",
+                      std::to_string(kFreeAttempts - count));
+  const std::int64_t wait = wait_after(count);
   if (auto w = set_setting(c, kBlockedKey, std::to_string(now + wait)); !w) return w.error();
   return with_param(lock_error(ErrorKind::Validation, "lock_wait"), "seconds", std::to_string(wait));
+}
+
+// The seconds still to wait at `now`. The end of a wait is a wall-clock
+// moment, and a clock set back after the wait began would stretch it without
+// bound (a clock a year ahead, then corrected, would lock the owner out for a
+// year). So a wait never runs longer than the one that was set: nothing else
+// writes the count while a wait runs, so the count tells that wait, and when
+// the end lies further off than that, the wait starts again from now at its
+// own length. A clock set forward simply ends it.
+Result<std::int64_t> running_wait(Connection& c, std::int64_t now) {
+  const std::int64_t blocked = OV_TRY(get_int_setting(c, kBlockedKey));
+  if (blocked <= now) return 0;
+  const std::int64_t count = OV_TRY(failure_count(c));
+  // An end stored without the count that set it is held to the longest wait.
+  const std::int64_t set = count >= kFreeAttempts ? wait_after(count) : kLongestWait;
+  std::int64_t left = 0;
+  if (!__builtin_sub_overflow(blocked, now, &left) && left <= set) return left;
+  OV_TRY(set_setting(c, kBlockedKey, std::to_string(now + set)));
+  return set;
 }
 
 // Stores new password and recovery records together with the change's audit
@@ -182,9 +214,8 @@ Result<std::string> hash_lock_secret(std::string_view secret, RandomSource rando
 Status verify_lock_password(Connection& c, std::string_view key, std::string_view secret, std::int64_t now) {
   auto stored = OV_TRY(get_setting(c, key));
   if (!stored) return fail(AppError::business_rule("lock_not_enabled"));
-  std::int64_t blocked = OV_TRY(get_int_setting(c, kBlockedKey));
-  if (blocked - now >= 1)
-    return fail(with_param(AppError::validation("lock_wait"), "seconds", std::to_string(blocked - now)));
+  if (const std::int64_t wait = OV_TRY(running_wait(c, now)); wait >= 1)
+    return fail(with_param(AppError::validation("lock_wait"), "seconds", std::to_string(wait)));
 
   std::vector<std::string_view> fields;
   std::string_view rest = *stored;
@@ -249,8 +280,7 @@ Status disable_lock(Connection& c, std::string_view password, std::int64_t now) 
 Result<LockStatusValue> load_lock_status(Connection& c, std::int64_t now) {
   LockStatusValue s;
   s.enabled = OV_TRY(get_setting(c, kLockPasswordKey)).has_value();
-  std::int64_t blocked = OV_TRY(get_int_setting(c, kBlockedKey));
-  s.wait_seconds = blocked - now > 0 ? blocked - now : 0;
+  s.wait_seconds = OV_TRY(running_wait(c, now));
   return s;
 }
 

@@ -94,6 +94,59 @@ TEST_F(AppLockTest, WrongAttemptsCountDownThenWaitLonger) {
   EXPECT_FALSE(setting("lock.blocked_until"));
 }
 
+// A wait is a stored wall-clock moment; however the clock moves once the wait
+// has begun, the owner never waits longer than the wait that was set.
+TEST_F(AppLockTest, AWaitNeverOutlastsTheWaitThatWasSet) {
+  constexpr std::int64_t kHour = 3600, kDay = 86'400, kYear = 365 * kDay;
+  struct Case {
+    const char* name;
+    const char* failures_before;  // the stored count before the wrong attempt that starts the wait
+    std::int64_t moved;           // how far the clock moves after that attempt
+    std::int64_t wait;            // the wait that attempt set, and the longest left after the move
+  };
+  const Case cases[] = {
+      {"back an hour", "4", -kHour, 30},
+      {"back a day", "9", -kDay, 900},
+      {"back a year", "4", -kYear, 30},
+      {"back a year, a longer wait", "7", -kYear, 240},
+      {"forward an hour", "4", kHour, 0},
+      {"forward a year", "9", kYear, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestDatabase fresh;
+    Connection& conn = fresh.connection();
+    ASSERT_TRUE(enable_lock(conn, "gizli-parola").has_value());
+    ASSERT_TRUE(set_setting(conn, "lock.failures", k.failures_before).has_value());
+    const Status started = verify_lock_password(conn, kLockPasswordKey, "yanlis", kNow);
+    EXPECT_EQ(code_of(started), "lock_wait");
+    const std::int64_t at = kNow + k.moved;
+    if (k.wait > 0) {
+      EXPECT_EQ(load_lock_status(conn, at)->wait_seconds, k.wait);
+      // The right password and the recovery code are refused only for what is left of that wait.
+      const Status refused = verify_lock_password(conn, kLockPasswordKey, "gizli-parola", at + 1);
+      EXPECT_EQ(code_of(refused), "lock_wait");
+      EXPECT_EQ(param(refused, "seconds"), std::to_string(k.wait - 1));
+      EXPECT_EQ(code_of(reset_lock_with_recovery_code(conn, "AAAA-AAAA-AAAA-AAAA-AAAA", "yeni-parola", at + 2)),
+                "lock_wait");
+      EXPECT_EQ(load_lock_status(conn, at + k.wait - 1)->wait_seconds, 1);
+    }
+    EXPECT_EQ(load_lock_status(conn, at + k.wait)->wait_seconds, 0);
+    EXPECT_TRUE(verify_lock_password(conn, kLockPasswordKey, "gizli-parola", at + k.wait).has_value());
+  }
+}
+
+// An end written without the count that set it (by hand, or by a program that
+// kept only the end) is held to the longest wait.
+TEST_F(AppLockTest, AStoredEndWithoutItsCountWaitsAtMostTheLongestWait) {
+  ASSERT_TRUE(enable_lock(c(), "gizli-parola").has_value());
+  ASSERT_TRUE(set_setting(c(), "lock.blocked_until", std::to_string(kNow + 31'536'030)).has_value());
+  const Status refused = verify_lock_password(c(), kLockPasswordKey, "gizli-parola", kNow);
+  EXPECT_EQ(param(refused, "seconds"), "900");
+  EXPECT_EQ(load_lock_status(c(), kNow + 600)->wait_seconds, 300);
+  EXPECT_TRUE(verify_lock_password(c(), kLockPasswordKey, "gizli-parola", kNow + 900).has_value());
+}
+
 TEST_F(AppLockTest, OddStoredCountsAndCorruptRecords) {
   ASSERT_TRUE(enable_lock(c(), "gizli-parola").has_value());
   ASSERT_TRUE(set_setting(c(), "lock.failures", "abc").has_value());
