@@ -150,7 +150,7 @@ AppError with_row_param(AppError error, std::uint64_t row) {
 }
 
 Result<ImportRunResult> execute_import(Connection& connection, const BackupContext& backup, std::int64_t book_id,
-                                       const ImportSpec& spec, Date today, const ProgressCounters& progress,
+                                       const ImportSpec& spec, const ProgressCounters& progress,
                                        const Clock& clock, ImportFileSource& files) {
   const Book book = OV_TRY(load_book(connection, book_id));
   progress.enter(ImportStage::Reading, 0);
@@ -162,7 +162,7 @@ Result<ImportRunResult> execute_import(Connection& connection, const BackupConte
 
   progress.enter(ImportStage::Backup, 0);
   const CreatedBackup created =
-      OV_TRY(run_backup(connection, backup.data_folder, backup.app_version, today, "import", clock));
+      OV_TRY(run_backup(connection, backup.data_folder, backup.app_version, "import", clock));
   const ImportTotals totals = OV_TRY(import_totals(plan.rows));
   progress.enter(ImportStage::Writing, plan.rows.size());
 

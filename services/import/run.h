@@ -41,7 +41,7 @@ struct ImportRunResult {
 AppError with_row_param(AppError error, std::uint64_t row);
 
 Result<ImportRunResult> execute_import(Connection& connection, const BackupContext& backup, std::int64_t book_id,
-                                       const ImportSpec& spec, Date today, const ProgressCounters& progress,
+                                       const ImportSpec& spec, const ProgressCounters& progress,
                                        const Clock& clock = system_clock(),
                                        ImportFileSource& files = fresh_import_files());
 

@@ -35,10 +35,13 @@ void fail_call(CommandCall& call, const AppError& e) {
 void backup_now(CommandCall& call) {
   auto args = command_args(call);
   if (!args) return;
+  // Still required of the caller, but the folder is pruned by the UTC days
+  // in the backups' names, never by the caller's local day.
   OV_ARG(today, args->date("today"));
+  (void)today;
   const auto data_dir = call.state->data_dir;
   run_with_database(call, [&](Connection& c) -> Result<std::string> {
-    OV_TRY(run_backup(c, data_dir, kVersion, today, "manual"));
+    OV_TRY(run_backup(c, data_dir, kVersion, "manual"));
     return write_backup_status(OV_TRY(backup_status(c, data_dir)));
   });
 }

@@ -66,15 +66,18 @@ void run_import(CommandCall& call) {
   if (!args) return;
   OV_ARG(book_id, args->i64("bookId"));
   OV_ARG(spec, args->record("spec", read_import_spec));
+  // Still required of the caller, but the backup before the import prunes its
+  // folder by the UTC days in the backups' names, not by the caller's day.
   OV_ARG(today, args->date("today"));
+  (void)today;
   if (!call.state->picked_files.contains(spec.path)) return answer(call, fail(AppError::validation("file_not_selected")));
   auto claim = call.state->progress.claim(OperationKind::Import);
   if (!claim) return answer(call, fail(claim.error()));
-  call.continue_in_pool([book_id, spec = std::move(spec), today, claim = std::move(*claim)](CommandCall& queued) mutable {
+  call.continue_in_pool([book_id, spec = std::move(spec), claim = std::move(*claim)](CommandCall& queued) mutable {
     AppState& state = *queued.state;
     const BackupContext backup{state.data_dir, std::string(kAppVersionText)};
     Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
-      auto run = execute_import(c, backup, book_id, spec, today, slot_counters(state.progress), system_clock(),
+      auto run = execute_import(c, backup, book_id, spec, slot_counters(state.progress), system_clock(),
                                 state.import_files);
       state.import_files.drop();  // the import is over, whatever its outcome
       return write_import_run_result(OV_TRY(std::move(run)));

@@ -52,7 +52,7 @@ PassOutcome pass_under_lock(BackupHost& host, Connection& connection, std::strin
   const fs::path folder = effective_backup_folder(*settings, data_folder);
   if (!backup_due(folder, settings->frequency_days, *today)) return nothing();
   const WritingMark writing(host);
-  auto created = run_backup(connection, data_folder, app_version, *today, "auto", clock);
+  auto created = run_backup(connection, data_folder, app_version, "auto", clock);
   if (created) return PassOutcome{PassResult::done, std::nullopt};
 
   // The user's folder failed: keep a backup in the default folder meanwhile,
@@ -72,8 +72,12 @@ PassOutcome pass_under_lock(BackupHost& host, Connection& connection, std::strin
 
 bool backup_due(const fs::path& folder, std::uint32_t frequency_days, Date today) {
   auto files = list_backup_files(folder);
-  if (!files || files->empty()) return true;
-  auto date = backup_file_date(files->front());
+  if (!files) return true;
+  // A file dated after today stays in the folder but sets no schedule: one
+  // start with the clock ahead would otherwise stop every backup until then.
+  const auto newest = newest_up_to(*files, today);
+  if (!newest) return true;
+  auto date = backup_file_date((*files)[*newest]);
   if (!date) return true;
   return days_from_date(today) - days_from_date(*date) >= static_cast<std::int64_t>(frequency_days);
 }

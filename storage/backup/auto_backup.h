@@ -31,9 +31,9 @@ struct PassOutcome {
 inline constexpr std::chrono::seconds kAutoBackupInterval{3600};
 inline constexpr std::string_view kAutoBackupThreadName = "otomatik-yedek";
 
-// Whether the newest backup in the folder is at least `frequency_days` old by
-// the date in its name; an unreadable folder, an empty one or a newest file
-// without a date makes a backup due.
+// Whether the newest backup in the folder not dated after `today` is at least
+// `frequency_days` old by the date in its name; an unreadable folder, one with
+// no such file or a newest file without a date makes a backup due.
 bool backup_due(const std::filesystem::path& folder, std::uint32_t frequency_days, Date today);
 
 // One pass, holding the database mutex from start to end.

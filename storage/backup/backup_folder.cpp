@@ -74,6 +74,14 @@ std::optional<Date> backup_file_date(const fs::path& path) {
   return *date;
 }
 
+std::optional<std::size_t> newest_up_to(const std::vector<fs::path>& files, Date today) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto date = backup_file_date(files[i]);
+    if (!date || !(today < *date)) return i;
+  }
+  return std::nullopt;
+}
+
 Result<std::uint64_t> trim_backup_folder(const fs::path& folder) {
   auto files = OV_TRY(list_backup_files(folder));
   auto keep = newest_valid(files);
@@ -89,6 +97,8 @@ Result<std::uint64_t> prune_backups(const fs::path& folder, std::uint64_t max_to
                                     Date today) {
   auto files = OV_TRY(list_backup_files(folder));
   const std::size_t keep = newest_valid(files).value_or(0);
+  // A file from a clock set ahead sorts first; the backup just written comes after it.
+  const std::optional<std::size_t> current = newest_up_to(files, today);
   const std::int64_t today_days = days_from_date(today);
   std::uint64_t total = 0;
   std::uint64_t deleted = 0;
@@ -100,7 +110,7 @@ Result<std::uint64_t> prune_backups(const fs::path& folder, std::uint64_t max_to
     if (__builtin_add_overflow(total, size, &candidate)) candidate = std::numeric_limits<std::uint64_t>::max();
 
     bool remove = false;
-    if (i != 0 && i != keep) {
+    if (i != 0 && i != keep && i != current) {
       auto date = backup_file_date(files[i]);
       bool expired = keep_days != 0 && date && today_days - days_from_date(*date) > static_cast<std::int64_t>(keep_days);
       bool too_big = max_total_bytes != 0 && candidate > max_total_bytes;

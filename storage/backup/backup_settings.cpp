@@ -126,7 +126,7 @@ fs::path effective_backup_folder(const BackupSettings& settings, const fs::path&
 }
 
 Result<CreatedBackup> run_backup(Connection& connection, const fs::path& data_folder, std::string_view app_version,
-                                 Date today, std::string_view reason, const Clock& clock) {
+                                 std::string_view reason, const Clock& clock) {
   BackupSettings settings = OV_TRY(read_backup_settings(connection));
   const fs::path folder = effective_backup_folder(settings, data_folder);
   auto created = create_backup(connection, folder, reason, app_version, clock);
@@ -136,8 +136,13 @@ Result<CreatedBackup> run_backup(Connection& connection, const fs::path& data_fo
   }
   (void)delete_setting(connection, kLastFailureAt);
   (void)delete_setting(connection, kLastFailureCode);
-  (void)prune_backups(folder, static_cast<std::uint64_t>(settings.max_total_mb) * kMebibyte, settings.keep_days,
-                      today);
+  // The names carry the UTC day, so the age is counted in UTC days too: the
+  // user's local day would make a backup written before local midnight look
+  // a day older (or younger) than it is.
+  if (auto today = today_utc(clock)) {
+    (void)prune_backups(folder, static_cast<std::uint64_t>(settings.max_total_mb) * kMebibyte, settings.keep_days,
+                        *today);
+  }
   return created;
 }
 
@@ -148,21 +153,28 @@ void record_backup_failure(Connection& connection, std::string_view code, const 
   (void)set_setting(connection, kLastFailureCode, code);
 }
 
-Result<BackupStatus> backup_status(Connection& connection, const fs::path& data_folder) {
+Result<BackupStatus> backup_status(Connection& connection, const fs::path& data_folder, const Clock& clock) {
   BackupStatus status;
   status.settings = OV_TRY(read_backup_settings(connection));
   const fs::path folder = effective_backup_folder(status.settings, data_folder);
+  // A file dated after today (written while the clock ran ahead) is not the
+  // last backup taken. A clock beyond the last date leaves no file after it.
+  const Date today = today_utc(clock).value_or(*date_from_days(kMaxDayNumber));
+  auto newest_of = [&](const std::vector<fs::path>& files) -> std::optional<fs::path> {
+    const auto at = newest_up_to(files, today);
+    if (!at) return std::nullopt;
+    return files[*at];
+  };
 
   auto files = list_backup_files(folder).value_or(std::vector<fs::path>{});
   status.backup_count = files.size();
-  std::optional<fs::path> newest;
-  if (!files.empty()) newest = files.front();
+  std::optional<fs::path> newest = newest_of(files);
   // While the user's folder cannot be written the automatic backups go to the
   // default folder; the last backup that exists may stand there.
   const fs::path fallback = default_backup_folder(data_folder);
   if (status.settings.location && !same_folder(folder, fallback)) {
-    auto kept = list_backup_files(fallback).value_or(std::vector<fs::path>{});
-    if (!kept.empty() && (!newest || kept.front().filename().native() > newest->filename().native())) newest = kept.front();
+    auto kept = newest_of(list_backup_files(fallback).value_or(std::vector<fs::path>{}));
+    if (kept && (!newest || kept->filename().native() > newest->filename().native())) newest = std::move(kept);
   }
   if (newest) {
     if (auto manifest = read_backup_manifest(*newest)) status.last_backup_at = manifest->created_at;

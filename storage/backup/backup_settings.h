@@ -56,16 +56,19 @@ Result<BackupSettings> save_backup_settings(Connection& connection, const Backup
 std::filesystem::path effective_backup_folder(const BackupSettings& settings,
                                               const std::filesystem::path& data_folder);
 
-// A backup into the folder in effect, then the folder pruned to the limits.
-// A failure is recorded as the last failure; a success clears that record.
+// A backup into the folder in effect, then the folder pruned to the limits,
+// counting the age of each file in the UTC days its name is dated in. A
+// failure is recorded as the last failure; a success clears that record.
 Result<CreatedBackup> run_backup(Connection& connection, const std::filesystem::path& data_folder,
-                                 std::string_view app_version, Date today, std::string_view reason,
+                                 std::string_view app_version, std::string_view reason,
                                  const Clock& clock = system_clock());
 
 // Writes backup.last_failure_at and backup.last_failure_code; never fails.
 void record_backup_failure(Connection& connection, std::string_view code, const Clock& clock = system_clock());
 
-Result<BackupStatus> backup_status(Connection& connection, const std::filesystem::path& data_folder);
+// The last backup named is the newest not dated after today (UTC).
+Result<BackupStatus> backup_status(Connection& connection, const std::filesystem::path& data_folder,
+                                   const Clock& clock = system_clock());
 
 // Whether two paths name the same folder, compared component by component.
 bool same_backup_folder(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -16,6 +16,7 @@
 
 #include "backup_fixture.h"
 #include "storage/backup/backup_folder.h"
+#include "storage/backup/backup_settings.h"
 #include "storage/settings.h"
 #include "support/capture_log.h"
 
@@ -69,28 +70,34 @@ class AutoBackupTest : public ::testing::Test {
 TEST(BackupDue, FollowsTheNewestNameAndTheFrequency) {
   TempDir dir;
   struct Case {
-    std::string_view newest;  // empty: the folder is empty
+    std::vector<std::string_view> files;  // none: the folder is empty
     std::uint32_t frequency;
     std::string_view today;
     bool due;
   };
   const Case cases[] = {
-      {"", 1, "2026-03-01", true},
-      {"Orvanta_2026-03-01_084510_auto.ovyedek", 1, "2026-03-01", false},
-      {"Orvanta_2026-03-01_084510_auto.ovyedek", 1, "2026-03-02", true},
-      {"Orvanta_2026-02-23_000000_auto.ovyedek", 7, "2026-03-01", false},
-      {"Orvanta_2026-02-22_000000_auto.ovyedek", 7, "2026-03-01", true},
-      {"Orvanta_2026-03-10_000000_auto.ovyedek", 1, "2026-03-01", false},  // dated ahead
-      {"Orvanta_2026-03-10_000000_auto.ovyedek", 1, "2026-03-11", true},
-      {"Orvanta_2026-03-01_084510.ovyedek", 1, "2026-03-01", false},  // a manual backup counts
-      {"yedek.ovyedek", 30, "2026-03-01", true},                      // no readable date
+      {{}, 1, "2026-03-01", true},
+      {{"Orvanta_2026-03-01_084510_auto.ovyedek"}, 1, "2026-03-01", false},
+      {{"Orvanta_2026-03-01_084510_auto.ovyedek"}, 1, "2026-03-02", true},
+      {{"Orvanta_2026-02-23_000000_auto.ovyedek"}, 7, "2026-03-01", false},
+      {{"Orvanta_2026-02-22_000000_auto.ovyedek"}, 7, "2026-03-01", true},
+      // A file dated ahead was written while the clock ran ahead: it tells
+      // nothing about the last backup, and the files dated up to today decide.
+      {{"Orvanta_2026-03-10_000000_auto.ovyedek"}, 1, "2026-03-01", true},
+      {{"Orvanta_2026-03-10_000000_auto.ovyedek"}, 1, "2026-03-11", true},
+      {{"Orvanta_2029-06-01_000000_auto.ovyedek", "Orvanta_2026-03-01_000000_auto.ovyedek"}, 1, "2026-03-01", false},
+      {{"Orvanta_2029-06-01_000000_auto.ovyedek", "Orvanta_2026-02-28_000000_auto.ovyedek"}, 1, "2026-03-01", true},
+      {{"Orvanta_2029-06-01_000000_auto.ovyedek", "Orvanta_2026-02-23_000000_auto.ovyedek"}, 7, "2026-03-01", false},
+      {{"Orvanta_2026-03-01_084510.ovyedek"}, 1, "2026-03-01", false},  // a manual backup counts
+      {{"yedek.ovyedek"}, 30, "2026-03-01", true},                      // no readable date
   };
   int n = 0;
   for (const auto& c : cases) {
     fs::path folder = dir / std::to_string(n++);
     fs::create_directories(folder);
-    if (!c.newest.empty()) std::ofstream(folder / c.newest) << "x";
-    EXPECT_EQ(backup_due(folder, c.frequency, date_of(c.today)), c.due) << c.newest << " " << c.today;
+    for (auto name : c.files) std::ofstream(folder / name) << "x";
+    EXPECT_EQ(backup_due(folder, c.frequency, date_of(c.today)), c.due)
+        << (c.files.empty() ? "" : c.files.back()) << " " << c.today;
   }
   EXPECT_TRUE(backup_due(dir / "yok", 1, date_of("2026-03-01")));
 }
@@ -111,6 +118,36 @@ TEST_F(AutoBackupTest, TheFirstPassTakesADueBackupAndLogsIt) {
   clock.set("2026-03-02T00:00:01Z");
   EXPECT_EQ(pass().result, PassResult::done);
   EXPECT_EQ(names_in(auto_folder).size(), 2u);
+}
+
+// One start with the clock a year ahead writes a backup dated then. It stays
+// (it may hold the only copy of something), but once the clock is right the
+// passes back up as usual and the status names the newest real backup.
+TEST_F(AutoBackupTest, ABackupDatedAheadNeitherStopsTheScheduleNorCountsAsTheLast) {
+  ASSERT_TRUE(set_setting(conn(), "backup.keep_days", "1"));
+  const std::string ahead = "Orvanta_2029-06-01_090000_auto.ovyedek";
+  struct Step {
+    std::string_view at;
+    PassResult result;
+    std::string_view last;  // the status's last backup after the pass
+  };
+  const Step steps[] = {
+      {"2029-06-01T09:00:00Z", PassResult::done, ahead},  // the start with the clock ahead
+      {"2028-03-01T08:00:00Z", PassResult::done, "Orvanta_2028-03-01_080000_auto.ovyedek"},  // corrected
+      {"2028-03-01T09:00:00Z", PassResult::nothing_to_do, "Orvanta_2028-03-01_080000_auto.ovyedek"},
+      {"2028-03-02T00:30:00Z", PassResult::done, "Orvanta_2028-03-02_003000_auto.ovyedek"},
+      {"2028-03-04T10:00:00Z", PassResult::done, "Orvanta_2028-03-04_100000_auto.ovyedek"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    clock.set(s.at);
+    EXPECT_EQ(pass().result, s.result);
+    auto status = backup_status(conn(), fx.data, clock);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->last_backup_file, s.last);
+  }
+  // The real backups age out as usual (one day kept); the one dated ahead is never pruned for its date.
+  EXPECT_EQ(names_in(auto_folder), (std::vector<std::string>{"Orvanta_2028-03-04_100000_auto.ovyedek", ahead}));
 }
 
 TEST_F(AutoBackupTest, NoBookOrAutomaticBackupsOffMeansNothingToDoAndNoLog) {

@@ -146,6 +146,18 @@ TEST_F(BackupFolderTest, PruneKeepsAnOversizedNewestFileAndTheNewestValidBackup)
                                                 "Orvanta_2026-02-28_000000.ovyedek"}));
 }
 
+// A backup dated ahead (written while the clock ran ahead) sorts before the
+// one just taken; it must not push that one out of the size limit.
+TEST_F(BackupFolderTest, PruneKeepsTheNewestBackupNotDatedAfterToday) {
+  const Date today = date_of("2026-03-01");
+  garbage("Orvanta_2027-06-01_090000_auto.ovyedek", 900);  // dated ahead
+  garbage("Orvanta_2026-03-01_084510.ovyedek", 500);       // just taken: 1400, over the limit
+  garbage("Orvanta_2026-02-28_000000.ovyedek", 50);        // 1450: over
+  EXPECT_EQ(prune_backups(folder, 1000, 0, today), 1u);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Orvanta_2027-06-01_090000_auto.ovyedek",
+                                                "Orvanta_2026-03-01_084510.ovyedek"}));
+}
+
 TEST_F(BackupFolderTest, PreMigrationBackupGoesIntoItsFolderAndTrimsIt) {
   const fs::path pre = pre_migration_backup_folder(fx.data);
   for (int day = 1; day <= 6; ++day) {

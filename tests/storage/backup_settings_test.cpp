@@ -94,14 +94,14 @@ TEST_F(BackupSettingsTest, SavingTheLocationTrimsCreatesOrRefuses) {
 TEST_F(BackupSettingsTest, AFailedRunRecordsTheFailureAndTheNextGoodRunClearsIt) {
   write_bytes(fx.dir / "dosya", as_span("x"));
   set("backup.location", (fx.dir / "dosya" / "yedek").string());
-  auto failed = run_backup(conn(), fx.data, "0.1.0", date_of("2026-03-01"), "auto", fx.clock);
+  auto failed = run_backup(conn(), fx.data, "0.1.0", "auto", fx.clock);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), AppError::environment("backup_failed"));
   EXPECT_EQ(setting("backup.last_failure_at"), kBackupMoment);
   EXPECT_EQ(setting("backup.last_failure_code"), "backup_failed");
 
   ASSERT_TRUE(delete_setting(conn(), "backup.location"));
-  auto done = run_backup(conn(), fx.data, "0.1.0", date_of("2026-03-01"), "manual", fx.clock);
+  auto done = run_backup(conn(), fx.data, "0.1.0", "manual", fx.clock);
   ASSERT_TRUE(done.has_value());
   EXPECT_EQ(done->path, default_backup_folder(fx.data) / "Orvanta_2026-03-01_084510.ovyedek");
   EXPECT_EQ(setting("backup.last_failure_at"), std::nullopt);
@@ -113,16 +113,61 @@ TEST_F(BackupSettingsTest, ARunPrunesItsFolderToTheLimits) {
   write_bytes(folder / "Orvanta_2026-01-01_000000.ovyedek", as_span("eski"));  // 59 days old
   write_bytes(folder / "Orvanta_2026-02-20_000000.ovyedek", as_span("yeni"));
   set("backup.keep_days", "30");
-  ASSERT_TRUE(run_backup(conn(), fx.data, "0.1.0", date_of("2026-03-01"), "import", fx.clock).has_value());
+  ASSERT_TRUE(run_backup(conn(), fx.data, "0.1.0", "import", fx.clock).has_value());
   EXPECT_EQ(names_in(folder), (std::vector<std::string>{"Orvanta_2026-02-20_000000.ovyedek",
                                                         "Orvanta_2026-03-01_084510_import.ovyedek"}));
 }
 
+// Backup names carry the UTC time; a manual backup taken near the user's
+// midnight must prune by the same days the names are written in, whatever
+// the user's zone. One day is kept in every case.
+TEST_F(BackupSettingsTest, AManualBackupPrunesByTheUtcDaysOfTheNames) {
+  struct Case {
+    const char* zone;
+    int offset_hours;                    // the zone's offset from UTC on these days
+    std::vector<std::string_view> taken;  // local times of the earlier backups
+    std::string_view now;                 // local time of the manual backup
+    std::vector<bool> kept;               // for each earlier backup
+  };
+  const Case cases[] = {
+      {"Europe/Istanbul", 3, {"2028-02-28 12:00", "2028-02-29 02:00"}, "2028-03-01 01:30", {true, true}},
+      {"Europe/Istanbul", 3, {"2028-02-28 12:00", "2028-02-29 02:00"}, "2028-03-01 03:30", {false, false}},
+      {"UTC", 0, {"2028-02-28 12:00", "2028-02-28 23:00"}, "2028-02-29 23:30", {true, true}},
+      {"UTC", 0, {"2028-02-28 12:00", "2028-02-28 23:00"}, "2028-03-01 00:30", {false, false}},
+      {"America/New_York", -5, {"2028-02-28 12:00", "2028-02-28 20:00"}, "2028-03-01 18:30", {false, true}},
+      {"America/New_York", -5, {"2028-02-28 12:00", "2028-02-28 20:00"}, "2028-03-01 20:30", {false, false}},
+  };
+  // The moment of a local time "YYYY-MM-DD HH:MM" in the zone.
+  auto moment = [](std::string_view local, int offset_hours) {
+    const std::int64_t days = days_from_date(date_of(local.substr(0, 10)));
+    const std::int64_t minutes = std::stoi(std::string(local.substr(11, 2))) * 60 + std::stoi(std::string(local.substr(14, 2)));
+    return kUnixEpochFileTime + ((days * 1440 + minutes) * 60 - offset_hours * 3600LL) * kFileTimePerSecond;
+  };
+  auto name_at = [](FileTime at) { return "Orvanta_" + file_timestamp(FixedClock(at)).value() + ".ovyedek"; };
+  set("backup.keep_days", "1");
+  const fs::path folder = default_backup_folder(fx.data);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::string(c.now));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::vector<std::string> earlier;
+    for (auto local : c.taken) {
+      earlier.push_back(name_at(moment(local, c.offset_hours)));
+      write_bytes(folder / earlier.back(), as_span("eski"));
+    }
+    const FixedClock now(moment(c.now, c.offset_hours));
+    ASSERT_TRUE(run_backup(conn(), fx.data, "0.1.0", "manual", now).has_value());
+    for (std::size_t i = 0; i < earlier.size(); ++i)
+      EXPECT_EQ(fs::exists(folder / earlier[i]), c.kept[i]) << earlier[i];
+    EXPECT_TRUE(fs::exists(folder / name_at(now.now())));
+  }
+}
+
 TEST_F(BackupSettingsTest, StatusReportsTheNewestFileCountsAndSizes) {
-  auto empty = backup_status(conn(), fx.data);
+  auto empty = backup_status(conn(), fx.data, fx.clock);
   ASSERT_TRUE(empty.has_value());
   fs::remove_all(default_backup_folder(fx.data));
-  auto missing = backup_status(conn(), fx.data);
+  auto missing = backup_status(conn(), fx.data, fx.clock);
   ASSERT_TRUE(missing.has_value());
   for (const auto& s : {*empty, *missing}) {
     EXPECT_EQ(s.backup_count, 0u);
@@ -141,7 +186,7 @@ TEST_F(BackupSettingsTest, StatusReportsTheNewestFileCountsAndSizes) {
   set("backup.location", folder.string());
   set("backup.last_failure_code", "backup_failed");
 
-  auto status = backup_status(conn(), fx.data);
+  auto status = backup_status(conn(), fx.data, fx.clock);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->backup_count, 2u);
   EXPECT_EQ(status->last_backup_file, "Orvanta_2026-03-01_084510_auto.ovyedek");
@@ -189,7 +234,7 @@ TEST_F(BackupSettingsTest, StatusShowsTheLastBackupThatExistsInEitherFolder) {
     for (auto name : c.in_fallback) fs::copy_file(created->path, fallback / name);
     set("backup.location", user.string());
 
-    auto status = backup_status(conn(), fx.data);
+    auto status = backup_status(conn(), fx.data, fx.clock);
     ASSERT_TRUE(status.has_value()) << c.name;
     EXPECT_EQ(status->last_backup_file, c.last) << c.name;
     EXPECT_EQ(status->last_backup_at, c.last ? std::optional<std::string>(kBackupMoment) : std::nullopt) << c.name;
@@ -221,12 +266,12 @@ TEST_F(BackupSettingsTest, SameDiskComparesTheDevicesOfBothFolders) {
   };
   for (const auto& c : cases) {
     set("backup.location", c.folder);
-    auto status = backup_status(conn(), c.data);
+    auto status = backup_status(conn(), c.data, fx.clock);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->same_disk_as_data, c.same) << c.folder << " / " << c.data;
   }
   set("backup.location", (fx.dir / "OneDrive - Firma" / "Yedek").string());
-  EXPECT_TRUE(backup_status(conn(), fx.data)->location_looks_synced);
+  EXPECT_TRUE(backup_status(conn(), fx.data, fx.clock)->location_looks_synced);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class ImportQueryPlanTest : public ImportFixture {
   Result<ImportRunResult> run() {
     LocalProgress progress;
     return execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id, spec_,
-                          date_of("2026-03-01"), progress.counters());
+                          progress.counters());
   }
 
   ImportSpec spec_;

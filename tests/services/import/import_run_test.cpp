@@ -25,7 +25,7 @@ class ImportRunTest : public ImportFixture {
  protected:
   Result<ImportRunResult> run(const ImportSpec& spec) {
     return execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id, spec,
-                          date_of("2026-03-01"), progress_.counters());
+                          progress_.counters());
   }
 
   ImportSpec spec_for(std::string path, ImportMappingList mapping, std::optional<std::string> mode = "signed") {
@@ -133,7 +133,7 @@ TEST_F(ImportRunTest, RefusalsComeBeforeTheBackup) {
     EXPECT_EQ(progress_.stage.load(), 1);
   }
   auto no_book = execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id + 9,
-                                spec_for(rows_of(1), basic_), date_of("2026-03-01"), progress_.counters());
+                                spec_for(rows_of(1), basic_), progress_.counters());
   ASSERT_FALSE(no_book.has_value());
   EXPECT_EQ(no_book.error().code, "not_found");
 }
@@ -241,7 +241,7 @@ TEST_F(ImportRunTest, ImportsWithinOneSecondKeepBothBackups) {
   const FixedClock one_second(file_time_of("2026-03-01T08:45:10Z"));
   for (int n : {2, 3}) {
     auto result = execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id,
-                                 spec_for(rows_of(n, "Kasa"), basic_), date_of("2026-03-01"), progress_.counters(),
+                                 spec_for(rows_of(n, "Kasa"), basic_), progress_.counters(),
                                  one_second);
     ASSERT_TRUE(result.has_value()) << result.error().one_line();
   }

@@ -23,7 +23,7 @@ class ImportUndoTest : public ImportFixture {
     spec.path = write_csv(name, all);
     LocalProgress progress;
     auto result = execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id, spec,
-                                 date_of("2026-03-01"), progress.counters());
+                                 progress.counters());
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().code);
     return result ? result->batch_id : 0;
   }
