@@ -3,6 +3,7 @@
 #include "core/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -63,6 +64,15 @@ std::int64_t unix_now(const Clock& clock) { return since_unix_epoch(clock.now())
 
 Result<Date> today_utc(const Clock& clock) {
   return date_from_days(since_unix_epoch(clock.now()) / (kFileTimePerSecond * 86400));
+}
+
+Result<Date> today_local(const Clock& clock) {
+  const auto seconds = static_cast<std::time_t>(since_unix_epoch(clock.now()) / kFileTimePerSecond);
+  ::tzset();  // the zone as it is set now, not as it was at the first reading
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return fail(AppError::invalid_date());
+  return Date::make(local.tm_year + 1900, static_cast<std::uint8_t>(local.tm_mon + 1),
+                    static_cast<std::uint8_t>(local.tm_mday));
 }
 
 }  // namespace ov

@@ -1,5 +1,5 @@
 // Readings of the wall clock in UTC whole seconds: stored timestamps, backup
-// file names, wait times and today's date. The clock is passed in so that
+// file names, wait times and today's date (UTC, or the user's local day). The clock is passed in so that
 // tests can stand at any moment.
 #pragma once
 
@@ -57,5 +57,10 @@ std::int64_t unix_now(const Clock& clock = system_clock());
 
 // Today's UTC date; invalid_date beyond 2999-12-31.
 Result<Date> today_utc(const Clock& clock = system_clock());
+
+// Today's date in the computer's time zone (TZ, else the system's setting):
+// the user's day, which the front end also takes for "today". invalid_date
+// outside 1900-01-01..2999-12-31.
+Result<Date> today_local(const Clock& clock = system_clock());
 
 }  // namespace ov

@@ -239,7 +239,7 @@ Result<ActivityView> create_activity(Connection& connection, std::int64_t book_i
       std::optional<Date> date = input.output_date;
       if (!date) date = input.end_date;
       if (!date) date = input.start_date;
-      if (!date) date = OV_TRY(today_utc(clock));
+      if (!date) date = OV_TRY(today_local(clock));
       OV_TRY(insert_activity_output(connection, book.id, activity_id, *date, *fields.output_quantity, std::nullopt,
                                     clock));
     }

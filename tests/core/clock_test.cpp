@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "support/scoped_env.h"
+
 namespace ov {
 namespace {
 
@@ -45,6 +47,31 @@ TEST(Clock, BeyondTheYear2999) {
     EXPECT_EQ(file_timestamp(clock).error(), AppError::invalid_date());
     EXPECT_EQ(today_utc(clock).error(), AppError::invalid_date());
     EXPECT_EQ(unix_now(clock), (at - kUnixEpochFileTime) / kFileTimePerSecond);
+  }
+}
+
+// The user's day around midnight in three zones. The zones are written as
+// POSIX rules so that the test needs no time-zone database.
+TEST(Clock, TodayLocalIsTheDayInTheComputersZone) {
+  constexpr const char* kIstanbul = "<+03>-3";
+  constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
+  struct Case { const char* zone; std::int64_t at; const char* local; const char* utc; };
+  const Case cases[] = {
+      {kIstanbul, 1'835'472'600, "2028-03-01", "2028-02-29"},  // 00:30 on 1 March, 21:30Z
+      {kIstanbul, 1'835'470'799, "2028-02-29", "2028-02-29"},  // 23:59:59 on 29 February
+      {kIstanbul, 1'861'909'200, "2029-01-01", "2028-12-31"},  // midnight at the turn of the year
+      {"UTC0", 1'835'481'599, "2028-02-29", "2028-02-29"},
+      {"UTC0", 1'835'481'600, "2028-03-01", "2028-03-01"},
+      {kNewYork, 1'835'485'200, "2028-02-29", "2028-03-01"},   // 20:00 on 29 February, 01:00Z
+      {kNewYork, 1'835'499'600, "2028-03-01", "2028-03-01"},   // midnight
+      {kNewYork, 1'836'450'000, "2028-03-12", "2028-03-12"},   // 00:00 EST; summer time starts at 02:00
+      {kNewYork, 1'836'532'799, "2028-03-12", "2028-03-13"},   // 23:59:59 EDT
+  };
+  for (const auto& c : cases) {
+    const testing::ScopedEnv zone("TZ", c.zone);
+    const FixedClock clock(at_unix(c.at));
+    EXPECT_EQ(date_text(today_local(clock).value()), c.local) << c.zone << " " << c.at;
+    EXPECT_EQ(date_text(today_utc(clock).value()), c.utc) << c.zone << " " << c.at;
   }
 }
 

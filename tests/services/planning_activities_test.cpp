@@ -12,6 +12,7 @@
 #include "services/planning/activities.h"
 #include "services/planning/activity_list.h"
 #include "storage/repo/entries.h"
+#include "support/scoped_env.h"
 
 namespace ov {
 namespace {
@@ -303,6 +304,18 @@ TEST_F(ActivitiesTest, FirstOutputIsDatedByOutputDateThenEndThenStartThenToday) 
               c.expected + " 100000000 -");
     EXPECT_EQ(view.output_text, "100");
   }
+}
+
+// Every entry's "today" is the user's day; at 00:30 in Istanbul on 1 March the
+// UTC day is still 29 February.
+TEST_F(ActivitiesTest, AFirstOutputWithoutDatesTakesTheLocalDay) {
+  const testing::ScopedEnv zone("TZ", "<+03>-3");
+  ActivityInput in = input("HERD", "Gece Sürüsü");
+  in.output = "5";
+  const FixedClock half_past_midnight(file_time_of("2028-02-29T21:30:00Z"));
+  const ActivityView view = value_or_throw(create_activity(db(), book_.id, in, half_past_midnight), "create");
+  EXPECT_EQ(query_text(db(), "SELECT date FROM activity_outputs WHERE activity_id = " + std::to_string(view.id)),
+            "2028-03-01");
 }
 
 // --- editing ----------------------------------------------------------------------
