@@ -13,12 +13,12 @@ let watched = null;
 
 /**
  * A fresh data folder, its back end and one browser page wired to it. `prepare` (a function of the data folder's
- * path) lays files into the folder before the application starts on it.
+ * path) lays files into the folder before the application starts on it; `timezoneId` sets the page's time zone.
  */
-export async function openSession({ prepare } = {}) {
+export async function openSession({ prepare, timezoneId } = {}) {
   const backend = await new Backend({ prepare }).start();
   const browser = await launch();
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, timezoneId });
   await page.addInitScript(bridgeScript);
   watched = { backend, expected: [] };
   return { backend, browser, page };

@@ -4,7 +4,8 @@ import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installBridge } from "../test/stubBridge";
 import { renderWithProviders } from "../test/renderWithProviders";
-import { RECURRING_CHECK_MS, useAutoRecurring } from "./useAutoRecurring";
+import { DAY_CHECK_MS } from "../format/today";
+import { useAutoRecurring } from "./useAutoRecurring";
 
 function Runner({ bookId }: { bookId: number | null }) {
   useAutoRecurring(bookId);
@@ -22,7 +23,7 @@ async function flush() {
 describe("useAutoRecurring", () => {
   it("runs at once, not again the same day, and again on the first tick after local midnight", async () => {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "setTimeout", "clearTimeout", "Date"] });
-    vi.setSystemTime(new Date(2026, 10, 26, 23, 59, 50));
+    vi.setSystemTime(new Date(2026, 10, 26, 23, 59, 59));
     const stub = installBridge({ run_recurring: () => ({ posted: 0, locked: 0, failed: 0 }) });
     renderWithProviders(<Runner bookId={4} />);
     await flush();
@@ -31,7 +32,7 @@ describe("useAutoRecurring", () => {
     await flush();
     expect(stub.callsOf("run_recurring")).toHaveLength(1);
     await act(async () => {
-      vi.advanceTimersByTime(RECURRING_CHECK_MS);
+      vi.advanceTimersByTime(DAY_CHECK_MS);
     });
     expect(stub.callsOf("run_recurring")).toEqual([
       { bookId: 4, today: "2026-11-26" },

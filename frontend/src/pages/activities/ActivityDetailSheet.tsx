@@ -19,7 +19,8 @@ import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { formatDate, todayLocal } from "../../format/dates";
+import { formatDate } from "../../format/dates";
+import { dayToSave, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { formatMoney, moneySign } from "../../format/money";
 import { MoneyText } from "../../format/MoneyText";
 import { errorText } from "../../i18n/errorText";
@@ -276,7 +277,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
   const herd = activity.kind === "HERD";
   const [adding, setAdding] = useState(false);
   const [quantity, setQuantity] = useState("");
-  const [date, setDate] = useState(todayLocal);
+  const [date, setDate] = useState<DayChoice>(FOLLOW_TODAY);
   const [note, setNote] = useState("");
   const [attempted, setAttempted] = useState(false);
   const missing = quantity.trim() === "";
@@ -289,7 +290,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
       setAdding(false);
       setQuantity("");
       setNote("");
-      setDate(todayLocal());
+      setDate(FOLLOW_TODAY);
       setAttempted(false);
     },
   });
@@ -308,7 +309,7 @@ function OutputsPanel({ activity, outputs }: { activity: ActivityView; outputs: 
     if (missing) return;
     remove.reset();
     const trimmed = note.trim();
-    add.mutate({ date, quantity, note: trimmed === "" ? null : trimmed });
+    add.mutate({ date: dayToSave(date), quantity, note: trimmed === "" ? null : trimmed });
   };
 
   return (

@@ -18,7 +18,7 @@ import { Button } from "../../components/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../components/Card";
 import { EmptyState } from "../../components/EmptyState";
 import { Field } from "../../components/Field";
-import { todayLocal } from "../../format/dates";
+import { useToday } from "../../format/today";
 import { formatMoney, moneySign } from "../../format/money";
 import { BoundedDateInput, RetryNotice } from "../transactions/parts";
 import { TransactionPanel } from "../transactions/TransactionPanel";
@@ -63,7 +63,7 @@ function Net({ minor, currency, className }: { minor: string; currency: string; 
 export function ActivityListScreen({ family }: { family: ActivityFamily }) {
   const { t } = useTranslation();
   const book = useActiveBook();
-  const today = todayLocal();
+  const today = useToday();
   const year = Number(today.slice(0, 4));
   const [choice, setChoice] = useState<PeriodChoice>("all");
   const [customFrom, setCustomFrom] = useState(`${year}-01-01`);

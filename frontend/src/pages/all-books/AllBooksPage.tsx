@@ -1,6 +1,5 @@
 // The all-books page: this month's figures of every real book side by side, with totals per currency.
 import { useQuery } from "@tanstack/react-query";
-import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { LoadingState } from "../../app/databaseWait";
 import { api } from "../../bridge/api";
@@ -10,7 +9,7 @@ import { useWorkspaceMutation } from "../../app/hooks";
 import { Button } from "../../components/Button";
 import { Card, CardContent } from "../../components/Card";
 import { Notice } from "../../components/Notice";
-import { todayLocal } from "../../format/dates";
+import { keptOverNewDay, useToday } from "../../format/today";
 import { MoneyText } from "../../format/MoneyText";
 import { errorText } from "../../i18n/errorText";
 
@@ -31,10 +30,11 @@ function FigureCells({ row }: { row: BookOverview }) {
 
 export function AllBooksPage() {
   const { t } = useTranslation();
-  const [today] = useState(todayLocal);
+  const today = useToday();
   const summary = useQuery<AllBooksSummary, CommandErrorReply>({
     queryKey: ledgerKeysB.allBooks(today),
     queryFn: () => ledgerApiB.getAllBooks(today),
+    placeholderData: keptOverNewDay(ledgerKeysB.allBooks(today), today),
   });
   const activate = useWorkspaceMutation((bookId: number) => api.setActiveBook(bookId));
 

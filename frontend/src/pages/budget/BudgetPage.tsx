@@ -19,7 +19,8 @@ import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { useToast } from "../../components/Toast";
 import { BookAmountField } from "../shared/moneyFields";
-import { formatMonth, monthRange, todayLocal } from "../../format/dates";
+import { formatMonth } from "../../format/dates";
+import { useShownMonth } from "../../format/today";
 import { formatMoney } from "../../format/money";
 import { FormEnd } from "../shared/panelParts";
 import { CheckLine, RetryNotice } from "../transactions/parts";
@@ -32,10 +33,8 @@ type LimitTarget = { kind: "general"; line: BudgetLimitLine | null } | { kind: "
 export function BudgetPage() {
   const { t } = useTranslation();
   const book = useActiveBook();
-  const [today] = useState(todayLocal);
-  const [offset, setOffset] = useState(0);
+  const { from: month, offset, show } = useShownMonth();
   const [form, setForm] = useState<{ open: boolean; target: LimitTarget }>({ open: false, target: { kind: "general", line: null } });
-  const month = monthRange(today, offset).from;
   const monthName = formatMonth(month);
 
   const budget = useQuery<BudgetView, CommandErrorReply>({
@@ -48,19 +47,19 @@ export function BudgetPage() {
   return (
     <div className="flex flex-col gap-6">
       <div className="flex flex-wrap items-center gap-3">
-        <Button variant="outline" className="min-h-11" onClick={() => setOffset((value) => value - 1)}>
+        <Button variant="outline" className="min-h-11" onClick={() => show(offset - 1)}>
           <ChevronLeft aria-hidden="true" />
           {t("budget.prevMonth")}
         </Button>
         <h2 className="min-w-40 text-center text-xl font-semibold" aria-live="polite">
           {monthName}
         </h2>
-        <Button variant="outline" className="min-h-11" disabled={offset >= MAX_MONTHS_AHEAD} onClick={() => setOffset((value) => value + 1)}>
+        <Button variant="outline" className="min-h-11" disabled={offset >= MAX_MONTHS_AHEAD} onClick={() => show(offset + 1)}>
           {t("budget.nextMonth")}
           <ChevronRight aria-hidden="true" />
         </Button>
         {offset !== 0 && (
-          <Button variant="ghost" className="min-h-11" onClick={() => setOffset(0)}>
+          <Button variant="ghost" className="min-h-11" onClick={() => show(0)}>
             {t("budget.thisMonth")}
           </Button>
         )}

@@ -14,7 +14,8 @@ import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { cn } from "../../components/cn";
 import { EmptyState } from "../../components/EmptyState";
 import { Notice } from "../../components/Notice";
-import { daysText, formatDate, formatWeekdayDay, formatMonth, monthRange, parseDateText, shiftDays, todayLocal } from "../../format/dates";
+import { daysText, formatDate, formatWeekdayDay, formatMonth, parseDateText, shiftDays } from "../../format/dates";
+import { keptOverNewDay, useShownMonth, useToday } from "../../format/today";
 import { formatMoney, moneySign } from "../../format/money";
 import { MoneyText } from "../../format/MoneyText";
 import { RetryNotice } from "../transactions/parts";
@@ -66,7 +67,7 @@ export function leadingBlanks(firstDay: string): number {
 export function CalendarPage() {
   const { t } = useTranslation();
   const [view, setView] = useState<View>("month");
-  const [today] = useState(todayLocal);
+  const today = useToday();
   // The side panels stay mounted while they slide shut; only the open flag changes.
   const [action, setAction] = useState<ItemAction | null>(null);
   const [open, setOpen] = useState(false);
@@ -123,22 +124,22 @@ export function CalendarPage() {
 
 function useCalendar(from: string, to: string, today: string) {
   const book = useActiveBook();
+  const queryKey = planningKeys.calendar(book.id, from, to, today);
   return useQuery<CalendarView, CommandErrorReply>({
-    queryKey: planningKeys.calendar(book.id, from, to, today),
+    queryKey,
     queryFn: () => planningApi.getCalendar(book.id, from, to, today),
+    placeholderData: keptOverNewDay(queryKey, today),
   });
 }
 
 function MonthView({ onAct }: { onAct: (action: ItemAction) => void }) {
   const { t } = useTranslation();
-  const today = todayLocal();
-  const [offset, setOffset] = useState(0);
+  const { today, from, to, offset, show } = useShownMonth();
   const [chosen, setChosen] = useState<string | null>(null);
-  const { from, to } = monthRange(today, offset);
   const calendar = useCalendar(from, to, today);
   const monthName = formatMonth(from);
   const move = (next: number) => {
-    setOffset(next);
+    show(next);
     setChosen(null);
   };
   const inMonth = (date: string) => date >= from && date <= to;
@@ -260,7 +261,7 @@ function DayCell({
 
 function ListView({ onAct }: { onAct: (action: ItemAction) => void }) {
   const { t } = useTranslation();
-  const today = todayLocal();
+  const today = useToday();
   const calendar = useCalendar(today, shiftDays(today, -LIST_DAYS), today);
   if (calendar.error) return <RetryNotice error={calendar.error} onRetry={() => void calendar.refetch()} />;
   const data = calendar.data;
@@ -361,12 +362,14 @@ function ItemRow({
 function ForecastView() {
   const { t } = useTranslation();
   const book = useActiveBook();
-  const today = todayLocal();
+  const today = useToday();
   const [months, setMonths] = useState<number>(3);
   const [itemsOpen, setItemsOpen] = useState(false);
+  const forecastKey = planningKeys.forecast(book.id, today, months);
   const forecast = useQuery<Forecast, CommandErrorReply>({
-    queryKey: planningKeys.forecast(book.id, today, months),
+    queryKey: forecastKey,
     queryFn: () => planningApi.getForecast(book.id, today, months),
+    placeholderData: keptOverNewDay(forecastKey, today),
   });
   const data = forecast.data;
   return (

@@ -26,6 +26,7 @@ import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
 import { formatDate } from "../../format/dates";
+import { dayToSave, fixedDay, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { formatMoney } from "../../format/money";
 import { BoundedDateInput } from "../transactions/parts";
 import { ErrorLine, FormEnd, Loaded } from "../shared/panelParts";
@@ -61,7 +62,7 @@ export function DebtPanel({ open, onOpenChange, receivable, debt, today, cancels
         (debt ? (
           <ExistingDebt debtId={debt.id} today={today} cancels={cancels} onDone={close} />
         ) : (
-          <DebtForm receivable={receivable} detail={null} today={today} cancels={cancels} onDone={close} />
+          <DebtForm receivable={receivable} detail={null} cancels={cancels} onDone={close} />
         ))}
     </SidePanel>
   );
@@ -77,11 +78,13 @@ export function useDebtDetail(debtId: number, today: string) {
   });
 }
 
-function ExistingDebt({ debtId, today, cancels, onDone }: { debtId: number; today: string; cancels: DebtCancels; onDone: () => void }) {
+function ExistingDebt({ debtId, today: openedOn, cancels, onDone }: { debtId: number; today: string; cancels: DebtCancels; onDone: () => void }) {
+  // The panel keeps the day it was opened on: a new day's fetch must not take an open form away.
+  const [today] = useState(openedOn);
   const detail = useDebtDetail(debtId, today);
   return (
     <Loaded query={detail}>
-      {(data) => <DebtForm receivable={data.debt.receivable} detail={data} today={today} cancels={cancels} onDone={onDone} />}
+      {(data) => <DebtForm receivable={data.debt.receivable} detail={data} cancels={cancels} onDone={onDone} />}
     </Loaded>
   );
 }
@@ -91,13 +94,11 @@ type Problem = "party" | "amount" | "category" | "account";
 function DebtForm({
   receivable,
   detail,
-  today,
   cancels,
   onDone,
 }: {
   receivable: boolean;
   detail: DebtDetail | null;
-  today: string;
   cancels: DebtCancels;
   onDone: () => void;
 }) {
@@ -114,7 +115,7 @@ function DebtForm({
   const [amount, setAmount] = useState(detail?.amountText ?? "");
   const [categoryId, setCategoryId] = useState<number | null>(null);
   const [accountPick, setAccountPick] = useState<number | null>(detail?.accountId ?? null);
-  const [date, setDate] = useState(stored?.date ?? today);
+  const [date, setDate] = useState<DayChoice>(stored ? fixedDay(stored.date) : FOLLOW_TODAY);
   const [dueDate, setDueDate] = useState(stored?.dueDate ?? "");
   const [description, setDescription] = useState(stored?.description ?? "");
   const [problems, setProblems] = useState<ReadonlySet<Problem>>(new Set());
@@ -134,7 +135,7 @@ function DebtForm({
     mutationFn: () => {
       const common = {
         amount,
-        date,
+        date: dayToSave(date),
         dueDate: dueDate === "" ? null : dueDate,
         description: blankToNull(description),
         accountId: movesMoney(origin) ? accountId : null,

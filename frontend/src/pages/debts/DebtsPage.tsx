@@ -11,7 +11,8 @@ import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
 import { ChoiceGroup } from "../../components/ChoiceGroup";
 import { EmptyState } from "../../components/EmptyState";
-import { dueText, todayLocal } from "../../format/dates";
+import { dueText } from "../../format/dates";
+import { keptOverNewDay, useToday } from "../../format/today";
 import { MoneyText } from "../../format/MoneyText";
 import { formatMoney, moneySign } from "../../format/money";
 import { FigureCard } from "../home/HomePage";
@@ -35,7 +36,7 @@ type Tab = "open" | "done";
 export function DebtsPage() {
   const { t } = useTranslation();
   const book = useActiveBook();
-  const [today] = useState(todayLocal);
+  const today = useToday();
   const [tab, setTab] = useState<Tab>("open");
   const [form, setForm] = useState<FormState>({ kind: "closed" });
   // The panel stays mounted while it slides shut; only its open flag changes.
@@ -50,6 +51,7 @@ export function DebtsPage() {
   const list = useQuery<DebtList, CommandErrorReply>({
     queryKey: creditKeys.debts(book.id, today),
     queryFn: () => creditApi.listDebts(book.id, today),
+    placeholderData: keptOverNewDay(creditKeys.debts(book.id, today), today),
   });
 
   const debts = list.data?.debts ?? [];

@@ -11,7 +11,9 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog, SidePanel } from "../../components/Dialog";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
+import { todayLocal } from "../../format/dates";
 import { formatMoney, moneySign } from "../../format/money";
+import { dayToSave, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { errorText } from "../../i18n/errorText";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
@@ -43,9 +45,11 @@ export function SettlePanel({ open, onOpenChange, debt, today, cancels }: Settle
   );
 }
 
-function LoadedSettle({ debtId, today, cancels, onDone }: { debtId: number; today: string; cancels: DebtCancels; onDone: () => void }) {
+function LoadedSettle({ debtId, today: openedOn, cancels, onDone }: { debtId: number; today: string; cancels: DebtCancels; onDone: () => void }) {
+  // The panel keeps the day it was opened on: a new day's fetch must not take an open form away.
+  const [today] = useState(openedOn);
   const detail = useDebtDetail(debtId, today);
-  return <Loaded query={detail}>{(data) => <SettleForm detail={data} today={today} cancels={cancels} onDone={onDone} />}</Loaded>;
+  return <Loaded query={detail}>{(data) => <SettleForm detail={data} cancels={cancels} onDone={onDone} />}</Loaded>;
 }
 
 /** What is still owed, never below zero: an over-settled debt leaves nothing to collect. */
@@ -53,7 +57,7 @@ function openRemaining(remaining: string, currency: string): string {
   return moneySign({ minor: remaining, currency }) === "negative" ? "0" : remaining;
 }
 
-function SettleForm({ detail, today, cancels, onDone }: { detail: DebtDetail; today: string; cancels: DebtCancels; onDone: () => void }) {
+function SettleForm({ detail, cancels, onDone }: { detail: DebtDetail; cancels: DebtCancels; onDone: () => void }) {
   const { t } = useTranslation();
   const book = useActiveBook();
   const refresh = useRefreshData();
@@ -65,7 +69,7 @@ function SettleForm({ detail, today, cancels, onDone }: { detail: DebtDetail; to
 
   const [amount, setAmount] = useState(detail.remainingText);
   const [accountPick, setAccountPick] = useState<number | null>(null);
-  const [date, setDate] = useState(today);
+  const [date, setDate] = useState<DayChoice>(FOLLOW_TODAY);
   const [attempted, setAttempted] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const [failure, setFailure] = useState<CommandErrorReply | null>(null);
@@ -74,7 +78,7 @@ function SettleForm({ detail, today, cancels, onDone }: { detail: DebtDetail; to
 
   const settle = useMutation<PostingReply, CommandErrorReply, number>({
     mutationFn: (account) =>
-      creditApi.settleDebt(book.id, debt.id, { amount, accountId: account, date, description: null, idempotencyKey }),
+      creditApi.settleDebt(book.id, debt.id, { amount, accountId: account, date: dayToSave(date), description: null, idempotencyKey }),
     onMutate: () => setFailure(null),
     onError: setFailure,
     onSuccess: async (reply) => {
@@ -89,7 +93,7 @@ function SettleForm({ detail, today, cancels, onDone }: { detail: DebtDetail; to
   const writeOff = useMutation<PostingReply, CommandErrorReply, void>({
     // Its own key beside the collection's, so that the two never collide.
     mutationFn: () =>
-      creditApi.writeOffDebt(book.id, debt.id, { date: today, description: null, idempotencyKey: `${idempotencyKey}-kapat` }),
+      creditApi.writeOffDebt(book.id, debt.id, { date: todayLocal(), description: null, idempotencyKey: `${idempotencyKey}-kapat` }),
     onSuccess: async (reply) => {
       await refresh();
       onDone();

@@ -17,7 +17,8 @@ import { Field } from "../../components/Field";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { daysText, formatDate, todayLocal } from "../../format/dates";
+import { daysText, formatDate } from "../../format/dates";
+import { keptOverNewDay, useToday } from "../../format/today";
 import { formatMoney } from "../../format/money";
 import { BoundedDateInput, RetryNotice } from "../transactions/parts";
 import { FormEnd } from "../shared/panelParts";
@@ -32,10 +33,11 @@ type GoalFormTarget = { goal: GoalView | null };
 export function GoalsPage() {
   const { t } = useTranslation();
   const book = useActiveBook();
-  const today = todayLocal();
+  const today = useToday();
   const goals = useQuery<GoalView[], CommandErrorReply>({
     queryKey: planningKeys.goals(book.id, today),
     queryFn: () => planningApi.listGoals(book.id, today),
+    placeholderData: keptOverNewDay(planningKeys.goals(book.id, today), today),
   });
   const [form, setForm] = useState<GoalFormTarget | null>(null);
   const [transfer, setTransfer] = useState<TransferPreset | null>(null);

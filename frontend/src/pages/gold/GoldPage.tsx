@@ -26,7 +26,8 @@ import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
-import { formatDate, todayLocal } from "../../format/dates";
+import { formatDate } from "../../format/dates";
+import { dayToSave, FOLLOW_TODAY, keptOverNewDay, useToday, type DayChoice } from "../../format/today";
 import { formatMoney, moneySign } from "../../format/money";
 import { errorText } from "../../i18n/errorText";
 import { RetryNotice } from "../transactions/parts";
@@ -56,10 +57,11 @@ export function GoldPage() {
   const book = useActiveBook();
   const refresh = useRefreshData();
   const toast = useToast();
-  const today = todayLocal();
+  const today = useToday();
   const gold = useQuery<GoldView, CommandErrorReply>({
     queryKey: planningKeys.gold(book.id, today),
     queryFn: () => planningApi.getGold(book.id, today),
+    placeholderData: keptOverNewDay(planningKeys.gold(book.id, today), today),
   });
   const [trade, setTrade] = useState<TradeTarget | null>(null);
   const [pricing, setPricing] = useState<GoldHolding | null>(null);
@@ -252,7 +254,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
   const [quantity, setQuantity] = useState("");
   const [total, setTotal] = useState("");
   const [accountChoice, setAccountChoice] = useState<number | null>(null);
-  const [date, setDate] = useState(todayLocal);
+  const [date, setDate] = useState<DayChoice>(FOLLOW_TODAY);
   const [attempted, setAttempted] = useState(false);
   const [newType, setNewType] = useState<{ name: string; byWeight: boolean } | null>(null);
   const accountId = chosenAccount(offered, accountChoice);
@@ -285,7 +287,7 @@ function TradeForm({ target, gold, onDone }: { target: TradeTarget; gold: GoldVi
     setAttempted(true);
     if (quantityMissing || totalMissing || accountId === null) return;
     addType.reset();
-    save.mutate({ unit, quantity, total, accountId, date });
+    save.mutate({ unit, quantity, total, accountId, date: dayToSave(date) });
   };
 
   return (

@@ -14,7 +14,8 @@ import { Button } from "../../components/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../components/Card";
 import { EmptyState } from "../../components/EmptyState";
 import { Notice } from "../../components/Notice";
-import { daysText, formatDate, todayLocal } from "../../format/dates";
+import { daysText, formatDate } from "../../format/dates";
+import { keptOverNewDay, useToday } from "../../format/today";
 import { formatMoney, moneySign } from "../../format/money";
 import { MoneyText } from "../../format/MoneyText";
 import { RetryNotice } from "../transactions/parts";
@@ -239,8 +240,9 @@ export function HomePage() {
   const book = useActiveBook();
   const appInfo = useAppInfo();
   const [panel, setPanel] = useState<{ open: boolean; income: boolean }>({ open: false, income: true });
-  const today = todayLocal();
-  const dashboard = useQuery(dashboardQuery(book.id, today));
+  const today = useToday();
+  const figures = dashboardQuery(book.id, today);
+  const dashboard = useQuery({ ...figures, placeholderData: keptOverNewDay(figures.queryKey, today) });
   const data = dashboard.data;
 
   return (

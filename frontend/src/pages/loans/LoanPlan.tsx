@@ -29,6 +29,7 @@ import { blankToNull, CancellableRow, TitledList } from "../debts/creditShared";
 import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { BoundedDateInput } from "../transactions/parts";
+import { dayToSave, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import type { LoanCancels } from "./loanParts";
 import { formatCount } from "../../format/numbers";
 
@@ -59,7 +60,9 @@ export function LoanPlanPanel({ open, onOpenChange, loanId, today, cancels }: Lo
 
 type View = { kind: "plan" } | { kind: "pay"; row: LoanScheduleRow } | { kind: "correct"; row: LoanScheduleRow } | { kind: "payoff" };
 
-function LoadedPlan({ loanId, today, cancels }: { loanId: number; today: string; cancels: LoanCancels }) {
+function LoadedPlan({ loanId, today: openedOn, cancels }: { loanId: number; today: string; cancels: LoanCancels }) {
+  // The panel keeps the day it was opened on: a new day's fetch must not take an open form away.
+  const [today] = useState(openedOn);
   const book = useActiveBook();
   const [view, setView] = useState<View>({ kind: "plan" });
   const detail = useQuery<LoanDetail, CommandErrorReply>({
@@ -276,14 +279,14 @@ function PaymentView(props: PaymentViewProps) {
   const idempotencyKey = useIdempotencyKey();
   const { usable } = useUsableAccounts();
   const [accountPick, setAccountPick] = useState<number | null>(null);
-  const [date, setDate] = useState(props.today);
+  const [date, setDate] = useState<DayChoice>(FOLLOW_TODAY);
   const [amount, setAmount] = useState(props.initialAmount);
   const [feeShown, setFeeShown] = useState(false);
   const [fee, setFee] = useState("");
   const [attempted, setAttempted] = useState(false);
   const accountId = chosenAccount(usable, accountPick);
   const pay = useMutation<PostingReply, CommandErrorReply, number>({
-    mutationFn: (account) => props.send({ amount, fee: feeShown ? blankToNull(fee) : null, accountId: account, date, idempotencyKey }),
+    mutationFn: (account) => props.send({ amount, fee: feeShown ? blankToNull(fee) : null, accountId: account, date: dayToSave(date), idempotencyKey }),
     onSuccess: async (reply) => {
       await refresh();
       props.onBack();

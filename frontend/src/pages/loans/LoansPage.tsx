@@ -10,7 +10,7 @@ import { useActiveBook } from "../../app/hooks";
 import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
 import { EmptyState } from "../../components/EmptyState";
-import { todayLocal } from "../../format/dates";
+import { keptOverNewDay, useToday } from "../../format/today";
 import { MoneyText } from "../../format/MoneyText";
 import { RetryNotice } from "../transactions/parts";
 import { LoanFormPanel } from "./LoanForm";
@@ -22,7 +22,7 @@ import { formatCount } from "../../format/numbers";
 export function LoansPage() {
   const { t } = useTranslation();
   const book = useActiveBook();
-  const [today] = useState(todayLocal);
+  const today = useToday();
   const [formOpen, setFormOpen] = useState(false);
   const [plan, setPlan] = useState<{ open: boolean; loanId: number | null }>({ open: false, loanId: null });
   const [closedShown, setClosedShown] = useState(false);
@@ -32,6 +32,7 @@ export function LoansPage() {
   const loans = useQuery<LoanSummary[], CommandErrorReply>({
     queryKey: creditKeys.loans(book.id, today),
     queryFn: () => creditApi.listLoans(book.id, today),
+    placeholderData: keptOverNewDay(creditKeys.loans(book.id, today), today),
   });
   const running = (loans.data ?? []).filter((loan) => !loan.closed);
   const closed = (loans.data ?? []).filter((loan) => loan.closed);

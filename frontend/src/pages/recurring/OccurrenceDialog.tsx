@@ -13,6 +13,7 @@ import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
 import { useCancelWithUndo } from "../../components/useCancelWithUndo";
 import { formatDate, todayLocal } from "../../format/dates";
+import { dayToSave, fixedDay, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { PlanDialog } from "./planningParts";
 import { AccountChoice, BookAmountField, chosenAccount, useUsableAccounts, EntryDateField } from "../shared/moneyFields";
@@ -103,7 +104,7 @@ function ConfirmForm({
   const [amount, setAmount] = useState(occurrence.amountText);
   const [accountChoice, setAccountChoice] = useState<number | null>(occurrence.accountId);
   // A date still ahead cannot be the day money moved; the entry then takes today.
-  const [date, setDate] = useState(occurrence.dueDate > today ? today : occurrence.dueDate);
+  const [date, setDate] = useState<DayChoice>(occurrence.dueDate > today ? FOLLOW_TODAY : fixedDay(occurrence.dueDate));
   const [attempted, setAttempted] = useState(false);
   const accountId = chosenAccount(offered, accountChoice);
   const amountMissing = amount.trim() === "";
@@ -114,7 +115,7 @@ function ConfirmForm({
       planningApi.confirmOccurrence(book.id, occurrence.recurringId, {
         dueDate: occurrence.dueDate,
         amount,
-        date,
+        date: dayToSave(date),
         accountId: chosen,
         idempotencyKey: key,
       }),

@@ -28,6 +28,7 @@ import { PartyPicker } from "../../components/ledger/PartyPicker";
 import { VatFields } from "../../components/ledger/VatFields";
 import { DateInput } from "../../format/DateInput";
 import { todayLocal } from "../../format/dates";
+import { dayToSave, fixedDay, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { BoundedDateInput } from "../transactions/parts";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { PlanDialog } from "./planningParts";
@@ -75,7 +76,7 @@ interface FormState {
   categoryId: number | null;
   accountId: number | null;
   repeat: RepeatChoice;
-  date: string;
+  date: DayChoice;
   autoPost: boolean;
   more: boolean;
   partyId: number | null;
@@ -87,7 +88,7 @@ interface FormState {
   note: string;
 }
 
-function initialState(item: RecurringView | null, today: string): FormState {
+function initialState(item: RecurringView | null): FormState {
   const hasExtras =
     item !== null &&
     (item.endDate !== null || item.note !== null || item.partyId !== null || item.activityId !== null || item.vatRatePercent !== null);
@@ -97,7 +98,7 @@ function initialState(item: RecurringView | null, today: string): FormState {
     categoryId: item?.categoryId ?? null,
     accountId: item?.accountId ?? null,
     repeat: item ? repeatChoiceOf(item.unit, item.every) : INITIAL_REPEAT_CHOICE,
-    date: item?.nextDate ?? today,
+    date: item?.nextDate ? fixedDay(item.nextDate) : FOLLOW_TODAY,
     autoPost: item?.autoPost ?? false,
     more: hasExtras,
     partyId: item?.partyId ?? null,
@@ -117,7 +118,7 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
   const runRecurring = useRecurringRunner();
   const toast = useToast();
   const [today] = useState(todayLocal);
-  const [state, setState] = useState(() => initialState(item, today));
+  const [state, setState] = useState(() => initialState(item));
   const [attempted, setAttempted] = useState(false);
   const set = <K extends keyof FormState>(key: K, value: FormState[K]) => setState((current) => ({ ...current, [key]: value }));
   const adding = item === null;
@@ -154,7 +155,9 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
 
   const save = useMutation<RecurringView, CommandErrorReply, RecurringInput>({
     mutationFn: (input) =>
-      adding ? planningApi.addRecurring(book.id, input, today) : planningApi.updateRecurring(book.id, item.id, input, today),
+      adding
+        ? planningApi.addRecurring(book.id, input, todayLocal())
+        : planningApi.updateRecurring(book.id, item.id, input, todayLocal()),
     onSuccess: async () => {
       await refresh();
       toast(t(adding ? "recurring.added" : "recurring.updated"));
@@ -176,7 +179,7 @@ export function RecurringForm({ income, item, onDone }: { income: boolean; item:
       accountId,
       unit: frequency.unit,
       every: frequency.every,
-      startDate: state.date,
+      startDate: dayToSave(state.date),
       endDate: state.endDate === "" ? null : state.endDate,
       autoPost: state.autoPost,
       note: note === "" ? null : note,

@@ -11,7 +11,8 @@ import { Badge } from "../../components/Badge";
 import { Button } from "../../components/Button";
 import { EmptyState } from "../../components/EmptyState";
 import { frequencyText } from "../../components/ledger/frequency";
-import { formatDate, todayLocal } from "../../format/dates";
+import { formatDate } from "../../format/dates";
+import { keptOverNewDay, useToday } from "../../format/today";
 import { MoneyText } from "../../format/MoneyText";
 import { RetryNotice } from "../transactions/parts";
 import { OccurrenceDialog, type OccurrenceTarget } from "./OccurrenceDialog";
@@ -24,10 +25,11 @@ import { formatCount } from "../../format/numbers";
 export function RecurringPage() {
   const { t } = useTranslation();
   const book = useActiveBook();
-  const today = todayLocal();
+  const today = useToday();
   const list = useQuery<RecurringView[], CommandErrorReply>({
     queryKey: planningKeys.recurring(book.id, today),
     queryFn: () => planningApi.listRecurring(book.id, today),
+    placeholderData: keptOverNewDay(planningKeys.recurring(book.id, today), today),
   });
   const [doneOpen, setDoneOpen] = useState(false);
   const [detailId, setDetailId] = useState<number | null>(null);

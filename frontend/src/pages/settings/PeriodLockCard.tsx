@@ -14,6 +14,7 @@ import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
 import { DateInput } from "../../format/DateInput";
 import { formatDate } from "../../format/dates";
+import { dayToSave, fixedDay, type DayChoice } from "../../format/today";
 import { errorText } from "../../i18n/errorText";
 import { formatCount } from "../../format/numbers";
 
@@ -24,7 +25,8 @@ export function PeriodLockCard() {
   const client = useQueryClient();
   const refresh = useRefreshData();
   const [formOpen, setFormOpen] = useState(false);
-  const [date, setDate] = useState("");
+  const [date, setDate] = useState<DayChoice>(fixedDay(""));
+  const dateMissing = !date.followsToday && date.date === "";
   const [confirmOpen, setConfirmOpen] = useState(false);
   const key = ["period-lock", book.id] as const;
   const lock = useQuery({ queryKey: key, queryFn: () => historyUiApi.getPeriodLock(book.id) });
@@ -41,13 +43,13 @@ export function PeriodLockCard() {
 
   const openForm = () => {
     save.reset();
-    setDate(current?.lockDate ?? "");
+    setDate(fixedDay(current?.lockDate ?? ""));
     setFormOpen(true);
   };
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (date === "" || save.isPending) return;
-    save.mutate(date);
+    if (dateMissing || save.isPending) return;
+    save.mutate(dayToSave(date));
   };
 
   return (
@@ -94,7 +96,7 @@ export function PeriodLockCard() {
               />
             </Field>
             <div className="flex flex-wrap gap-3">
-              <Button type="submit" className="min-h-11" disabled={date === "" || save.isPending}>
+              <Button type="submit" className="min-h-11" disabled={dateMissing || save.isPending}>
                 {t("security.periodLockAction")}
               </Button>
               <Button variant="outline" className="min-h-11" onClick={() => setFormOpen(false)}>

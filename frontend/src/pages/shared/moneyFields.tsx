@@ -11,6 +11,7 @@ import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
 import { TextInput } from "../../components/TextInput";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
+import type { DayChoice } from "../../format/today";
 
 /** Open accounts in the book's own currency, in the reply's order; cards only where they may pay. */
 export function moneyAccounts(list: readonly AccountView[], currency: string, allowCards = false): AccountView[] {
@@ -138,7 +139,7 @@ export function DecimalField({ id, label, value, onChange, hint, marker, error, 
 }
 
 /** The day the money moves, with the today and yesterday shortcuts; labelled as the entry date unless told. */
-export function EntryDateField({ id, value, onChange, label }: { id: string; value: string; onChange: (value: string) => void; label?: string }) {
+export function EntryDateField({ id, value, onChange, label }: { id: string; value: DayChoice; onChange: (value: DayChoice) => void; label?: string }) {
   const { t } = useTranslation();
   return (
     <Field id={id} label={label ?? t("transactionForm.date")}>

@@ -17,7 +17,7 @@ import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
-import { todayLocal } from "../../format/dates";
+import { dayToSave, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { errorText } from "../../i18n/errorText";
 import { initialRefundWay, refundMaximum, type RefundWay } from "./formLogic";
 import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
@@ -56,7 +56,7 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
   });
   const [way, setWay] = useState<RefundWay>(() => initialRefundWay(entry));
   const [amount, setAmount] = useState(() => refundMaximum(entry, initialRefundWay(entry)));
-  const [date, setDate] = useState(todayLocal);
+  const [date, setDate] = useState<DayChoice>(FOLLOW_TODAY);
   const [choice, setChoice] = useState<number | null>(null);
   const [submitted, setSubmitted] = useState(false);
 
@@ -97,7 +97,7 @@ export function RefundForm({ entry, onBack, onDone, onCancelRefund }: RefundForm
     save.mutate({
       amount,
       accountId: accountShown && account !== null ? account : entry.accountId,
-      date,
+      date: dayToSave(date),
       description: entry.description,
       idempotencyKey,
       fromOpenBalance,

@@ -34,7 +34,7 @@ import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
 import { PartyPicker } from "../../components/ledger/PartyPicker";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
-import { todayLocal } from "../../format/dates";
+import { fixedDay, FOLLOW_TODAY } from "../../format/today";
 import { formatMoney, moneySign } from "../../format/money";
 import { readLastAccount, writeLastAccount } from "../../format/storage";
 import { useDebounced } from "../../format/useDebounced";
@@ -62,7 +62,7 @@ function initialState(entry: TransactionDetail | null, presetActivity: number | 
     amount: entry?.amountText ?? "",
     categoryId: entry?.categoryId ?? null,
     accountChoice: entry ? (entry.deferred ? DEFERRED_ACCOUNT : entry.accountId) : null,
-    date: entry?.date ?? todayLocal(),
+    date: entry ? fixedDay(entry.date) : FOLLOW_TODAY,
     description: entry?.description ?? "",
     rate: entry?.rateText ?? "",
     vatRate: entry?.vat?.ratePercent ?? null,

@@ -1,6 +1,7 @@
 // The rules of the income and expense form that follow from its state alone: offered choices, the account in use, what is sent.
 import type { AccountView, CategoryView, NewTransaction, TransactionDetail } from "../../bridge/api_ledger_a";
 import { frequencyOf, type RepeatChoice } from "../../components/ledger/frequency";
+import { dayToSave, type DayChoice } from "../../format/today";
 
 /** The pseudo-account that stands for "the money moves later". */
 export const DEFERRED_ACCOUNT = -1;
@@ -36,7 +37,7 @@ export interface FormState {
   amount: string;
   categoryId: number | null;
   accountChoice: number | null;
-  date: string;
+  date: DayChoice;
   description: string;
   rate: string;
   vatRate: string | null;
@@ -120,7 +121,7 @@ export function buildNewTransaction(
     amount: state.amount,
     categoryId: state.categoryId ?? 0,
     accountId: derived.deferred ? 0 : (derived.account ?? 0),
-    date: state.date,
+    date: dayToSave(state.date),
     description: description === "" ? null : description,
     idempotencyKey,
     rate: derived.foreign ? state.rate.trim() : null,

@@ -15,7 +15,7 @@ import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
 import { useCancelWithUndo } from "../../components/useCancelWithUndo";
 import { AmountInput } from "../../format/AmountInput";
-import { todayLocal } from "../../format/dates";
+import { dayToSave, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { FormEnd, Loaded } from "../shared/panelParts";
 import { DateAndDescription } from "./TransferPanel";
 import { NoAccountNotice } from "../../components/ledger/NoAccountNotice";
@@ -66,7 +66,7 @@ export function InterbookForm({ onDone, onUndo }: { onDone: () => void; onUndo: 
   const [bookChoice, setBookChoice] = useState<number | null>(null);
   const [toChoice, setToChoice] = useState<number | null>(null);
   const [amount, setAmount] = useState("");
-  const [date, setDate] = useState(todayLocal());
+  const [date, setDate] = useState<DayChoice>(FOLLOW_TODAY);
   const [description, setDescription] = useState("");
   const [attempted, setAttempted] = useState(false);
 
@@ -117,7 +117,7 @@ export function InterbookForm({ onDone, onUndo }: { onDone: () => void; onUndo: 
       toBookId: toBook.id,
       toAccountId: receiver.id,
       amount,
-      date,
+      date: dayToSave(date),
       description: trimmedDescription === "" ? null : trimmedDescription,
       idempotencyKey,
     });

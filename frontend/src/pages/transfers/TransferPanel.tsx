@@ -20,7 +20,7 @@ import { useToast } from "../../components/Toast";
 import { useCancelWithUndo } from "../../components/useCancelWithUndo";
 import { AmountInput } from "../../format/AmountInput";
 import { DateInput } from "../../format/DateInput";
-import { todayLocal } from "../../format/dates";
+import { dayToSave, fixedDay, FOLLOW_TODAY, type DayChoice } from "../../format/today";
 import { currencySymbol } from "../../format/money";
 import { useDebounced } from "../../format/useDebounced";
 import { FormEnd, Loaded } from "../shared/panelParts";
@@ -29,8 +29,8 @@ export const DESCRIPTION_MAX = 200;
 
 export interface DateAndDescriptionProps {
   idPrefix: string;
-  date: string;
-  onDate: (date: string) => void;
+  date: DayChoice;
+  onDate: (date: DayChoice) => void;
   description: string;
   onDescription: (text: string) => void;
 }
@@ -142,7 +142,7 @@ export function TransferForm({ transfer, preset, onDone }: TransferFormProps) {
   const [toChoice, setToChoice] = useState<number | null>(transfer?.toId ?? preset?.toId ?? null);
   const [amount, setAmount] = useState(transfer?.amountText ?? preset?.amountText ?? "");
   const [received, setReceived] = useState(transfer?.receivedText ?? "");
-  const [date, setDate] = useState(transfer?.date ?? todayLocal());
+  const [date, setDate] = useState<DayChoice>(transfer ? fixedDay(transfer.date) : FOLLOW_TODAY);
   const [description, setDescription] = useState(transfer?.description ?? "");
   const [feeOpen, setFeeOpen] = useState((transfer?.feeText ?? "") !== "");
   const [fee, setFee] = useState(transfer?.feeText ?? "");
@@ -228,7 +228,7 @@ export function TransferForm({ transfer, preset, onDone }: TransferFormProps) {
       amount,
       receivedAmount: twoCurrencies ? received.trim() : null,
       fee: feeAllowed && feeOpen && trimmedFee !== "" ? trimmedFee : null,
-      date,
+      date: dayToSave(date),
       description: trimmedDescription === "" ? null : trimmedDescription,
       idempotencyKey: editing ? null : idempotencyKey,
     });
