@@ -62,7 +62,7 @@ test("a part is collected in the settle panel, and the rest is written off after
   await page.getByRole("button", { name: "Tahsilat al: Ahmet" }).click();
   const again = panel("Tahsilat al");
   await again.getByRole("button", { name: "Tahsil edemeyeceğim, kapat" }).click();
-  const confirm = panel("Ahmet alacağı kapatılsın mı?");
+  const confirm = panel("Ahmet adlı kişiden alacağınız kapatılsın mı?");
   assert.match(plain(await confirm.textContent()), /Kalan 600,00 ₺ tahsil edilmemiş olarak kapatılır/);
   await confirm.getByRole("button", { name: "Tahsil edemeyeceğim, kapat" }).click();
   await toast("Alacak kapatıldı.");

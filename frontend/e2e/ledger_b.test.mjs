@@ -120,7 +120,7 @@ test("archiving an account that holds money is refused in the form's words", asy
   expectErrors("set_account_archived:account_has_balance");
   await form.getByRole("button", { name: "Hesabı arşivle" }).click();
   const notice = form.getByRole("alert");
-  await notice.getByText("Hesap eklenemedi").waitFor();
+  await notice.getByText("Hesap arşivlenemedi").waitFor();
   assert.doesNotMatch(await notice.textContent(), /errors\.|account_has_balance/);
   assert.equal((await accountNamed("Ziraat")).archived, false);
   await shot("archive-refused");

@@ -112,7 +112,7 @@ test("an expense on a credit card in 3 instalments is listed with its whole amou
   // A single payment on the card may still repeat; a plan may not.
   assert.equal(await repeat.isVisible(), true);
   await instalments.selectOption({ label: "3 taksit" });
-  await form.getByText("Giderin tamamı bugün yazılır. Taksit sayısı yalnız kart ekstresine nasıl düşeceğini belirler.").waitFor();
+  await form.getByText("Giderin tamamı kaydın tarihinde yazılır. Taksit sayısı yalnız kart ekstresine nasıl düşeceğini belirler.").waitFor();
   assert.equal(await repeat.count(), 0);
   await form.getByLabel(/Açıklama/).fill("Buzdolabı");
   await shot("card-expense-form");
@@ -163,7 +163,7 @@ test("a sale on credit to a person needs the person, moves no money and shows as
   assert.equal(await account.getByText("Bonus Kart", { exact: true }).count(), 0);
   await account.getByText("Sonra alacağım (vadeli)", { exact: true }).click();
   await form
-    .getByText("Gelir bugün yazılır. Para henüz gelmediği için hesaplarınız değişmez; alacağınız Borç ve Alacak ekranında izlenir.")
+    .getByText("Gelir, kaydın tarihinde yazılır. Para henüz gelmediği için hesaplarınız değişmez; alacağınız Borç ve Alacak ekranında izlenir.")
     .waitFor();
   await form.getByLabel(/Açıklama/).fill("El işi satışı");
   await form.getByRole("button", { name: "Kaydet" }).click();

@@ -64,25 +64,25 @@ test("an automatic-backup choice is stored at once, and a cancelled file dialog 
 
 test("the lock is turned on in the security tab, its code shown once, and «Şimdi kilitle» brings the lock screen", async () => {
   await go("/settings?tab=security");
-  await page.getByText("Kilit kapalı.").waitFor();
+  await page.getByText("Kilit kullanılmıyor.").waitFor();
   await page.getByRole("button", { name: "Parola belirle" }).click();
   await page.getByLabel("Parola", { exact: true }).fill(PASSWORD);
   await page.getByLabel("Parolayı bir kez daha yazın").fill(PASSWORD);
-  await page.getByRole("button", { name: "Kilidi aç ve kurtarma kodunu göster" }).click();
+  await page.getByRole("button", { name: "Kilidi kur ve kurtarma kodunu göster" }).click();
   const codeBox = page.getByRole("group", { name: "Kurtarma kodu" });
   const code = (await codeBox.textContent()).trim();
   assert.match(code, /^[A-Z0-9]{4}(-[A-Z0-9]{4}){4}$/);
   await shot("settings-recovery-code");
   await page.getByLabel("Kodu not ettim").check();
   await page.getByRole("button", { name: "Devam et" }).click();
-  await page.getByText("Kilit açık: program her açılışta parola sorar.").waitFor();
+  await page.getByText("Kilit etkin: program her açılışta parola sorar.").waitFor();
   assert.deepEqual(await ok("get_lock_status"), { enabled: true, locked: false, waitSeconds: 0 });
 
   await page.getByRole("button", { name: "Şimdi kilitle" }).click();
   await page.getByRole("heading", { name: "Orvanta kilitli" }).waitFor();
   await page.getByLabel("Parola", { exact: true }).fill(PASSWORD);
   await page.getByRole("button", { name: "Kilidi aç" }).click();
-  await page.getByText("Kilit açık: program her açılışta parola sorar.").waitFor();
+  await page.getByText("Kilit etkin: program her açılışta parola sorar.").waitFor();
   await ok("backup_now", { today: "2026-01-02" });
   lockedBackup = await newestBackup();
 });
@@ -99,7 +99,7 @@ test("restoring the backup taken before the lock shows its contents, restores it
   assert.equal(await page.getByRole("dialog").count(), 0);
   assert.equal((await ok("get_lock_status")).enabled, false);
   await go("/settings?tab=security");
-  await page.getByText("Kilit kapalı.").waitFor();
+  await page.getByText("Kilit kullanılmıyor.").waitFor();
 });
 
 test("restoring a backup that carries a lock password ends on the lock screen", async () => {

@@ -106,7 +106,7 @@ constexpr std::array<Column, 9> kColumns{{
 constexpr lxw_col_t kAmountColumn = 2;
 
 constexpr std::array<std::string_view, 9> kHelpLines{{
-    "Bu \u015Fablonu doldurup Orvanta'de \"Excel'den aktar\" ile i\u00E7eri alabilirsiniz.",
+    "Bu \u015Fablonu doldurup Orvanta'da \"Excel'den aktar\" ile i\u00E7eri alabilirsiniz.",
     "Tarih: g\u00FCn.ay.y\u0131l (\u00F6r. 26.11.2026).",
     "\u0130\u015Flem t\u00FCr\u00FC: Gelir ya da Gider.",
     "Tutar: yaln\u0131z say\u0131 (\u00F6r. 1250,50). Para birimi simgesi yazmay\u0131n.",

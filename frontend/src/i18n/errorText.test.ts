@@ -21,6 +21,7 @@ const ADDED_CODES = [
   "import_row_insufficient_quantity",
   "import_row_holding_has_no_cost",
   "import_row_amount_overflow",
+  "backup_format_unsupported",
   "revision_snapshot_corrupt",
 ];
 

@@ -183,7 +183,7 @@ export const errorMessages = {
   export_too_large: "Rapor bir Excel sayfasına sığmayacak kadar uzun. Dönemi daraltın ya da CSV olarak kaydedin.",
   export_write_failed:
     "Dosya kaydedilemedi. Dosya açıksa kapatın ya da başka bir klasör seçin.",
-  output_not_found: "Kaydedilen dosya bulunamadı. Verilerinize dokunulmadı. Raporu yeniden dışa aktarın.",
+  output_not_found: "Bu hasat ya da üretim kaydı bulunamadı; daha önce silinmiş olabilir. Hiçbir şey değiştirilmedi.",
   import_unsupported_file:
     "Bu dosya türü desteklenmiyor. Excel (xlsx, xls) ya da CSV dosyası seçin.",
   import_too_large: "Dosya çok büyük. En çok 250.000 satır ve 64 MB aktarılabilir; dosyayı bölün.",
@@ -224,8 +224,8 @@ export const errorMessages = {
   import_row_unknown_party: "Bu kişi defterde yok (onayınızla oluşturulabilir).",
   import_row_unknown_activity: "Bu faaliyet defterde yok. Önce faaliyeti ekleyin ya da sütunu aktarım dışında bırakın.",
   app_locked: "Program kilitli. Devam etmek için parolanızı girin.",
-  lock_not_enabled: "Uygulama kilidi açık değil.",
-  lock_already_enabled: "Uygulama kilidi zaten açık.",
+  lock_not_enabled: "Uygulama kilidi kullanılmıyor.",
+  lock_already_enabled: "Uygulama kilidi zaten etkin.",
   lock_wrong_password: "Parola yanlış. {{remaining}} deneme hakkınız kaldı; sonra beklemeniz gerekecek.",
   lock_wrong_recovery_code: "Kurtarma kodu yanlış. {{remaining}} deneme hakkınız kaldı; sonra beklemeniz gerekecek.",
   lock_wait: "Çok sayıda yanlış deneme yapıldı. {{seconds}} saniye sonra yeniden deneyin.",
@@ -258,6 +258,8 @@ export const errorMessages = {
   import_row_insufficient_quantity: "Dövizli hesapta, önceki satırlar da sayılınca, bu satırın harcadığı kadar para yok.",
   import_row_holding_has_no_cost: "Dövizli hesaptaki paranın bu kadarının maliyeti bir kuruşu bulmuyor; satır aktarılamaz.",
   import_row_amount_overflow: "Bu tutarla defterin toplamları programın sayabileceği sınırı aşar; satır aktarılamaz.",
+  backup_format_unsupported:
+    "Bu yedek dosyası, bu sürümün okuyamadığı bir biçimde yazılmış. Mevcut verilerinize dokunulmadı. Programın güncel sürümünü kurup yeniden deneyin ya da başka bir yedek dosyası seçin.",
   revision_snapshot_corrupt:
     'Bu kaydın eski bir hali okunamadı; veri dosyası zarar görmüş olabilir. Kayıtlarınıza dokunulmadı. Ayarlar › Güvenlik\'teki "Şimdi denetle" ile denetleyin; sorun sürerse son sağlam yedeğinizi geri yükleyin.',
 } as const;

@@ -52,7 +52,7 @@ export const importTexts = {
     otherFile: "Başka dosya seç",
     mapTitle: "Sütunları eşleştir",
     mapHint:
-      'Dosyanızdaki her sütunun ne olduğunu seçin. Tanınan başlıklar hazır geldi; denetleyin. Kullanmayacağınız sütunu "Aktarma" olarak bırakın.',
+      'Dosyanızdaki her sütunun ne olduğunu seçin. Tanınan başlıklar hazır geldi; denetleyin. Kullanmayacağınız sütunu "Aktarılmasın" olarak bırakın.',
     mapRemembered: "Bu düzendeki bir dosyayı daha önce aktardınız; o zamanki eşleştirme hazır geldi. Denetleyin.",
     ambiguousTitle: '"Borç" ve "Alacak" sütunları kendiliğinden eşlenmedi',
     ambiguousBody:
@@ -62,7 +62,7 @@ export const importTexts = {
     columnSamples: "Örnek değerler",
     columnField: "Programdaki alan",
     columnUnnamed: "{{n}}. sütun (başlıksız)",
-    fieldNone: "Aktarma",
+    fieldNone: "Aktarılmasın",
     fieldDate: "Tarih",
     fieldIncome: "Gelir",
     fieldExpense: "Gider",

@@ -75,7 +75,7 @@ export const planningTexts = {
     mode: "Tarihi gelince ne olsun?",
     modeConfirm: "Hatırlat, ben onaylayınca kaydet",
     modeAuto: "Kendiliğinden kaydet",
-    modeAutoHint: "Tarihi gelince kayıt kendiliğinden oluşur. Program kapalıysa, açtığınızda o günün tarihiyle eklenir.",
+    modeAutoHint: "Tarihi gelince kayıt kendiliğinden oluşur. Program kapalıysa, açtığınızda planlanan tarihiyle eklenir.",
     modeConfirmHint: "Tarihi gelince ana ekranda ve takvimde görürsünüz; \"Kaydet\" dediğinizde kayıt oluşur.",
     moreOptions: "Kişi, KDV, bitiş tarihi ya da açıklama ekle",
     endDate: "Bitiş tarihi",
@@ -91,7 +91,8 @@ export const planningTexts = {
     blockedTitle: "Kendiliğinden kaydedilemedi",
     blockedLocked:
       "Planlanan tarih kilitli bir döneme denk geliyor; kayıt sessizce eklenmedi. Tarihi değiştirerek kaydedebilir ya da bu seferi atlayabilirsiniz.",
-    blockedOther: "Hesap ya da kategori arşivlenmiş. Başka bir hesap seçerek kaydedebilir ya da bu seferi atlayabilirsiniz.",
+    blockedOther:
+      "Hesap ya da kategori arşivlenmiş. Arşivlenen hesapsa başka bir hesap seçerek kaydedebilirsiniz. Arşivlenen kategoriyse burada kaydedemezsiniz: kategoriyi Ayarlar › Kategoriler'den arşivden çıkarın ya da bu seferi atlayın.",
     confirmAmountHint: "Tutar bu sefer farklıysa değiştirin; kalemin kendi tutarı değişmez.",
     skipThis: "Bu seferi atla",
     skipHint: "Atlarsanız kayıt oluşmaz; kalem sonraki tarihte yeniden gelir.",

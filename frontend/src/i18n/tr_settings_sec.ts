@@ -56,12 +56,12 @@ export const backupTabTexts = {
 
 export const lockCardTexts = {
   lockTitle: "Uygulama kilidi",
-  lockDescription: "İsterseniz program her açıldığında parola sorar. Kilit kapalıyken program doğrudan açılır.",
+  lockDescription: "İsterseniz program her açıldığında parola sorar. Kilit kullanılmıyorsa program doğrudan açılır.",
   notEncryptionTitle: "Bu kilit dosyalarınızı şifrelemez",
   notEncryptionBody:
     "Kilit, programı açan kişiden parola ister; bilgisayarınızı kullanan başka birinin kayıtlarınıza bakmasını zorlaştırır. Verilerinizin durduğu dosya şifreli değildir: bilgisayarınıza ve dosyalarınıza erişebilen biri başka araçlarla okuyabilir. Yedek dosyaları da şifreli değildir.",
-  lockOn: "Kilit açık: program her açılışta parola sorar.",
-  lockOff: "Kilit kapalı.",
+  lockOn: "Kilit etkin: program her açılışta parola sorar.",
+  lockOff: "Kilit kullanılmıyor.",
   changePassword: "Parolayı değiştir",
   lockNow: "Şimdi kilitle",
   removeLock: "Kilidi kaldır",
@@ -70,6 +70,6 @@ export const lockCardTexts = {
   passwordHint: "En az 6 karakter. Kolay tahmin edilmeyen bir parola seçin.",
   mismatch: "İki parola aynı değil.",
   forgetWarning: "Parolanızı unutursanız kilidi yalnız size verilecek kurtarma koduyla açabilirsiniz.",
-  turnOn: "Kilidi aç ve kurtarma kodunu göster",
+  turnOn: "Kilidi kur ve kurtarma kodunu göster",
   lockRemoved: "Kilit kaldırıldı.",
 };

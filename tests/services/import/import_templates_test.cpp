@@ -118,7 +118,7 @@ TEST_F(ImportTemplates, WithoutSamplesOnlyTheHeaderAndTheFullHelpSheet) {
   ASSERT_EQ(help.rows.size(), 9u);
   EXPECT_EQ(help.rows[0],
             ImportRowCells{ImportCell::of_text(
-                "Bu \u015Fablonu doldurup Orvanta'de \"Excel'den aktar\" ile i\u00E7eri alabilirsiniz.")});
+                "Bu \u015Fablonu doldurup Orvanta'da \"Excel'den aktar\" ile i\u00E7eri alabilirsiniz.")});
   EXPECT_EQ(help.rows[8][0].text(),
             "Aktarmadan \u00F6nce sat\u0131rlar\u0131 \u00F6n izlemede g\u00F6r\u00FCr, hatal\u0131 ve m\u00FCkerrer "
             "sat\u0131rlar\u0131 denetlersiniz.");

@@ -111,6 +111,8 @@ export function AccountForm({ detail, onDone }: AccountFormProps) {
   const [dueDay, setDueDay] = useState(detail?.card?.dueDay?.toString() ?? "");
   const [attempted, setAttempted] = useState(false);
   const [failure, setFailure] = useState<CommandErrorReply | null>(null);
+  // The notice names the action that failed: adding, saving the edit, or archiving.
+  const [failedArchive, setFailedArchive] = useState(false);
 
   const definingForeign = !editing && kind === "FOREIGN";
   const currencies = useCurrencies(definingForeign);
@@ -154,7 +156,10 @@ export function AccountForm({ detail, onDone }: AccountFormProps) {
       });
     },
     onMutate: () => setFailure(null),
-    onError: setFailure,
+    onError: (error) => {
+      setFailedArchive(false);
+      setFailure(error);
+    },
     onSuccess: async () => {
       await refresh();
       toast(t(editing ? "accountForm.updated" : "accountForm.added"));
@@ -165,7 +170,10 @@ export function AccountForm({ detail, onDone }: AccountFormProps) {
   const archive = useMutation<unknown, CommandErrorReply, number>({
     mutationFn: (accountId) => ledgerApiB.setAccountArchived(book.id, accountId, true),
     onMutate: () => setFailure(null),
-    onError: setFailure,
+    onError: (error) => {
+      setFailedArchive(true);
+      setFailure(error);
+    },
     onSuccess: async () => {
       await refresh();
       toast(t("accountForm.archived"));
@@ -261,7 +269,12 @@ export function AccountForm({ detail, onDone }: AccountFormProps) {
             </div>
           </>
         )}
-        <FormEnd failureTitle={t("accountForm.saveFailed")} failure={failure} saving={save.isPending} onCancel={onDone} />
+        <FormEnd
+          failureTitle={t(failedArchive ? "accountForm.archiveFailed" : editing ? "accountForm.updateFailed" : "accountForm.saveFailed")}
+          failure={failure}
+          saving={save.isPending}
+          onCancel={onDone}
+        />
       </form>
       {editing && (
         <div className="flex flex-col gap-3 border-t border-border pt-5">

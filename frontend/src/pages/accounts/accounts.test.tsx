@@ -249,8 +249,30 @@ describe("account form", () => {
     const panel = await screen.findByRole("dialog", { name: "Hesabı düzenle" });
     await userEvent.click(await within(panel).findByRole("button", { name: "Hesabı arşivle" }));
     const notice = await within(panel).findByRole("alert");
-    expect(notice.textContent).toContain("Hesap eklenemedi");
+    expect(notice.textContent).toContain("Hesap arşivlenemedi");
     expect(notice.textContent).not.toContain("errors.");
     await waitFor(() => expect(screen.getByRole("dialog", { name: "Hesabı düzenle" })).toBeTruthy());
+  });
+
+  // The panel's button that opens it, the panel, the refused command, and the title that names what failed.
+  it.each([
+    ["Hesap ekle", "Hesap ekle", "add_account", "Hesap eklenemedi"],
+    ["Düzenle: Kasa", "Hesabı düzenle", "update_account", "Hesap kaydedilemedi"],
+  ])("a refusal after «%s» is titled by its own action", async (opener, panelName, command, title) => {
+    backend([account(1, "Kasa")], {
+      get_account: () => ({ account: account(1, "Kasa"), openingText: "", openingRateText: "", card: null }),
+      [command]: () => {
+        throw errorReply("name_too_long", {}, "VALIDATION");
+      },
+    });
+    renderInWorkspace(<AccountsPage />);
+    await userEvent.click(await screen.findByRole("button", { name: opener }));
+    const panel = await screen.findByRole("dialog", { name: panelName });
+    const name = await within(panel).findByLabelText("Hesabın adı");
+    await userEvent.clear(name);
+    await userEvent.type(name, "Kasa");
+    await userEvent.click(within(panel).getByRole("button", { name: "Kaydet" }));
+    const notice = await within(panel).findByRole("alert");
+    expect(notice.textContent).toContain(title);
   });
 });

@@ -3,7 +3,7 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { party, renderInBook } from "../../test/ledgerFixtures";
-import { installBridge, type Handler } from "../../test/stubBridge";
+import { errorReply, installBridge, type Handler } from "../../test/stubBridge";
 import { todayLocal } from "../../format/dates";
 import { ActivitiesPage, FarmPage, LivestockPage } from "./ActivityPages";
 
@@ -172,6 +172,24 @@ describe("activity detail", () => {
     await userEvent.click(within(sheet).getByRole("button", { name: "Arşivden çıkar" }));
     await screen.findByText("Arşivden çıkarıldı.");
     expect(stub.callsOf("set_activity_archived")).toEqual([{ bookId: 4, activityId: 1, archived: false }]);
+  });
+
+  it("a record removed meanwhile is said to be gone, with nothing changed", async () => {
+    const season = activity(1, "SEASON", "Buğday", { outputText: "500", outputUnit: "kg" });
+    backend({
+      list_activities: () => list([season]),
+      get_activity: () => detail(season, { outputs: [{ id: 31, date: "2026-07-10", quantityText: "500", note: null }] }),
+      remove_activity_output: () => {
+        throw errorReply("output_not_found");
+      },
+    });
+    renderInBook(<FarmPage />);
+    await userEvent.click(await screen.findByRole("button", { name: "Buğday durumunu aç" }));
+    const sheet = await screen.findByRole("dialog", { name: "Faaliyet durumu" });
+    await userEvent.click(await within(sheet).findByRole("button", { name: "10.07.2026 tarihli 500 kg kaydını sil" }));
+    expect((await within(sheet).findByRole("alert")).textContent).toContain(
+      "Bu hasat ya da üretim kaydı bulunamadı; daha önce silinmiş olabilir. Hiçbir şey değiştirilmedi.",
+    );
   });
 
   it("adds a production record with the quantity as typed and a blank note as null", async () => {

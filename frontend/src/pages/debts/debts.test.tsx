@@ -148,6 +148,20 @@ describe("debts page", () => {
 });
 
 describe("debt form", () => {
+  // A sale or purchase on credit is written on the entry's own date, which the form asks for.
+  it.each([
+    ["Alacak ekle", "Vadeli satış yaptım", "Gelir, kaydın tarihinde yazılır."],
+    ["Borç ekle", "Vadeli alış yaptım", "Gider, kaydın tarihinde yazılır."],
+  ])("«%s» with «%s» says the entry is written on its date", async (opener, origin, said) => {
+    backend([]);
+    renderInWorkspace(<DebtsPage />);
+    await userEvent.click(await screen.findByRole("button", { name: opener }));
+    const form = await screen.findByRole("dialog", { name: opener });
+    await userEvent.click(within(form).getByText(origin));
+    expect(within(form).getByText(new RegExp(`^${said}`))).toBeTruthy();
+    expect(within(form).getByLabelText("Tarih")).toBeTruthy();
+  });
+
   it("refuses a new loan given without person or amount, then sends the record with the usable account", async () => {
     const stub = backend([]);
     renderInWorkspace(<DebtsPage />);
@@ -376,7 +390,7 @@ describe("settle panel", () => {
     await userEvent.click(await screen.findByRole("button", { name: "Tahsilat al: Ahmet" }));
     const panel = await screen.findByRole("dialog", { name: "Tahsilat al" });
     await userEvent.click(await within(panel).findByRole("button", { name: "Tahsil edemeyeceğim, kapat" }));
-    const confirm = await screen.findByRole("dialog", { name: "Ahmet alacağı kapatılsın mı?" });
+    const confirm = await screen.findByRole("dialog", { name: "Ahmet adlı kişiden alacağınız kapatılsın mı?" });
     expect(text(confirm)).toContain("Kalan 800,00 ₺ tahsil edilmemiş olarak kapatılır");
     await userEvent.click(within(confirm).getByRole("button", { name: "Tahsil edemeyeceğim, kapat" }));
     await screen.findByText("Alacak kapatıldı.");

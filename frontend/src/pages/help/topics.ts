@@ -56,7 +56,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       ),
       text(
         "Yanlış yazdığınız kaydı düzeltmek",
-        "Listede kayda tıklayın, değiştirin ve kaydedin. Program kaydın önceki halini saklar; Ayarlar › İşlem geçmişi'nden neyin ne zaman değiştiğini görebilirsiniz.",
+        "Listede kaydın satırındaki \"Düzenle\"ye basın, değiştirin ve kaydedin. Program kaydın önceki halini saklar; Ayarlar › İşlem geçmişi'nden neyin ne zaman değiştiğini görebilirsiniz.",
       ),
       text(
         "Kaydı iptal etmek",
@@ -64,7 +64,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       ),
       text(
         "Aramak ve süzmek",
-        "Gelirler ve Giderler ekranlarında açıklamaya, kişiye, kategoriye, hesaba ve tarih aralığına göre süzebilirsiniz. Arama büyük-küçük harfe ve Türkçe harflere takılmaz.",
+        "Gelirler ve Giderler ekranlarında kayıtların açıklamasında arayabilir; kategoriye, hesaba ve tarih aralığına göre süzebilirsiniz. Arama büyük-küçük harfe ve Türkçe harflere takılmaz.",
       ),
       text(
         "Kategoriler",
@@ -152,7 +152,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       ),
       text(
         "Kaydı kanala bağlamak",
-        "Gelir ya da gider yazarken formdaki kanal alanından seçin. Seçmezseniz kayıt hiçbir kanala bağlanmaz.",
+        "Gelir ya da gider yazarken formdaki \"Bir faaliyete bağla\"ya basıp kanalı seçin. Seçmezseniz kayıt hiçbir kanala bağlanmaz.",
       ),
       text(
         "Kanalların durumunu görmek",
@@ -229,7 +229,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       ),
       text(
         "Kur her zaman sizden istenir",
-        "Program kur bilgisini internetten almaz ve tahmin etmez. Dövizli bir gelir, gider ya da transfer yazarken o günkü kuru siz yazarsınız; program karşılığını Türk lirası olarak gösterir ve öyle kaydeder.",
+        "Program kur bilgisini internetten almaz ve tahmin etmez. Dövizli bir gelir, gider ya da transfer yazarken o günkü kuru siz yazarsınız; program karşılığını defterin para birimiyle gösterir ve öyle kaydeder.",
       ),
       text(
         "Kur farkı",
@@ -261,7 +261,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       points(
         "En çok kullanılanlar",
         "Gelir-gider özeti: seçtiğiniz dönemde ne kadar girdiğini ve çıktığını gösterir.",
-        "Kategorilere göre gider: paranın en çok nereye gittiğini gösterir.",
+        "Kategori bazlı harcamalar: paranın en çok nereye gittiğini gösterir.",
         "Nakit akışı: kasaya ve bankaya giren ve çıkan parayı gösterir.",
         "Varlıklar ve birikimler: hesaplarınızdaki, dövizdeki ve altındaki paranın toplamını gösterir.",
       ),
@@ -354,8 +354,8 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
     summary: "Programı parolayla açmak; parolanızı unutursanız ne olur.",
     sections: [
       text(
-        "Kilidi açmak",
-        "Ayarlar › Güvenlik'ten bir parola belirleyerek uygulama kilidini açarsınız. Bundan sonra program her açılışta parolanızı sorar.",
+        "Kilidi kurmak",
+        "Ayarlar › Güvenlik'ten bir parola belirleyerek uygulama kilidini kurarsınız. Bundan sonra program her açılışta parolanızı sorar.",
       ),
       text(
         "Bu kilit şifreleme değildir",
@@ -363,7 +363,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       ),
       text(
         "Kurtarma kodu",
-        "Kilidi açtığınızda program size bir kurtarma kodu gösterir. Bu kod yalnız bir kez gösterilir; kâğıda yazıp güvenli bir yerde saklayın. Parolanızı her değiştirdiğinizde yeni bir kod verilir ve eskisi geçersiz olur.",
+        "Kilidi kurduğunuzda program size bir kurtarma kodu gösterir. Bu kod yalnız bir kez gösterilir; kâğıda yazıp güvenli bir yerde saklayın. Parolanızı her değiştirdiğinizde yeni bir kod verilir ve eskisi geçersiz olur.",
       ),
       text(
         "Parolanızı unutursanız",
@@ -463,7 +463,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
       ),
       text(
         "Bilgisayar değiştirmek ya da Windows'u yeniden kurmak",
-        "Önce bir yedek alıp güvenli bir yere kopyalayın. Yeni kurulumdan sonra programı kurun ve ilk ekrandan ya da Ayarlar › Yedekleme'den yedeği geri yükleyin.",
+        "Önce bir yedek alıp güvenli bir yere kopyalayın. Yeni kurulumdan sonra programı kurun, ilk defterinizi açın ve Ayarlar › Yedekleme'den yedeği geri yükleyin; yedekteki kayıtlar bu defterin yerine gelir.",
       ),
       text("Sürüm numarası", "Kullandığınız sürümü Ayarlar › Hakkında'da ve açık menünün en altında görürsünüz."),
     ],

@@ -340,7 +340,7 @@ describe("step 2: sheet and columns", () => {
     const borc = within(screen.getByLabelText("Borç")).getAllByRole("option").map((option) => option.textContent);
     expect(borc).not.toContain("Tarih");
     expect(borc).not.toContain("Tutar");
-    expect(borc.slice(0, 3)).toEqual(["Aktarma", "Gelir", "Gider"]);
+    expect(borc.slice(0, 3)).toEqual(["Aktarılmasın", "Gelir", "Gider"]);
   });
 
   it("a remembered mapping says so", async () => {

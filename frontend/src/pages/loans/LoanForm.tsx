@@ -237,7 +237,7 @@ function LoanForm({ today, onDone }: { today: string; onDone: () => void }) {
 
       {shownPreview?.data && <PreviewBox preview={shownPreview.data} calculated={calculated} />}
       {shownPreview?.error && (
-        <Notice tone="warning" title={t("loans.saveFailed")}>
+        <Notice tone="warning" title={t("loans.previewFailed")}>
           {errorText(t, shownPreview.error)}
         </Notice>
       )}

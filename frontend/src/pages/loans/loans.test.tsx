@@ -259,7 +259,7 @@ describe("loan form", () => {
     await userEvent.type(within(form).getByLabelText("Aylık taksit tutarı"), "1.100");
     await userEvent.type(within(form).getByLabelText("Kalan taksit sayısı"), "12");
     await userEvent.type(within(form).getByLabelText("Sonraki ödeme tarihi"), "2025-04-15");
-    const warning = await within(form).findByText("Kredi eklenemedi");
+    const warning = await within(form).findByText("Ödeme planı hesaplanamadı");
     expect(warning.closest("[data-tone]")?.getAttribute("data-tone")).toBe("warning");
   });
 });

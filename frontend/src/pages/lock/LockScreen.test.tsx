@@ -106,6 +106,14 @@ describe("recovery mode", () => {
     expect(screen.queryByText("İki parola aynı değil.") !== null).toBe(second !== "" && first !== second);
   });
 
+  it("says the code was given when the lock was set up or its password changed, not when it was unlocked", async () => {
+    renderWithProviders(<LockScreen status={locked} />);
+    await openRecovery();
+    expect(
+      screen.getByText("Kilidi kurarken ya da parolanızı değiştirirken size bir kurtarma kodu verilmişti. O kodu ve yeni parolanızı yazın."),
+    ).toBeTruthy();
+  });
+
   it("sends the code with its spaces, shows the new code once and applies the unlocked status without a call", async () => {
     const stub = installBridge({ reset_app_lock: () => "K7P2-9XQ4-M3ZD" });
     const { queryClient } = renderWithProviders(<LockScreen status={locked} />);

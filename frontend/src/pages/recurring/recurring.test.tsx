@@ -173,6 +173,9 @@ describe("recurring form", () => {
     expect(within(form).queryByRole("option", { name: "Eski" })).toBeNull();
     await userEvent.selectOptions(within(form).getByLabelText("Ne için?"), "7");
     await userEvent.click(within(form).getByText("Kendiliğinden kaydet"));
+    // A date missed while the program was closed is recorded on its planned date, the form's "İlk tarih".
+    expect(within(form).getByText(/Program kapalıysa, açtığınızda planlanan tarihiyle eklenir\./)).toBeTruthy();
+    expect(within(form).getByLabelText("İlk tarih")).toBeTruthy();
     await userEvent.click(within(form).getByRole("button", { name: "Kaydet" }));
     await screen.findByText("Düzenli kalem eklendi.");
     expect(stub.callsOf("add_recurring")).toEqual([
@@ -327,6 +330,19 @@ describe("occurrence dialog", () => {
     await within(dialog).findByText(`Planlanan tarih ${dotted(due)}`);
     return { stub, dialog };
   }
+
+  // What kept the date from being recorded by itself, and what the dialog can and cannot do about it: the account can
+  // be chosen here, the category cannot.
+  it.each([
+    ["period_locked", /kilitli bir döneme denk geliyor.*Tarihi değiştirerek kaydedebilir/],
+    ["account_archived", /Arşivlenen hesapsa başka bir hesap seçerek kaydedebilirsiniz\. Arşivlenen kategoriyse burada kaydedemezsiniz/],
+  ])("a date held back by %s says why and what can be done", async (blocked, said) => {
+    const { dialog } = await openConfirm(lastWeek, {
+      get_occurrence: ({ dueDate }) => occurrence(String(dueDate), "DUE", { accountId: 2, blocked }),
+    });
+    const notice = await within(dialog).findByText("Kendiliğinden kaydedilemedi");
+    expect(notice.closest("[data-tone]")?.textContent).toMatch(said);
+  });
 
   it.each([
     ["a date after today", tomorrow, today],

@@ -221,7 +221,7 @@ describe("categories tab", () => {
     ]);
     renderInWorkspace(<CategoriesTab />);
     await userEvent.click(await screen.findByRole("button", { name: "Alt kategori ekle: Market" }));
-    await userEvent.type(screen.getByLabelText("Market altına eklenecek kategorinin adı"), "Sebze");
+    await userEvent.type(screen.getByLabelText("Market kategorisine eklenecek alt kategorinin adı"), "Sebze");
     await userEvent.click(within(screen.getByRole("list", { name: "Gider kategorileri" })).getByRole("button", { name: "Ekle" }));
     await screen.findByText("Kategori eklendi.");
     await userEvent.click(screen.getByRole("button", { name: "Adını değiştir: Market" }));

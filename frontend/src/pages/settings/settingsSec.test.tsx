@@ -173,6 +173,7 @@ describe("restore from a picked file", () => {
   it.each([
     ["restore_failed", "Geri yükleme tamamlanamadı."],
     ["app_locked", "Program kilitli."],
+    ["backup_format_unsupported", "Bu yedek dosyası, bu sürümün okuyamadığı bir biçimde yazılmış."],
   ])("a restore answered %s closes the dialog and shows the error", async (code, text) => {
     const stub = backupBackend(backupStatus(), {
       pick_backup_file: () => picked,
@@ -286,7 +287,7 @@ describe("application-lock card", () => {
     renderWithProviders(<AppLockCard />);
     expect(screen.getByText("Bu kilit dosyalarınızı şifrelemez")).toBeTruthy();
     await userEvent.click(await screen.findByRole("button", { name: "Parola belirle" }));
-    const submit = screen.getByRole("button", { name: "Kilidi aç ve kurtarma kodunu göster" }) as HTMLButtonElement;
+    const submit = screen.getByRole("button", { name: "Kilidi kur ve kurtarma kodunu göster" }) as HTMLButtonElement;
     expect(screen.getByText("Parolanızı unutursanız kilidi yalnız size verilecek kurtarma koduyla açabilirsiniz.")).toBeTruthy();
     await userEvent.type(screen.getByLabelText("Parola"), "gizli123");
     expect(screen.queryByText("İki parola aynı değil.")).toBeNull();
@@ -317,7 +318,7 @@ describe("application-lock card", () => {
       },
     });
     renderWithProviders(<AppLockCard />);
-    expect(await screen.findByText("Kilit açık: program her açılışta parola sorar.")).toBeTruthy();
+    expect(await screen.findByText("Kilit etkin: program her açılışta parola sorar.")).toBeTruthy();
     await userEvent.click(screen.getByRole("button", { name: "Parolayı değiştir" }));
     const submit = screen.getByRole("button", { name: "Parolayı değiştir" }) as HTMLButtonElement;
     await userEvent.type(screen.getByLabelText("Yeni parola"), "yeni1234");
@@ -354,7 +355,7 @@ describe("application-lock card", () => {
     await userEvent.type(screen.getByLabelText("Şimdiki parola"), "gizli123");
     await userEvent.click(screen.getByRole("button", { name: "Kilidi kaldır" }));
     expect(await screen.findByText("Kilit kaldırıldı.")).toBeTruthy();
-    expect(await screen.findByText("Kilit kapalı.")).toBeTruthy();
+    expect(await screen.findByText("Kilit kullanılmıyor.")).toBeTruthy();
     expect(stub.callsOf("disable_app_lock")).toEqual([{ password: "gizli123" }]);
   });
 

@@ -198,7 +198,7 @@ describe("new income or expense", () => {
     expect(options.slice(0, 3)).toEqual(["Tek çekim", "2 taksit", "3 taksit"]);
     expect(screen.getByLabelText("Bu işlem düzenli tekrarlanıyor")).toBeTruthy();
     await userEvent.selectOptions(count, "3 taksit");
-    expect(screen.getByText(/Giderin tamamı bugün yazılır/)).toBeTruthy();
+    expect(screen.getByText(/Giderin tamamı kaydın tarihinde yazılır/)).toBeTruthy();
     expect(screen.queryByLabelText("Bu işlem düzenli tekrarlanıyor")).toBeNull();
     await save();
     await waitFor(() => expect(stub.callsOf("add_transaction")).toHaveLength(1));
@@ -240,7 +240,7 @@ describe("new income or expense", () => {
     openNew(false);
     await fillBasics();
     await userEvent.click(screen.getByRole("radio", { name: "Sonra ödeyeceğim (vadeli)" }));
-    expect(screen.getByText(/Gider bugün yazılır. Para henüz çıkmadığı için/)).toBeTruthy();
+    expect(screen.getByText(/Gider, kaydın tarihinde yazılır. Para henüz çıkmadığı için/)).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Kişi ekle" })).toBeNull();
     await save();
     expect(await screen.findByText("Bir kişi seçin ya da yenisini ekleyin.")).toBeTruthy();
