@@ -45,7 +45,7 @@ before(async () => {
     },
     today: localToday(),
   });
-  // A second book brings the books card's list with its "Sil" buttons; the first stays active.
+  // A second book brings the books card's list with its "Sil: …" buttons; the first stays active.
   await ok("create_book", { profiles: ["family"], name: "Aile", currency: null });
   await ok("set_active_book", { bookId });
 });
@@ -99,7 +99,7 @@ const CASES = [
   ["/gold", "Altın alışı", "Altın alışı", "Vazgeç"],
   ["/activities", "Faaliyet ekle", "Faaliyet ekle", "Vazgeç"],
   ["/settings?tab=book", "Başka bir defter aç", "Başka bir defter aç", "Kapat"],
-  ["/settings?tab=book", "Sil", "“Aile” defteri kalıcı olarak silinsin mi?", "Vazgeç"],
+  ["/settings?tab=book", "Sil: Aile", "“Aile” defteri kalıcı olarak silinsin mi?", "Vazgeç"],
   ["/settings?tab=categories", "Birleştir: Market", "“Market” başka bir kategoriyle birleştirilsin mi?", "Kapat"],
   ["/settings?tab=history", "Bu kaydın bütün geçmişi", "Kaydın geçmişi", "Kapat"],
 ];

@@ -10,11 +10,16 @@ import { errorText } from "../i18n/errorText";
 import { useWorkspace, useWorkspaceMutation } from "./hooks";
 import { pageTitleKey, visibleNavEntries } from "./navigation";
 import { matchShortcut } from "./shortcuts";
+import { useTakesOverFocus } from "./screenFocus";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
 import { useAutoRecurring } from "./useAutoRecurring";
 
 export const NARROW_WINDOW_PX = 1280;
+
+function dialogOpen(): boolean {
+  return document.querySelector('[role="dialog"][data-state="open"], [role="alertdialog"][data-state="open"]') !== null;
+}
 
 function initialCollapsed(): boolean {
   return readSidebarCollapsed() ?? window.innerWidth < NARROW_WINDOW_PX;
@@ -28,7 +33,12 @@ function DemoBanner({ setupComplete }: { setupComplete: boolean }) {
       tone="info"
       title={t("demo.bannerTitle")}
       action={
-        <Button variant="outline" className="min-h-11" disabled={remove.isPending} onClick={() => remove.mutate(undefined)}>
+        <Button
+          variant="outline"
+          className="min-h-11"
+          busy={remove.isPending}
+          onClick={() => remove.mutate(undefined)}
+        >
           {t(setupComplete ? "demo.remove" : "demo.removeAndCreate")}
         </Button>
       }
@@ -78,12 +88,25 @@ export function MainLayout() {
       if (!shortcut) return;
       event.preventDefault();
       if (shortcut.id === "toggleSidebar") toggleRef.current();
+      // An open panel or dialog may hold what the user typed: leaving the screen would drop it without a word,
+      // so the screen stays until the dialog is closed.
+      else if (dialogOpen()) return;
       else if (shortcut.id === "openSettings") void navigate("/settings");
       else void navigate("/");
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [navigate]);
+
+  useTakesOverFocus(mainRef);
+
+  // The demo banner goes with the demo book, and the focus on its button would fall to the page body with it.
+  const demoShown = activeBook?.isSample ?? false;
+  const demoWasShown = useRef(demoShown);
+  useLayoutEffect(() => {
+    if (demoWasShown.current && !demoShown && document.activeElement === document.body) mainRef.current?.focus();
+    demoWasShown.current = demoShown;
+  }, [demoShown]);
 
   if (!workspace || !activeBook) return null;
 

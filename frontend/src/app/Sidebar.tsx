@@ -83,7 +83,15 @@ export function Sidebar({ entries, collapsed, onToggle }: { entries: NavEntry[];
                       {!collapsed && <span className="truncate">{label}</span>}
                     </Link>
                   );
-                  return <li key={entry.id}>{collapsed ? <Tooltip content={label}>{link}</Tooltip> : link}</li>;
+                  // The tooltip stays around the link when expanded, only shut: taking it away would put a new
+                  // link in the old one's place, and Ctrl+B pressed on an entry would drop the focus to the page.
+                  return (
+                    <li key={entry.id}>
+                      <Tooltip content={label} disabled={!collapsed}>
+                        {link}
+                      </Tooltip>
+                    </li>
+                  );
                 })}
               </ul>
             </div>

@@ -1,6 +1,6 @@
 // Shown when the workspace cannot be read: the error, a retry, and the offer to restore a backup.
 import { useMutation } from "@tanstack/react-query";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 import { api } from "../bridge/api";
@@ -14,6 +14,7 @@ import { formatCount } from "../format/numbers";
 import { errorText } from "../i18n/errorText";
 import { holdsDatabase } from "./databaseWait";
 import { useWorkspaceMutation } from "./hooks";
+import { useTakesOverFocus } from "./screenFocus";
 
 function manifestWhen(createdAt: unknown): string {
   try {
@@ -45,8 +46,10 @@ export function StartFailure({ error, onRetry, retrying }: { error: unknown; onR
   const actionError = restore.error ?? pick.error;
   const entries = picked ? formatCount(Number(picked.manifest.entryCount)) : "";
 
+  const mainRef = useRef<HTMLElement>(null);
+  useTakesOverFocus(mainRef);
   return (
-    <main className="flex min-h-screen items-center justify-center p-6">
+    <main ref={mainRef} tabIndex={-1} className="flex min-h-screen items-center justify-center p-6 focus:outline-none">
       <div className="flex w-full max-w-2xl flex-col gap-4">
         <Notice
           tone="danger"

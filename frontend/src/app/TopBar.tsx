@@ -1,7 +1,7 @@
 // The row above every page: the page title, the promotion slot (or what a waiting screen waits behind), the demo badge
 // and the book switcher.
 import { Megaphone } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../bridge/api";
 import type { Workspace } from "../bridge/shapes";
@@ -45,8 +45,32 @@ function PromotionSlot() {
 function BookSwitcher({ workspace }: { workspace: Workspace }) {
   const { t } = useTranslation();
   const switchBook = useWorkspaceMutation((bookId: number) => api.setActiveBook(bookId));
+  // The book last chosen, until the workspace shows it active. The list stays enabled while a switch runs, so that
+  // it keeps the focus and an arrow pressed meanwhile goes on from the book chosen, not from the one still active;
+  // the switches are sent one after another, the last choice last.
+  const [wanted, setWanted] = useState<number | null>(null);
+  const sent = useRef<number | null>(null);
+  const activeId = workspace.activeBook?.id ?? null;
+  const pending = switchBook.isPending;
+  const { mutate } = switchBook;
+  useEffect(() => {
+    if (wanted === null || pending) return;
+    if (wanted === activeId) {
+      sent.current = null;
+      setWanted(null);
+    } else if (wanted !== sent.current) {
+      sent.current = wanted;
+      mutate(wanted, {
+        // A failed switch is not shown; the list goes back to the active book.
+        onError: () => {
+          sent.current = null;
+          setWanted(null);
+        },
+      });
+    }
+  }, [wanted, activeId, pending, mutate]);
   const books = workspace.books.filter((book) => !book.archived);
-  if (!workspace.activeBook || books.length < 2) return null;
+  if (activeId === null || books.length < 2) return null;
   return (
     <div className="flex items-center gap-2">
       <label htmlFor="book-switcher" className="text-sm text-muted-foreground">
@@ -55,12 +79,11 @@ function BookSwitcher({ workspace }: { workspace: Workspace }) {
       <SelectBox
         id="book-switcher"
         className="min-h-9 w-48 py-1"
-        value={workspace.activeBook.id}
-        disabled={switchBook.isPending}
+        value={wanted ?? activeId}
+        aria-busy={pending || undefined}
         options={books.map((book) => ({ value: book.id, label: book.name }))}
         onChange={(bookId) => {
-          // A failed switch is not shown; the switcher keeps following the cached workspace.
-          if (bookId !== null && bookId !== workspace.activeBook?.id) switchBook.mutate(bookId);
+          if (bookId !== null) setWanted(bookId);
         }}
       />
     </div>

@@ -179,12 +179,35 @@ describe("book switcher", () => {
     await waitFor(() => expect(switcher.value).toBe("2"));
     expect(stub.callsOf("set_active_book")).toEqual([{ bookId: 2 }]);
     await userEvent.selectOptions(switcher, "1");
-    await waitFor(() => expect(switcher.disabled).toBe(true));
+    // While the switch runs the list shows the book chosen and stays enabled, so that it keeps the focus.
+    await waitFor(() => expect(switcher.getAttribute("aria-busy")).toBe("true"));
+    expect(switcher.disabled).toBe(false);
+    expect(switcher.value).toBe("1");
     refused.refuse(errorReply("book_archived"));
-    await waitFor(() => expect(switcher.disabled).toBe(false));
-    expect(switcher.value).toBe("2");
+    await waitFor(() => expect(switcher.getAttribute("aria-busy")).toBeNull());
+    await waitFor(() => expect(switcher.value).toBe("2"));
     expect(stub.callsOf("set_active_book")).toHaveLength(2);
     expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("sends a book chosen while a switch runs once that switch is done, the last choice last", async () => {
+    const books = [book(1, "Ev"), book(2, "Dükkân"), book(3, "Tarla")];
+    const first = heldReply();
+    const stub = backend(ws({ books }), {
+      set_active_book: (args) =>
+        args.bookId === 2 ? first.handler(args) : ws({ books, activeBook: books.find((b) => b.id === args.bookId) }),
+    });
+    renderApp();
+    const switcher = (await screen.findByLabelText("Defter")) as HTMLSelectElement;
+    await userEvent.selectOptions(switcher, "2");
+    await waitFor(() => expect(stub.callsOf("set_active_book")).toEqual([{ bookId: 2 }]));
+    await userEvent.selectOptions(switcher, "3");
+    expect(switcher.value).toBe("3");
+    expect(stub.callsOf("set_active_book")).toHaveLength(1);
+    first.answer(ws({ books, activeBook: books[1] }));
+    await waitFor(() => expect(stub.callsOf("set_active_book")).toEqual([{ bookId: 2 }, { bookId: 3 }]));
+    await waitFor(() => expect(switcher.getAttribute("aria-busy")).toBeNull());
+    expect(switcher.value).toBe("3");
   });
 });
 

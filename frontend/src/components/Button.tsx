@@ -33,9 +33,14 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   variant?: ButtonVariant;
   size?: ButtonSize;
   asChild?: boolean;
+  /**
+   * While its work runs: the button looks disabled and does nothing, yet keeps the focus. A disabled button would
+   * drop the focus to the page body, and the next Tab would start again from the top of the window.
+   */
+  busy?: boolean;
 }
 
-export function Button({ variant = "default", size = "default", asChild = false, className, type, ...props }: ButtonProps) {
+export function Button({ variant = "default", size = "default", asChild = false, busy = false, className, type, onClick, ...props }: ButtonProps) {
   const Component = asChild ? Slot : "button";
   return (
     <Component
@@ -43,14 +48,21 @@ export function Button({ variant = "default", size = "default", asChild = false,
       data-variant={variant}
       data-size={size}
       type={asChild ? undefined : (type ?? "button")}
+      aria-disabled={busy || undefined}
       className={cn(
         "inline-flex shrink-0 items-center justify-center gap-2 whitespace-nowrap rounded-md font-medium transition-colors",
         "focus-visible:outline-none focus-visible:ring-[3px] focus-visible:ring-ring/60",
-        "disabled:pointer-events-none disabled:opacity-50 [&_svg]:size-4 [&_svg]:shrink-0",
+        "disabled:pointer-events-none disabled:opacity-50 aria-disabled:pointer-events-none aria-disabled:opacity-50",
+        "[&_svg]:size-4 [&_svg]:shrink-0",
         variants[variant],
         sizes[size],
         className,
       )}
+      onClick={(event) => {
+        // Also keeps a busy submit button from sending its form again.
+        if (busy) event.preventDefault();
+        else onClick?.(event);
+      }}
       {...props}
     />
   );

@@ -16,9 +16,11 @@ export interface ChoiceGroupProps<T extends string> {
   onChange: (value: T) => void;
   options: ReadonlyArray<ChoiceOption<T>>;
   legendHidden?: boolean;
+  /** The chosen option takes the focus when the group is shown, as the first field of a form opened for it. */
+  autoFocus?: boolean;
 }
 
-export function ChoiceGroup<T extends string>({ legend, value, onChange, options, legendHidden }: ChoiceGroupProps<T>) {
+export function ChoiceGroup<T extends string>({ legend, value, onChange, options, legendHidden, autoFocus }: ChoiceGroupProps<T>) {
   const name = useId();
   return (
     <Fieldset legend={legend} legendClassName={cn("mb-2 font-medium", legendHidden && "sr-only")} className="flex flex-wrap gap-2">
@@ -39,6 +41,7 @@ export function ChoiceGroup<T extends string>({ legend, value, onChange, options
               name={name}
               value={option.value}
               checked={checked}
+              autoFocus={autoFocus && checked}
               disabled={option.disabled}
               onChange={() => onChange(option.value)}
             />

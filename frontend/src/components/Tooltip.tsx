@@ -10,14 +10,17 @@ export function Tooltip({
   side = "right",
   children,
   className,
+  disabled = false,
 }: {
   content: ReactNode;
   side?: ComponentProps<typeof TooltipPrimitive.Content>["side"];
   children: ReactNode;
   className?: string;
+  /** Never opens; the trigger keeps its place in the tree, so a control that has the focus keeps it. */
+  disabled?: boolean;
 }) {
   return (
-    <TooltipPrimitive.Root data-slot="tooltip">
+    <TooltipPrimitive.Root data-slot="tooltip" open={disabled ? false : undefined}>
       <TooltipPrimitive.Trigger data-slot="tooltip-trigger" asChild>
         {children}
       </TooltipPrimitive.Trigger>

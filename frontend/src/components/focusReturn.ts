@@ -7,7 +7,7 @@
 // An opener may be gone by the time its dialog closes: a sheet that hands over to a form closes itself, so the
 // form's opener (a button in the sheet) leaves the page with it. Each dialog therefore keeps a chain: its own opener
 // first, then the chain of the dialog that opener stood in; closing focuses the first one still on the page.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 const chains = new WeakMap<Element, readonly HTMLElement[]>();
 const CONTENT_ATTRIBUTE = "data-focus-return";
@@ -22,6 +22,11 @@ function openerChain(): readonly HTMLElement[] {
   return [active, ...((host && chains.get(host)) || [])];
 }
 
+/** The content area of the main layout, which can always take the focus while the layout is shown. */
+export function focusContentArea(): void {
+  document.getElementById("main-content")?.focus();
+}
+
 function focusFirstOf(chain: readonly HTMLElement[]): void {
   for (const candidate of chain) {
     if (!candidate.isConnected) continue;
@@ -29,7 +34,7 @@ function focusFirstOf(chain: readonly HTMLElement[]): void {
     if (document.activeElement === candidate) return;
   }
   // Nothing of the chain can take the focus (its row was removed, its button is disabled): the content area can.
-  document.getElementById("main-content")?.focus();
+  focusContentArea();
 }
 
 /** True while the focus stands in a dialog other than the one given, for example the one that opened as this closed. */
@@ -74,4 +79,29 @@ export function useFocusReturn(open: boolean): FocusReturn {
     [chain],
   );
   return { contentRef, onCloseAutoFocus };
+}
+
+const FOCUSABLE = "button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href]";
+
+export interface FocusLater<T extends HTMLElement> {
+  /** The element to focus: itself when it can take the focus, else the first control inside it. */
+  ref: RefObject<T | null>;
+  /** Focuses the element once the render that follows has shown it. */
+  focusLater: () => void;
+}
+
+/**
+ * For a part of a screen that gives way to another in place (a row of buttons to the form one of them opens, and
+ * back): the control that had the focus leaves the page with the part it stood in, and the focus would fall to the
+ * page body.
+ */
+export function useFocusLater<T extends HTMLElement = HTMLDivElement>(): FocusLater<T> {
+  const ref = useRef<T | null>(null);
+  const [requests, setRequests] = useState(0);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (requests === 0 || !element) return;
+    (element.matches(FOCUSABLE) ? element : element.querySelector<HTMLElement>(FOCUSABLE))?.focus();
+  }, [requests]);
+  return { ref, focusLater: useCallback(() => setRequests((n) => n + 1), []) };
 }

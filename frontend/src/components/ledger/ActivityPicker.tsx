@@ -44,6 +44,8 @@ export function ActivityPicker({ value, onChange }: ActivityPickerProps) {
     <Field id={id} label={t("ledgerFields.activityLabel")} marker={t("common.optional")} hint={t("ledgerFields.activityHint")}>
       <SelectBox
         id={id}
+        // Opened by its own button: the list takes the focus the button had.
+        autoFocus={opened}
         value={value}
         onChange={onChange}
         emptyLabel={t("ledgerFields.activityNone")}

@@ -1,7 +1,7 @@
 // Choosing a person or company for a ledger form, with adding a new one in place without leaving the form.
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { ledgerApi, ledgerKeys, type PartyView } from "../../bridge/api_ledger_a";
 import type { CommandErrorReply } from "../../bridge/errors";
@@ -23,6 +23,8 @@ export interface PartyPickerProps {
   /** The errors the picker may show later, their room kept from the start (see Field). */
   reserve?: ReadonlyArray<string | undefined>;
   optionalLabel?: ReactNode;
+  /** Takes the focus when shown: the picker was just revealed by the user's own button. */
+  autoFocus?: boolean;
 }
 
 /** The parties a picker offers: the active ones, and the chosen one even when it was archived since. */
@@ -30,7 +32,7 @@ export function offeredParties(parties: readonly PartyView[], value: number | nu
   return parties.filter((party) => !party.archived || party.id === value);
 }
 
-export function PartyPicker({ id, label, value, onChange, error, reserve, optionalLabel }: PartyPickerProps) {
+export function PartyPicker({ id, label, value, onChange, error, reserve, optionalLabel, autoFocus = false }: PartyPickerProps) {
   const { t } = useTranslation();
   const book = useActiveBook();
   const client = useQueryClient();
@@ -40,6 +42,9 @@ export function PartyPicker({ id, label, value, onChange, error, reserve, option
   });
   const [adding, setAdding] = useState(false);
   const [focusName, setFocusName] = useState(false);
+  // The focus asked for on showing goes to the control that stands once the parties are known: the list, or the new
+  // name's field when there is nobody to pick yet.
+  const [takeFocus, setTakeFocus] = useState(autoFocus);
   const [name, setName] = useState("");
   const add = useMutation<PartyView, CommandErrorReply, string>({
     mutationFn: (typed) => ledgerApi.addParty(book.id, { name: typed, phone: null, company: null, note: null, role: null }),
@@ -50,6 +55,11 @@ export function PartyPicker({ id, label, value, onChange, error, reserve, option
       setAdding(false);
     },
   });
+
+  const settled = parties.isSuccess || parties.isError;
+  useEffect(() => {
+    if (settled) setTakeFocus(false);
+  }, [settled]);
 
   const offered = offeredParties(parties.data ?? [], value);
   const nothingToPick = parties.isSuccess && offered.length === 0;
@@ -77,7 +87,7 @@ export function PartyPicker({ id, label, value, onChange, error, reserve, option
             className="flex-1"
             maxLength={PARTY_NAME_MAX}
             autoComplete="off"
-            autoFocus={focusName}
+            autoFocus={focusName || takeFocus}
             value={name}
             aria-invalid={shownError ? true : undefined}
             onChange={(event) => setName(event.target.value)}
@@ -115,6 +125,7 @@ export function PartyPicker({ id, label, value, onChange, error, reserve, option
         id={id}
         value={value}
         onChange={onChange}
+        autoFocus={takeFocus}
         emptyLabel={t("ledgerFields.partyEmpty")}
         options={offered.map((party) => ({ value: party.id, label: party.name }))}
         aria-invalid={shownError ? true : undefined}

@@ -11,6 +11,7 @@ import { Button } from "../../components/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/Card";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../components/Dialog";
 import { Field } from "../../components/Field";
+import { focusContentArea } from "../../components/focusReturn";
 import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
@@ -57,7 +58,13 @@ export function BooksCard() {
                     {book.archived && <Badge variant="outline">{t("booksCard.archivedBadge")}</Badge>}
                     <span className="flex-1" />
                     {!isActive && !book.archived && (
-                      <Button variant="outline" className="min-h-11" disabled={busy} onClick={() => activate.mutate(book.id)}>
+                      <Button
+                        variant="outline"
+                        className="min-h-11"
+                        disabled={busy}
+                        aria-label={t("booksCard.openOf", { name: book.name })}
+                        onClick={() => activate.mutate(book.id)}
+                      >
                         {t("booksCard.open")}
                       </Button>
                     )}
@@ -65,6 +72,7 @@ export function BooksCard() {
                       variant="outline"
                       className="min-h-11"
                       disabled={busy}
+                      aria-label={t(book.archived ? "booksCard.unarchiveOf" : "booksCard.archiveOf", { name: book.name })}
                       onClick={() => archive.mutate({ bookId: book.id, archived: !book.archived })}
                     >
                       {t(book.archived ? "booksCard.unarchive" : "booksCard.archive")}
@@ -73,6 +81,7 @@ export function BooksCard() {
                       variant="outline"
                       className="min-h-11 text-destructive hover:text-destructive"
                       disabled={busy}
+                      aria-label={t("booksCard.deleteOf", { name: book.name })}
                       onClick={() => setDeleting(book)}
                     >
                       {t("booksCard.delete")}
@@ -142,34 +151,37 @@ export function DeleteBookDialog({ book, onClose }: { book: Book; onClose: () =>
           <DialogTitle>{t("booksCard.deleteTitle", { name: book.name })}</DialogTitle>
           <DialogDescription>{t("booksCard.deleteText")}</DialogDescription>
         </DialogHeader>
-        <Field id="delete-book-name" label={t("booksCard.deleteConfirm", { name: book.name })}>
-          <TextInput id="delete-book-name" autoComplete="off" value={typed} onChange={(event) => setTyped(event.target.value)} />
-        </Field>
-        {remove.error && (
-          <Notice tone="danger" title={t("booksCard.deleteFailed")}>
-            {errorText(t, remove.error)}
-          </Notice>
-        )}
-        <DialogFooter>
-          <Button variant="outline" className="min-h-11" onClick={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button
-            variant="destructive"
-            className="min-h-11"
-            disabled={!confirmed}
-            onClick={() =>
-              remove.mutate(typed, {
-                onSuccess: () => {
-                  toast(t("booksCard.deleted"));
-                  onClose();
-                },
-              })
-            }
-          >
-            {t("booksCard.deleteButton")}
-          </Button>
-        </DialogFooter>
+        {/* A form, so that Enter in the name field deletes as the button does. */}
+        <form
+          className="flex flex-col gap-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            if (!confirmed) return;
+            remove.mutate(typed, {
+              onSuccess: () => {
+                toast(t("booksCard.deleted"));
+                onClose();
+              },
+            });
+          }}
+        >
+          <Field id="delete-book-name" label={t("booksCard.deleteConfirm", { name: book.name })}>
+            <TextInput id="delete-book-name" autoComplete="off" value={typed} onChange={(event) => setTyped(event.target.value)} />
+          </Field>
+          {remove.error && (
+            <Notice tone="danger" title={t("booksCard.deleteFailed")}>
+              {errorText(t, remove.error)}
+            </Notice>
+          )}
+          <DialogFooter>
+            <Button variant="outline" className="min-h-11" onClick={onClose}>
+              {t("common.cancel")}
+            </Button>
+            <Button type="submit" variant="destructive" className="min-h-11" disabled={!confirmed}>
+              {t("booksCard.deleteButton")}
+            </Button>
+          </DialogFooter>
+        </form>
       </DialogContent>
     </Dialog>
   );
@@ -192,21 +204,33 @@ export function DemoBookCard() {
       </CardHeader>
       <CardContent className="flex flex-col gap-2">
         <div>
+          {/* The two buttons do opposite things in one place: each is a button of its own (a key apiece), and once
+              it has done its work the focus goes to the content area, not to the other, which a second Enter would
+              press at once. */}
           {demoExists ? (
             <Button
+              key="remove"
               variant="outline"
               className="min-h-11"
-              disabled={remove.isPending}
-              onClick={() => remove.mutate(undefined, { onSuccess: () => toast(t("booksCard.demoRemoved")) })}
+              busy={remove.isPending}
+              onClick={() =>
+                remove.mutate(undefined, {
+                  onSuccess: () => {
+                    focusContentArea();
+                    toast(t("booksCard.demoRemoved"));
+                  },
+                })
+              }
             >
               {t("demo.remove")}
             </Button>
           ) : (
             <Button
+              key="create"
               variant="outline"
               className="min-h-11"
-              disabled={create.isPending}
-              onClick={() => create.mutate(active.profiles[0] ?? "personal")}
+              busy={create.isPending}
+              onClick={() => create.mutate(active.profiles[0] ?? "personal", { onSuccess: focusContentArea })}
             >
               {t("booksCard.demoTry")}
             </Button>

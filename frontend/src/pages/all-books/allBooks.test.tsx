@@ -100,7 +100,7 @@ describe("books card", () => {
   it("deletes only for the exact name: other letter case stays disabled, surrounding spaces are sent as typed", async () => {
     const stub = installBridge({ delete_book: () => workspaceOf(ev) });
     renderInWorkspace(<BooksCard />, workspaceOf(ev, [dukkan]));
-    await userEvent.click(within(screen.getAllByRole("listitem")[1]).getByRole("button", { name: "Sil" }));
+    await userEvent.click(within(screen.getAllByRole("listitem")[1]).getByRole("button", { name: "Sil: Dükkân" }));
     const dialog = await screen.findByRole("dialog", { name: "“Dükkân” defteri kalıcı olarak silinsin mi?" });
     const input = within(dialog).getByLabelText("Onaylamak için defterin adını yazın: Dükkân");
     const confirm = within(dialog).getByRole("button", { name: "Kalıcı olarak sil" }) as HTMLButtonElement;
@@ -122,7 +122,7 @@ describe("books card", () => {
       },
     });
     renderInWorkspace(<BooksCard />, workspaceOf(ev, [dukkan]));
-    await userEvent.click(within(screen.getAllByRole("listitem")[1]).getByRole("button", { name: "Sil" }));
+    await userEvent.click(within(screen.getAllByRole("listitem")[1]).getByRole("button", { name: "Sil: Dükkân" }));
     const dialog = await screen.findByRole("dialog");
     await userEvent.type(within(dialog).getByRole("textbox"), "Dükkân");
     await userEvent.click(within(dialog).getByRole("button", { name: "Kalıcı olarak sil" }));

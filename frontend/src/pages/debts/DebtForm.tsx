@@ -182,6 +182,7 @@ function DebtForm({
             <div className="flex flex-col gap-1">
               <ChoiceGroup
                 legend={t("debts.originLegend")}
+                autoFocus
                 value={origin}
                 onChange={setOrigin}
                 options={origins.map((value) => ({ value, label: t(`debts.origin${value}`) }))}

@@ -10,6 +10,7 @@ import type { LockStatus } from "../../bridge/shapes";
 import { Button } from "../../components/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/Card";
 import { Field } from "../../components/Field";
+import { useFocusLater } from "../../components/focusReturn";
 import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
 import { useToast } from "../../components/Toast";
@@ -29,6 +30,10 @@ export function AppLockCard() {
   const [mode, setMode] = useState<Mode>("none");
   const [fields, setFields] = useState(EMPTY);
   const [code, setCode] = useState<string | null>(null);
+  // Each part of the card gives way to another in place; the focus goes along into the part that comes.
+  const buttonsFocus = useFocusLater();
+  const formFocus = useFocusLater<HTMLFormElement>();
+  const codeFocus = useFocusLater();
 
   const rereadLock = () => client.invalidateQueries({ queryKey: queryKeys.lockStatus });
   const finish = () => {
@@ -38,6 +43,7 @@ export function AppLockCard() {
   const showCode = (reply: string) => {
     finish();
     setCode(reply);
+    codeFocus.focusLater();
     void rereadLock();
   };
   const enable = useMutation<string, CommandErrorReply, string>({
@@ -52,6 +58,7 @@ export function AppLockCard() {
     mutationFn: (password) => settingsSecApi.disableAppLock(password),
     onSuccess: () => {
       finish();
+      buttonsFocus.focusLater();
       void rereadLock();
       toast(t("security.lockRemoved"));
     },
@@ -67,6 +74,7 @@ export function AppLockCard() {
     disable.reset();
     setFields(EMPTY);
     setMode(next);
+    (next === "none" ? buttonsFocus : formFocus).focusLater();
   };
 
   const busy = enable.isPending || change.isPending || disable.isPending;
@@ -101,12 +109,20 @@ export function AppLockCard() {
           {t("security.notEncryptionBody")}
         </Notice>
         {code !== null ? (
-          <RecoveryCodeNotice code={code} onDone={() => setCode(null)} />
+          <div ref={codeFocus.ref}>
+            <RecoveryCodeNotice
+              code={code}
+              onDone={() => {
+                setCode(null);
+                buttonsFocus.focusLater();
+              }}
+            />
+          </div>
         ) : (
           <>
             <p>{enabled ? t("security.lockOn") : t("security.lockOff")}</p>
             {mode === "none" ? (
-              <div className="flex flex-wrap gap-3">
+              <div ref={buttonsFocus.ref} className="flex flex-wrap gap-3">
                 {enabled ? (
                   <>
                     <Button variant="outline" className="min-h-11" onClick={() => choose("change")}>
@@ -126,7 +142,7 @@ export function AppLockCard() {
                 )}
               </div>
             ) : (
-              <form className="flex max-w-md flex-col gap-4" onSubmit={submit}>
+              <form ref={formFocus.ref} className="flex max-w-md flex-col gap-4" onSubmit={submit}>
                 {(mode === "change" || mode === "disable") && (
                   <Field id="lock-card-current" label={t("security.currentPassword")}>
                     <TextInput
@@ -171,7 +187,7 @@ export function AppLockCard() {
                 )}
                 {mode === "enable" && <p>{t("security.forgetWarning")}</p>}
                 <div className="flex flex-wrap gap-3">
-                  <Button type="submit" className="min-h-11" disabled={busy || !complete}>
+                  <Button type="submit" className="min-h-11" disabled={!complete} busy={busy}>
                     {mode === "enable"
                       ? t("security.turnOn")
                       : mode === "change"

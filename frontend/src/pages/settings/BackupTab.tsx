@@ -121,7 +121,7 @@ function BackupCard({ status }: { status: BackupStatus }) {
           </Notice>
         )}
         <div className="flex flex-wrap gap-3">
-          <Button size="lg" className="min-h-11" disabled={backup.isPending} onClick={() => backup.mutate()}>
+          <Button size="lg" className="min-h-11" busy={backup.isPending} onClick={() => backup.mutate()}>
             {backup.isPending ? t("backup.running") : t("backup.now")}
           </Button>
           <Button

@@ -10,6 +10,7 @@ import { Button } from "../../components/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/Card";
 import { ConfirmDialog } from "../../components/Dialog";
 import { Field } from "../../components/Field";
+import { useFocusLater } from "../../components/focusReturn";
 import { Notice } from "../../components/Notice";
 import { useToast } from "../../components/Toast";
 import { DateInput } from "../../format/DateInput";
@@ -28,6 +29,9 @@ export function PeriodLockCard() {
   const [date, setDate] = useState<DayChoice>(fixedDay(""));
   const dateMissing = !date.followsToday && date.date === "";
   const [confirmOpen, setConfirmOpen] = useState(false);
+  // The buttons give way to the form in place, and back: the focus goes along.
+  const buttonsFocus = useFocusLater();
+  const formFocus = useFocusLater<HTMLFormElement>();
   const key = ["period-lock", book.id] as const;
   const lock = useQuery({ queryKey: key, queryFn: () => historyUiApi.getPeriodLock(book.id) });
   const save = useMutation<PeriodLock, CommandErrorReply, string | null>({
@@ -35,6 +39,7 @@ export function PeriodLockCard() {
     onSuccess: (reply) => {
       client.setQueryData(key, reply);
       setFormOpen(false);
+      buttonsFocus.focusLater();
       void refresh();
       toast(reply.lockDate === null ? t("security.periodRemoved") : t("security.periodSaved"));
     },
@@ -45,6 +50,11 @@ export function PeriodLockCard() {
     save.reset();
     setDate(fixedDay(current?.lockDate ?? ""));
     setFormOpen(true);
+    formFocus.focusLater();
+  };
+  const closeForm = () => {
+    setFormOpen(false);
+    buttonsFocus.focusLater();
   };
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -73,7 +83,7 @@ export function PeriodLockCard() {
           </p>
         ) : null}
         {current && !formOpen ? (
-          <div className="flex flex-wrap gap-3">
+          <div ref={buttonsFocus.ref} className="flex flex-wrap gap-3">
             <Button variant="outline" className="min-h-11" onClick={openForm}>
               {current.lockDate === null ? t("security.periodSet") : t("security.periodChange")}
             </Button>
@@ -85,7 +95,7 @@ export function PeriodLockCard() {
           </div>
         ) : null}
         {formOpen ? (
-          <form className="flex flex-col gap-4" onSubmit={submit}>
+          <form ref={formFocus.ref} className="flex flex-col gap-4" onSubmit={submit}>
             <Field id="period-lock-date" label={t("security.periodDate")} hint={t("security.periodHint")}>
               <DateInput
                 id="period-lock-date"
@@ -96,10 +106,10 @@ export function PeriodLockCard() {
               />
             </Field>
             <div className="flex flex-wrap gap-3">
-              <Button type="submit" className="min-h-11" disabled={dateMissing || save.isPending}>
+              <Button type="submit" className="min-h-11" disabled={dateMissing} busy={save.isPending}>
                 {t("security.periodLockAction")}
               </Button>
-              <Button variant="outline" className="min-h-11" onClick={() => setFormOpen(false)}>
+              <Button variant="outline" className="min-h-11" onClick={closeForm}>
                 {t("common.cancel")}
               </Button>
             </div>

@@ -29,13 +29,42 @@ export function settingsTabOf(value: string | null): SettingsTabId {
   return SETTINGS_TABS.find((tab) => tab.id === value)?.id ?? "book";
 }
 
+/** The tab that a key pressed on the tab list moves to: the arrows go round, Home and End go to either end. */
+function tabAfterKey(current: SettingsTabId, key: string): SettingsTabId | null {
+  const index = SETTINGS_TABS.findIndex((tab) => tab.id === current);
+  const last = SETTINGS_TABS.length - 1;
+  const target =
+    key === "ArrowRight" ? (index + 1) % SETTINGS_TABS.length
+    : key === "ArrowLeft" ? (index + last) % SETTINGS_TABS.length
+    : key === "Home" ? 0
+    : key === "End" ? last
+    : null;
+  return target === null ? null : SETTINGS_TABS[target].id;
+}
+
 export function SettingsPage() {
   const { t } = useTranslation();
   const [params, setParams] = useSearchParams();
   const selected = settingsTabOf(params.get("tab"));
+  const choose = (tab: SettingsTabId) => {
+    const next = new URLSearchParams(params);
+    next.set("tab", tab);
+    setParams(next, { replace: true });
+  };
   return (
     <div className="flex flex-col gap-6">
-      <div role="tablist" aria-label={t("settings.tabsLabel")} className="flex flex-wrap gap-1 border-b border-border">
+      <div
+        role="tablist"
+        aria-label={t("settings.tabsLabel")}
+        className="flex flex-wrap gap-1 border-b border-border"
+        onKeyDown={(event) => {
+          const next = tabAfterKey(selected, event.key);
+          if (next === null) return;
+          event.preventDefault();
+          choose(next);
+          document.getElementById(`settings-tab-${next}`)?.focus();
+        }}
+      >
         {SETTINGS_TABS.map((tab) => {
           const active = tab.id === selected;
           return (
@@ -46,11 +75,9 @@ export function SettingsPage() {
               id={`settings-tab-${tab.id}`}
               aria-selected={active}
               aria-controls="settings-panel"
-              onClick={() => {
-                const next = new URLSearchParams(params);
-                next.set("tab", tab.id);
-                setParams(next, { replace: true });
-              }}
+              // One stop for the whole list on Tab; the arrows move within it.
+              tabIndex={active ? 0 : -1}
+              onClick={() => choose(tab.id)}
               className={cn(
                 "-mb-px min-h-11 border-b-2 px-4 py-2",
                 "focus-visible:outline-none focus-visible:ring-[3px] focus-visible:ring-ring/60",

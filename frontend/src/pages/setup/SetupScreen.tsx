@@ -1,8 +1,9 @@
 // The first-run screen: choose what the program is for and name the first book, or start with a demo book.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { api } from "../../bridge/api";
 import { useWorkspaceMutation } from "../../app/hooks";
+import { useTakesOverFocus } from "../../app/screenFocus";
 import { ProductMark } from "../../app/Sidebar";
 import { Button } from "../../components/Button";
 import { BookSetupForm } from "./BookSetupForm";
@@ -14,13 +15,15 @@ export function SetupScreen() {
   );
   const demo = useWorkspaceMutation((profile: string) => api.createDemo(profile));
   const pending = complete.isPending || demo.isPending;
+  const mainRef = useRef<HTMLElement>(null);
+  useTakesOverFocus(mainRef);
 
   useEffect(() => {
     document.title = `${t("setup.title")}${t("app.titleSeparator")}${t("app.name")}`;
   }, [t]);
 
   return (
-    <main className="min-h-screen overflow-y-auto bg-background">
+    <main ref={mainRef} tabIndex={-1} className="min-h-screen overflow-y-auto bg-background focus:outline-none">
       <div className="mx-auto flex w-full max-w-5xl flex-col gap-8 px-6 py-10">
         <header className="flex flex-col gap-4">
           <ProductMark className="size-12" />

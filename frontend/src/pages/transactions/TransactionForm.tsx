@@ -123,6 +123,8 @@ export function TransactionForm({
   const [remembered] = useState(() => readLastAccount(book.id));
   const [adderOpen, setAdderOpen] = useState(false);
   const [newCategory, setNewCategory] = useState("");
+  // The person picker shown by its own button takes the focus; shown with the entry, it leaves it where it is.
+  const [partyRevealed, setPartyRevealed] = useState(false);
   const set = <K extends keyof FormState>(key: K, value: FormState[K]) => setState((previous) => ({ ...previous, [key]: value }));
 
   const offered = offeredAccounts(accounts.data ?? [], income, entry);
@@ -406,10 +408,18 @@ export function TransactionForm({
             optionalLabel={t("common.optional")}
             value={state.partyId}
             onChange={(value) => set("partyId", value)}
+            autoFocus={partyRevealed}
           />
         ) : (
           <div>
-            <Button variant="ghost" size="sm" onClick={() => set("partyShown", true)}>
+            <Button
+              variant="ghost"
+              size="sm"
+              onClick={() => {
+                setPartyRevealed(true);
+                set("partyShown", true);
+              }}
+            >
               <Plus aria-hidden="true" />
               {t("transactionForm.addParty")}
             </Button>

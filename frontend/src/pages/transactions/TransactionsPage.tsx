@@ -22,6 +22,7 @@ import { categoryOptions } from "../../components/categoryLabel";
 import { cn } from "../../components/cn";
 import { EmptyState } from "../../components/EmptyState";
 import { Field } from "../../components/Field";
+import { useFocusStaysInList } from "../../components/listFocus";
 import { Notice } from "../../components/Notice";
 import { SelectBox } from "../../components/SelectBox";
 import { TextInput } from "../../components/TextInput";
@@ -88,6 +89,7 @@ export function TransactionsPage({ income }: { income: boolean }) {
     enabled: filtersSeen,
   });
   const cancelRefund = useCancelWithUndo({ cancelled: t("transactionsPage.refundCancelled"), restored: t("transactionsPage.restored") });
+  const listFocus = useFocusStaysInList();
 
   const pages = list.data?.pages ?? [];
   const rows = pages.flatMap((page) => page.rows);
@@ -262,7 +264,13 @@ export function TransactionsPage({ income }: { income: boolean }) {
               </p>
             </div>
             <div className="overflow-x-auto rounded-xl border border-border bg-card">
-              <table className="w-full text-left" aria-label={t(income ? "transactionsPage.tableIncome" : "transactionsPage.tableExpense")}>
+              <table
+                ref={listFocus.ref}
+                tabIndex={-1}
+                onFocus={listFocus.onFocus}
+                className="w-full text-left focus:outline-none"
+                aria-label={t(income ? "transactionsPage.tableIncome" : "transactionsPage.tableExpense")}
+              >
                 <thead className="border-b border-border text-sm text-muted-foreground">
                   <tr>
                     <th scope="col" className="px-4 py-3 font-medium">{t("transactionsPage.colDate")}</th>

@@ -146,6 +146,8 @@ export function TransferForm({ transfer, preset, onDone }: TransferFormProps) {
   const [description, setDescription] = useState(transfer?.description ?? "");
   const [feeOpen, setFeeOpen] = useState((transfer?.feeText ?? "") !== "");
   const [fee, setFee] = useState(transfer?.feeText ?? "");
+  // The fee field shown by its own button takes the focus; shown with the transfer, it leaves it where it is.
+  const [feeRevealed, setFeeRevealed] = useState(false);
   const [attempted, setAttempted] = useState(false);
   const [failure, setFailure] = useState<CommandErrorReply | null>(null);
 
@@ -316,12 +318,20 @@ export function TransferForm({ transfer, preset, onDone }: TransferFormProps) {
               currency={book.currency}
               value={fee}
               onChange={setFee}
+              autoFocus={feeRevealed}
               previewLabel={(formatted) => t("transferForm.feePreview", { amount: formatted })}
             />
           </Field>
         ) : (
           <div>
-            <Button variant="outline" className="min-h-11" onClick={() => setFeeOpen(true)}>
+            <Button
+              variant="outline"
+              className="min-h-11"
+              onClick={() => {
+                setFeeRevealed(true);
+                setFeeOpen(true);
+              }}
+            >
               <Plus aria-hidden="true" />
               {t("transferForm.addFee")}
             </Button>
