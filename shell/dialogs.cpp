@@ -10,6 +10,7 @@
 #include "core/unicode_text.h"
 #include "storage/connection_files.h"
 #include "storage/utf8.h"
+#include "storage/whole_file.h"
 
 namespace ov {
 namespace {
@@ -70,13 +71,11 @@ Result<std::optional<std::string>> save_to_chosen_file(const SaveFileRequest& re
     if (!chosen) return std::optional<std::string>();
     target = *chosen;
   }
-  // Writing over the application's own database would destroy it, and
-  // closing the stream would drop its connection's locks besides.
+  // Writing over the application's own database would destroy it.
   if (opened_by_a_connection(target)) return fail(AppError::business_rule("export_write_failed"));
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return fail(AppError::business_rule("export_write_failed"));
+  // A save that fails halfway (a full disk, a removed stick) leaves the
+  // earlier file of that name as it was, and nothing beside it.
+  if (replace_file_whole(target, std::as_bytes(bytes))) return fail(AppError::business_rule("export_write_failed"));
   return std::optional<std::string>(target);
 }
 

@@ -54,8 +54,10 @@ std::optional<std::string> choose_file(const OpenFileRequest& request);
 std::optional<std::string> choose_folder(const PickFolderRequest& request);
 
 // Writes the bytes to the file the user chose (ORVANTA_DENEME_KAYIT: that
-// folder and the suggested name, no dialog); nothing when cancelled;
-// export_write_failed when the target cannot be written.
+// folder and the suggested name, no dialog), whole or not at all: a file of
+// that name is replaced only once every byte is on disk. Nothing when
+// cancelled; export_write_failed when the target cannot be written, the
+// folder then left as it was.
 Result<std::optional<std::string>> save_to_chosen_file(const SaveFileRequest& request, std::span<const char> bytes);
 
 }  // namespace ov

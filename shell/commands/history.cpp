@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <thread>
 
 #include "core/money.h"
@@ -21,6 +21,7 @@
 #include "storage/error.h"
 #include "storage/repo/accounts.h"
 #include "storage/repo/books.h"
+#include "storage/whole_file.h"
 
 extern char** environ;
 
@@ -146,10 +147,9 @@ constexpr Promotion kPromotions[] = {
 // Hands the address to the desktop's URL handler without waiting for it.
 Status open_in_browser(std::string_view url) {
   if (const char* folder = std::getenv("ORVANTA_DENEME_KAYIT"); folder && *folder) {
-    std::ofstream out(std::filesystem::path(folder) / "acilan-adres.txt", std::ios::binary | std::ios::trunc);
-    out << url;
-    out.close();
-    if (!out) return fail(AppError::environment("browser_open_failed"));
+    const std::span<const char> text(url.data(), url.size());
+    if (replace_file_whole(std::filesystem::path(folder) / "acilan-adres.txt", std::as_bytes(text)))
+      return fail(AppError::environment("browser_open_failed"));
     return {};
   }
   std::string address(url);

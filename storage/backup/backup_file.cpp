@@ -26,6 +26,7 @@
 #include "storage/folder_entries.h"
 #include "storage/private_files.h"
 #include "storage/utf8.h"
+#include "storage/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -179,15 +180,7 @@ class OutputFile {
     fd_ = open_private(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
     return fd_ >= 0;
   }
-  bool write(std::span<const std::byte> data) {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data = data.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
+  bool write(std::span<const std::byte> data) { return write_all(fd_, data); }
   bool finish(bool sync) {
     bool ok = !sync || ::fsync(fd_) == 0;
     int fd = fd_;
@@ -235,16 +228,6 @@ void remove_database_files(const fs::path& path) noexcept {
     name[base.size() + suffix.size()] = '\0';
     ::unlink(name.data());
   }
-}
-
-Status sync_folder(const fs::path& folder, std::string_view failure_code) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(file_error(failure_code, "klasör açılamadı: " + errno_message()));
-  int rc = ::fsync(fd);
-  std::string why = rc == 0 ? std::string() : errno_message();
-  ::close(fd);
-  if (rc != 0) return fail(file_error(failure_code, "klasör diske yazılamadı: " + why));
-  return {};
 }
 
 namespace {

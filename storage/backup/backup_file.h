@@ -15,6 +15,7 @@
 #include "core/error.h"
 #include "storage/backup/manifest.h"
 #include "storage/backup/zip_writer.h"
+#include "storage/whole_file.h"
 
 namespace ov {
 
@@ -99,9 +100,5 @@ void remove_database_files(const std::filesystem::path& path) noexcept;
 
 // The companion of a database file whose extension "db" becomes "db-wal" etc.
 std::filesystem::path database_companion(const std::filesystem::path& path, std::string_view suffix);
-
-// Syncs a folder so that renames and new names inside it survive a crash;
-// a failure is file_error with `failure_code`.
-Status sync_folder(const std::filesystem::path& folder, std::string_view failure_code);
 
 }  // namespace ov

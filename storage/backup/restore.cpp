@@ -29,6 +29,7 @@
 #include "storage/migrations.h"
 #include "storage/private_files.h"
 #include "storage/sqlite_file.h"
+#include "storage/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -91,16 +92,9 @@ std::error_code copy_synced(const CopySource& source, const fs::path& to, bool e
   if (out < 0) return last_error();
   std::error_code written;
   const std::error_code read = source([&](std::span<const std::byte> piece) {
-    for (std::size_t done = 0; done < piece.size();) {
-      ssize_t w = ::write(out, piece.data() + done, piece.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        written = w < 0 ? last_error() : std::make_error_code(std::errc::no_space_on_device);
-        return false;
-      }
-      done += static_cast<std::size_t>(w);
-    }
-    return true;
+    if (write_all(out, piece)) return true;
+    written = last_error();
+    return false;
   });
   std::error_code error = written ? written : read;
   if (!error && ::fsync(out) != 0) error = last_error();

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "storage/private_files.h"
+#include "storage/whole_file.h"
 
 namespace ov {
 namespace {
@@ -83,16 +84,11 @@ class OutFile {
     return fd_ >= 0;
   }
   bool write(std::span<const std::byte> data, std::string& error) {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = errno_text("arşiv dosyasına yazılamadı");
-        return false;
-      }
-      data = data.subspan(static_cast<std::size_t>(n));
-      offset_ += static_cast<std::uint64_t>(n);
+    if (!write_all(fd_, data)) {
+      error = errno_text("arşiv dosyasına yazılamadı");
+      return false;
     }
+    offset_ += data.size();
     return true;
   }
   bool write_at(std::uint64_t at, std::span<const std::byte> data, std::string& error) {

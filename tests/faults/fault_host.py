@@ -2,7 +2,8 @@
 fault library (tests/faults/fault_shim.cpp), its answers, the book every
 round works on with a backup of it and a statement to import, and the check
 of the data folder after a round: the database whole with every
-acknowledged entry, and no temporary file left. Imported by a test run as
+acknowledged entry, and no temporary file left there or where exports are
+saved. Imported by a test run as
 `test.py path/to/orvanta-host path/to/fault_shim.so`."""
 import atexit
 import json
@@ -170,10 +171,11 @@ def check_folder(label, acknowledged):
             fail(f"{label}: {drafts} half-written entries")
     finally:
         db.close()
-    for root, _, files in os.walk(data):
-        for name in files:
-            if name.startswith(LEFTOVER_PREFIXES) or name.endswith(LEFTOVER_SUFFIXES):
-                fail(f"{label}: left behind {os.path.join(root, name)}")
+    for folder in (data, saved):
+        for root, _, files in os.walk(folder):
+            for name in files:
+                if name.startswith(LEFTOVER_PREFIXES) or name.endswith(LEFTOVER_SUFFIXES):
+                    fail(f"{label}: left behind {os.path.join(root, name)}")
 
 
 def finish(summary):

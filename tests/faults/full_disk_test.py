@@ -7,15 +7,21 @@ folder (its snapshot's rollback journal included), the picker's check with
 backup_not_readable and no verification copy left, a restore of a sound
 backup with restore_failed and no incoming copy left, a posting with
 disk_full. Once there is room again every one of them works, and the
-database is whole with every acknowledged entry.
+database is whole with every acknowledged entry. Then the folder an export
+is saved to fills up while a report is exported over an earlier file of
+the same name: export_write_failed, the earlier file byte for byte as it
+was and nothing beside it; with room again the new file replaces it whole.
 
 Usage: full_disk_test.py path/to/orvanta-host path/to/fault_shim.so"""
+import io
 import os
+import re
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_host import (Host, acknowledged, backup_file, book, cash, check_folder, code_of, count, data, expense, fail,
-                        finish, pick)
+                        finish, pick, saved)
 
 backup_folder = os.path.dirname(backup_file)
 full_disk = {"OV_FAULT_DISK_FULL": 1, "OV_FAULT_DISK_UNDER": data}
@@ -85,4 +91,72 @@ for room in ROOMS:
         backups_before = sorted(os.listdir(backup_folder))
     h.close()
 check_folder("after the full disk", acknowledged)
+
+
+def export(fmt, to):
+    """The record list up to `to`: every period of it is proposed under one name on one day."""
+    return {"bookId": book, "request": {"kind": "records", "from": "2025-01-01", "to": to, "today": "2025-06-30"},
+            "format": fmt, "dialogTitle": "Kaydet"}
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def contents(fmt, content):
+    """What a file holds apart from the time the writers stamp into XLSX and
+    PDF files; None when it is no whole file of its kind."""
+    if fmt == "xlsx":
+        try:
+            with zipfile.ZipFile(io.BytesIO(content)) as z:
+                return {n: z.read(n) for n in z.namelist() if n != "docProps/core.xml"}
+        except zipfile.BadZipFile:
+            return None
+    if fmt == "pdf":
+        if not content.startswith(b"%PDF-") or not content.rstrip().endswith(b"%%EOF"):
+            return None
+        return re.sub(rb"/CreationDate \(D:[0-9Z+']*\)", b"", content)
+    return content if content.endswith(b"\r\n") else None
+
+
+# The earlier file holds the first half of the year; the whole year, written
+# over it, needs more room than is left: none, a page, or half of it.
+h = Host("exports with room")
+made = {}
+for fmt in ("csv", "xlsx", "pdf"):
+    path = h.must("export_report", export(fmt, "2025-12-31"))
+    year = read(path)
+    h.must("export_report", export(fmt, "2025-06-30"))
+    made[fmt] = (path, year, read(path))
+h.close()
+for fmt, (path, year, earlier) in made.items():
+    if len(earlier) >= len(year) or contents(fmt, year) is None:
+        fail(f"{fmt}: the first half ({len(earlier)} bytes) is no smaller part of the year ({len(year)} bytes)")
+    for room in [r for r in (0, 4096, len(year) // 2) if r < len(year)]:
+        label = f"{fmt} export over an earlier file with {room} bytes of room"
+        h = Host(label, {"OV_FAULT_DISK_FULL": 1, "OV_FAULT_DISK_UNDER": saved, "OV_FAULT_DISK_ROOM": room})
+        h.must("get_workspace")
+        names = sorted(os.listdir(saved))
+        h.arm()
+        reply = h.call("export_report", export(fmt, "2025-12-31"))
+        h.disarm()
+        count(f"export_report {code_of(reply) or 'ok'}")
+        if code_of(reply) != "export_write_failed":
+            fail(f"{label} answered {reply}")
+        if read(path) != earlier:
+            fail(f"{label} changed the earlier file: {len(read(path))} bytes, not {len(earlier)}")
+        if sorted(os.listdir(saved)) != names:
+            fail(f"{label} left {sorted(set(os.listdir(saved)) - set(names))}")
+        again = h.call("export_report", export(fmt, "2025-12-31"))
+        replaced = read(path)
+        if not again or again.get("ok") != path:
+            fail(f"{label}, then with room: {again}")
+        elif contents(fmt, replaced) != contents(fmt, year):
+            fail(f"{label}, then with room: {len(replaced)} bytes, not the year's {len(year)}")
+        # The next round starts from the earlier file again.
+        with open(path, "wb") as f:
+            f.write(earlier)
+        h.close()
+        check_folder(label, acknowledged)
 finish("full disk: each call failed with its code, left nothing, and worked once there was room")
