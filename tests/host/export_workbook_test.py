@@ -3,7 +3,10 @@
 the workbook read back by a spreadsheet reader of its own (openpyxl): the two
 sheets, the header row frozen, the styles of the money and date columns, and
 every cell of every row the value that the CSV file gives it (dates as true
-dates, amounts as true numbers, texts without the CSV's formula guard).
+dates, amounts as true numbers, texts without the CSV's formula guard). One
+description is longer than a cell holds: the workbook holds its start, cut
+to 32,767 UTF-16 code units with "…" last, while the CSV holds all of it and
+the PDF is written as well.
 Usage: export_workbook_test.py path/to/orvanta-host"""
 import atexit
 import csv
@@ -57,9 +60,16 @@ for i in range(rows):
     if texts[i % len(texts)] is not None:
         entry["description"] = texts[i % len(texts)]
     call("add_transaction", {"bookId": book, "income": income, "input": entry})
+# 40,000 characters, the emoji where its surrogate pair would end on the
+# cell's last code unit, which "…" needs.
+long_text = "ş" * 32765 + "😀" + "a" * 7234
+call("add_transaction", {"bookId": book, "income": False, "input": {
+    "amount": "5,00", "categoryId": categories[False][0], "accountId": accounts[0], "date": "2025-12-30",
+    "description": long_text, "idempotencyKey": "uzun"}})
+rows += 1
 paths = {fmt: call("export_report", {"bookId": book, "request": {"kind": "records", "today": "2025-12-31"},
                                      "format": fmt, "dialogTitle": "Kaydet"})
-         for fmt in ("xlsx", "csv")}
+         for fmt in ("xlsx", "csv", "pdf")}
 proc.stdin.close()
 proc.wait(timeout=60)
 
@@ -97,15 +107,34 @@ def as_csv(value):
     return "" if value is None else value
 
 
+def units(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+def in_a_cell(text):
+    """The text as a cell holds it: whole, or its start in 32,766 code units and "…"."""
+    if units(text) <= 32767:
+        return text
+    kept, used = "", 0
+    for ch in text:
+        if used + units(ch) > 32766:
+            break
+        kept, used = kept + ch, used + units(ch)
+    return kept + "…"
+
+
+want(sum(line.count(long_text) for line in lines) == 1, "the CSV holds the long description whole")
 for r, (line, row) in enumerate(zip(lines, cells)):
     row = list(row) + [None] * (len(line) - len(row))
     for c, field in enumerate(line):
-        expected = field if r > 0 and c in (0, 2) else unguarded(field)
+        expected = field if r > 0 and c in (0, 2) else in_a_cell(unguarded(field))
         got = as_csv(row[c])
         want(got == expected, f"row {r + 1} column {c + 1}: {got!r} in the workbook, {field!r} in the CSV")
 info = [row for row in workbook["Bilgi"].iter_rows(values_only=True)]
 want(info[0][0] == "İşlem dökümü", f"info title: {info[0]}")
 want(("Kayıt sayısı", str(rows)) in info, f"the record count on the info sheet: {info}")
+with open(paths["pdf"], "rb") as f:
+    want(f.read(5) == b"%PDF-", "the PDF is written")
 
 for f in failures[:20]:
     print("FAIL:", f)

@@ -93,10 +93,22 @@ Result<Styles> make_styles(lxw_workbook* workbook, MinorDigits minor_digits) {
   return styles;
 }
 
+// A text no cell can hold is written cut, so that one long description
+// does not stop the whole workbook.
+Status write_string(lxw_worksheet* sheet, std::uint32_t row, lxw_col_t col, const std::string& text,
+                    lxw_format* format) {
+  if (text.size() > kCellTextUnits) {
+    if (std::optional<std::string> cut = text_cut_to_cell(text)) {
+      return check(worksheet_write_string(sheet, row, col, cut->c_str(), format));
+    }
+  }
+  return check(worksheet_write_string(sheet, row, col, text.c_str(), format));
+}
+
 Status write_text(lxw_worksheet* sheet, std::uint32_t row, std::size_t column, const std::string& text,
                   lxw_format* format) {
   const lxw_col_t col = OV_TRY(column_index(column));
-  return check(worksheet_write_string(sheet, row, col, text.c_str(), format));
+  return write_string(sheet, row, col, text, format);
 }
 
 double power_of_ten(MinorDigits digits) {
@@ -113,10 +125,10 @@ Status write_xlsx_cell(lxw_worksheet* sheet, std::uint32_t row, std::size_t colu
       return {};
     case CellKind::Text:
       widths.track_text(column, cell.text);
-      return check(worksheet_write_string(sheet, row, col, cell.text.c_str(), bold ? styles.label : nullptr));
+      return write_string(sheet, row, col, cell.text, bold ? styles.label : nullptr);
     case CellKind::Number:
       widths.track_text(column, cell.text);
-      return check(worksheet_write_string(sheet, row, col, cell.text.c_str(), bold ? styles.right_bold : styles.right));
+      return write_string(sheet, row, col, cell.text, bold ? styles.right_bold : styles.right);
     case CellKind::Money: {
       const std::string worded = format_amount(cell.value, minor_digits);
       widths.track_text(column, worded);
@@ -229,6 +241,24 @@ Status write_info_sheet(lxw_worksheet* sheet, const ReportView& document, const 
 }
 
 }  // namespace
+
+std::optional<std::string> text_cut_to_cell(std::string_view text) {
+  // Each UTF-8 byte is at most one UTF-16 code unit: a short text fits.
+  if (text.size() <= kCellTextUnits) return std::nullopt;
+  std::size_t units = 0;
+  std::size_t fitting_end = 0;  // where the text with "…" after it still fits
+  for (std::size_t pos = 0; pos < text.size();) {
+    units += next_scalar(text, pos) > 0xFFFF ? 2 : 1;
+    if (units <= kCellTextUnits - 1) fitting_end = pos;
+  }
+  if (units <= kCellTextUnits) return std::nullopt;
+  // Re-encoding keeps a malformed byte from being copied through as it stands.
+  std::string cut;
+  cut.reserve(fitting_end + 3);
+  for (std::size_t pos = 0; pos < fitting_end;) append_utf8(cut, next_scalar(text, pos));
+  cut += "\u2026";
+  return cut;
+}
 
 void ColumnWidths::track_text(std::size_t column, std::string_view text) {
   std::size_t count = 0;

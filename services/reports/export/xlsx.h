@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,14 @@ namespace ov::export_detail {
 // The row at which no further body, totals, note or spacing row may be
 // passed: the last few rows of a sheet stay free.
 inline constexpr std::uint32_t kXlsxRowLimit = 1'048'570;
+
+// What one cell holds at most, counted as spreadsheets count it: in UTF-16
+// code units (a character beyond U+FFFF takes two).
+inline constexpr std::size_t kCellTextUnits = 32'767;
+
+// A text longer than a cell holds, cut at a character to fit it with "…" as
+// its last character; nothing when the text fits as it is.
+std::optional<std::string> text_cut_to_cell(std::string_view text);
 
 // One width per column of the report sheet, in character units, grown while
 // the cells are written so that the widths are set once at the end.

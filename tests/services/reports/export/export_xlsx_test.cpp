@@ -277,13 +277,65 @@ TEST_F(XlsxExport, RefusedWritesBecomeExportFailed) {
   auto result = render(view, ExportFormat::Xlsx);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), AppError::business_rule("export_failed"));
+}
 
-  // A text longer than a cell holds.
-  view.tables[0].columns = {column("x")};
-  view.tables[0].rows = {{text_cell(std::string(40'000, 'a'))}};
-  result = render(view, ExportFormat::Xlsx);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), AppError::business_rule("export_failed"));
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST_F(XlsxExport, ATextLongerThanACellHoldsIsWrittenCutAndTheRestAsUsual) {
+  // A cell holds 32,767 UTF-16 code units; a cut text ends in "…" and never
+  // splits a character, neither its UTF-8 bytes nor its surrogate pair.
+  const std::string a40000(40'000, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"exactly what a cell holds", std::string(32'767, 'a'), std::string(32'767, 'a')},
+      {"one more", std::string(32'768, 'a'), std::string(32'766, 'a') + "…"},
+      {"40,000 characters", a40000, std::string(32'766, 'a') + "…"},
+      // Two bytes each, but one code unit: 32,767 of them fit as they are.
+      {"two-byte letters that fit", repeated("ş", 32'767), repeated("ş", 32'767)},
+      // The emoji would be the 32,766th and 32,767th unit, leaving no room for "…".
+      {"a pair across the cut", repeated("ş", 32'765) + "😀" + std::string(7'234, 'a'), repeated("ş", 32'765) + "…"},
+      {"pairs only", repeated("😀", 20'000), repeated("😀", 16'383) + "…"},
+  };
+  ReportView view = export_view();
+  ReportTable table;
+  table.columns = {column("Açıklama"), column("Miktar", ColumnKind::Number)};
+  for (const Case& c : cases) table.rows.push_back({text_cell(c.text), ReportCell::number(c.text)});
+  table.total = ReportRow{text_cell("Toplam"), ReportCell::number("1")};
+  table.row_count = table.rows.size();
+  table.note = a40000;
+  view.tables = {table};
+  view.stats.push_back({"Uzun", text_cell(a40000), std::nullopt, a40000});
+  view.notes = {a40000};
+  const XlsxSheet sheet = xlsx_sheet(workbook(view), 1);
+  const std::string cut40000 = std::string(32'766, 'a') + "…";
+  // The title, three info rows, a blank one and "Özet" come before the stat;
+  // a blank row and the header before the body rows.
+  EXPECT_EQ(text_at(sheet, "B7"), cut40000);
+  EXPECT_EQ(text_at(sheet, "C7"), cut40000);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(text_at(sheet, testing::cell_ref(9 + static_cast<int>(i), 0)), cases[i].written) << cases[i].name;
+    EXPECT_EQ(text_at(sheet, testing::cell_ref(9 + static_cast<int>(i), 1)), cases[i].written) << cases[i].name;
+  }
+  const int after = 9 + static_cast<int>(std::size(cases));
+  EXPECT_EQ(text_at(sheet, testing::cell_ref(after, 0)), "Toplam");
+  EXPECT_EQ(text_at(sheet, testing::cell_ref(after + 1, 0)), cut40000);
+  EXPECT_EQ(text_at(sheet, testing::cell_ref(after + 3, 0)), cut40000);
+
+  // The record list's description sheet too.
+  view.kind = "records";
+  const XlsxSheet info = xlsx_sheet(workbook(view), 2);
+  EXPECT_EQ(text_at(info, "A5"), "Uzun");
+  EXPECT_EQ(text_at(info, "B5"), cut40000);
+  EXPECT_EQ(text_at(info, "B7"), cut40000);
+  EXPECT_EQ(text_at(info, "B8"), cut40000);
 }
 
 }  // namespace
