@@ -59,54 +59,72 @@ void draw_body_row(PdfCanvas& canvas, const PdfTableLayout& layout, const std::v
   canvas.draw_rule(canvas.y);
 }
 
-// One table. The first 400 body rows size the columns, so they are kept
-// until the 401st comes or the rows end, and only then is anything of the
-// table drawn; the rest are drawn as they are read. A counting canvas reads
-// no row: the page breaks follow from their number alone.
-Status draw_table(PdfCanvas& canvas, const ReportTable& table, MinorDigits minor_digits, std::string_view currency) {
-  const std::vector<TableCellText> header = header_texts(table);
-  std::vector<ReportRow> sizing;
-  std::optional<PdfTableLayout> layout;
-  const auto start = [&] {
-    layout = pdf_table_layout(table, sizing, minor_digits, currency, canvas.width(), canvas.metrics(true));
-    if (table.title) {
-      if (canvas.y - 41 < kLowestBaseline) canvas.new_page();
-      canvas.y -= 19;
-      canvas.draw_text(kPageMargin, canvas.y, *table.title, true, kTableTitleSize, kStrong);
-      canvas.y -= 2;
-    }
+// The font size and row height a table's rows are counted with, before its
+// columns are sized.
+PdfTableLayout unsized_layout(const ReportTable& table) {
+  PdfTableLayout layout;
+  layout.font_size = table.columns.size() <= kLargeFontColumns ? 8.5f : 7.0f;
+  layout.row_height = layout.font_size + 6;
+  return layout;
+}
+
+// The layouts of a document's tables, in order: made by the run that counts
+// the pages, used by the run that draws them.
+using TableLayouts = std::vector<PdfTableLayout>;
+
+// One table. The run that counts the pages reads its rows to size the
+// columns; the run that draws reads them again and draws each as it comes.
+Status draw_table(PdfCanvas& canvas, const ReportTable& table, MinorDigits minor_digits, std::string_view currency,
+                  TableLayouts& layouts, std::size_t index) {
+  const bool drawing = canvas.recording();
+  if (drawing && index >= layouts.size()) return fail(export_failed());
+  const PdfTableLayout counted = unsized_layout(table);
+  const PdfTableLayout& layout = drawing ? layouts[index] : counted;
+  const std::vector<TableCellText> header = drawing ? header_texts(table) : std::vector<TableCellText>{};
+  if (table.title) {
+    if (canvas.y - 41 < kLowestBaseline) canvas.new_page();
+    canvas.y -= 19;
+    const float title_y = canvas.y;
+    canvas.y -= 2;
     // The header and at least two lines stay together.
-    if (canvas.y - 3 * layout->row_height < kLowestBaseline) canvas.new_page();
-    canvas.draw_table_header(*layout, header);
-    for (const ReportRow& row : sizing) {
-      draw_body_row(canvas, *layout, header, row_texts(table, row, minor_digits, currency), false);
+    if (canvas.y - 3 * layout.row_height < kLowestBaseline) {
+      canvas.draw_text(kPageMargin, title_y, *table.title, true, kTableTitleSize, kStrong);
+      canvas.new_page();
+      canvas.draw_table_header(layout, header);
+    } else {
+      // Drawn over the band, so that the band leaves its descenders in sight.
+      canvas.draw_table_header(layout, header);
+      canvas.draw_text(kPageMargin, title_y, *table.title, true, kTableTitleSize, kStrong);
     }
-  };
-  std::uint64_t body_rows = 0;
-  if (canvas.recording()) {
-    OV_TRY(table.for_each_row([&](const ReportRow& row) -> Status {
-      ++body_rows;
-      if (!layout && sizing.size() < kSizedRows) {
-        sizing.push_back(row);
-        return {};
-      }
-      if (!layout) start();
-      draw_body_row(canvas, *layout, header, row_texts(table, row, minor_digits, currency), false);
-      return {};
-    }));
-    if (!layout) start();
   } else {
-    start();
-    for (const std::uint64_t total = table.body_row_total(); body_rows < total; ++body_rows) {
-      draw_body_row(canvas, *layout, header, {}, false);
+    if (canvas.y - 3 * layout.row_height < kLowestBaseline) canvas.new_page();
+    canvas.draw_table_header(layout, header);
+  }
+  std::optional<PdfColumnSizer> sizer;
+  if (!drawing) sizer.emplace(table, minor_digits, currency, canvas.metrics(true));
+  std::uint64_t body_rows = 0;
+  OV_TRY(table.for_each_row([&](const ReportRow& row) -> Status {
+    ++body_rows;
+    if (drawing) {
+      draw_body_row(canvas, layout, header, row_texts(table, row, minor_digits, currency), false);
+    } else {
+      sizer->add_body_row(row);
+      draw_body_row(canvas, layout, header, {}, false);
     }
-  }
+    return {};
+  }));
+  // Rows of another number than the table said would leave its footers lying.
+  if (body_rows != table.body_row_total()) return fail(export_failed());
   if (table.total) {
-    draw_body_row(canvas, *layout, header, row_texts(table, *table.total, minor_digits, currency), true);
+    if (sizer) sizer->add_total(*table.total);
+    draw_body_row(canvas, layout, header, drawing ? row_texts(table, *table.total, minor_digits, currency)
+                                                  : std::vector<TableCellText>{},
+                  true);
   }
+  if (sizer) layouts.push_back(sizer->layout(canvas.width()));
   if (body_rows == 0) {
-    canvas.y -= layout->row_height;
-    canvas.draw_text(kPageMargin + 4, canvas.y + 4, "Kayıt yok", false, layout->font_size, kMuted);
+    canvas.y -= layout.row_height;
+    canvas.draw_text(kPageMargin + 4, canvas.y + 4, "Kayıt yok", false, layout.font_size, kMuted);
   }
   if (table.note) {
     canvas.y -= 2;
@@ -117,7 +135,7 @@ Status draw_table(PdfCanvas& canvas, const ReportTable& table, MinorDigits minor
 }
 
 // Title, info lines, stats, tables, notes and the chart sentence: everything but the footers.
-Status lay_out_on(PdfCanvas& canvas, const ReportView& document, MinorDigits minor_digits) {
+Status lay_out_on(PdfCanvas& canvas, const ReportView& document, MinorDigits minor_digits, TableLayouts& layouts) {
   const FontMetrics& bold = canvas.metrics(true);
   canvas.y = canvas.height() - kFirstBaselineDrop;
   canvas.draw_text(kPageMargin, canvas.y, document.title, true, kTitleSize, kStrong);
@@ -146,7 +164,9 @@ Status lay_out_on(PdfCanvas& canvas, const ReportView& document, MinorDigits min
     canvas.y -= 8;
   }
 
-  for (const ReportTable& table : document.tables) OV_TRY(draw_table(canvas, table, minor_digits, document.currency));
+  for (std::size_t t = 0; t < document.tables.size(); ++t) {
+    OV_TRY(draw_table(canvas, document.tables[t], minor_digits, document.currency, layouts, t));
+  }
 
   for (const std::string& note : document.notes) {
     canvas.draw_paragraph(note, kNoteSize);
@@ -186,62 +206,89 @@ std::string pdf_cell_text(const ReportCell& cell, MinorDigits minor_digits, std:
   return {};
 }
 
-PdfTableLayout pdf_table_layout(const ReportTable& table, MinorDigits minor_digits, std::string_view currency,
-                                float page_width, const FontMetrics& bold) {
-  const std::span<const ReportRow> sizing(table.rows.data(), std::min(table.rows.size(), kSizedRows));
-  return pdf_table_layout(table, sizing, minor_digits, currency, page_width, bold);
+PdfColumnSizer::PdfColumnSizer(const ReportTable& table, MinorDigits minor_digits, std::string_view currency,
+                               const FontMetrics& bold)
+    : table_(table),
+      minor_digits_(minor_digits),
+      currency_(currency),
+      bold_(bold),
+      font_size_(unsized_layout(table).font_size) {
+  labels_.reserve(table.columns.size());
+  for (const ReportColumn& column : table.columns) labels_.push_back(text_width(bold, column.label, font_size_));
+  values_.assign(table.columns.size(), 0);
 }
 
-PdfTableLayout pdf_table_layout(const ReportTable& table, std::span<const ReportRow> sizing_rows,
-                                MinorDigits minor_digits, std::string_view currency, float page_width,
-                                const FontMetrics& bold) {
-  const std::size_t n = table.columns.size();
-  PdfTableLayout layout;
-  layout.font_size = n <= kLargeFontColumns ? 8.5f : 7.0f;
-  layout.row_height = layout.font_size + 6;
-
-  std::vector<float>& widths = layout.column_width;
-  widths.reserve(n);
-  for (const ReportColumn& column : table.columns) {
-    widths.push_back(std::min(text_width(bold, column.label, layout.font_size), kLabelWidthCap));
+void PdfColumnSizer::widen(const ReportRow& row, bool texts_too) {
+  for (std::size_t i = 0; i < std::min(row.size(), values_.size()); ++i) {
+    if (!texts_too && table_.columns[i].kind == ColumnKind::Text) continue;
+    values_[i] = std::max(values_[i], text_width(bold_, pdf_cell_text(row[i], minor_digits_, currency_), font_size_));
   }
-  const auto widen = [&](const ReportRow& row) {
-    for (std::size_t i = 0; i < std::min(row.size(), n); ++i) {
-      widths[i] = std::max(widths[i], text_width(bold, pdf_cell_text(row[i], minor_digits, currency), layout.font_size));
-    }
-  };
-  for (const ReportRow& row : sizing_rows.first(std::min(sizing_rows.size(), kSizedRows))) widen(row);
-  if (table.total) widen(*table.total);
+}
 
+void PdfColumnSizer::add_body_row(const ReportRow& row) { widen(row, body_rows_++ < kSizedRows); }
+
+void PdfColumnSizer::add_total(const ReportRow& row) { widen(row, true); }
+
+namespace {
+
+// Gives the text columns their widths within `room`: each whole while it is
+// no wider than an even share of what the narrower ones leave, the widest
+// cut to that share.
+void share_among_texts(std::vector<float>& widths, const std::vector<std::size_t>& texts, float room) {
+  std::vector<std::size_t> narrowest_first = texts;
+  std::ranges::stable_sort(narrowest_first, [&](std::size_t a, std::size_t b) { return widths[a] < widths[b]; });
+  std::size_t left = narrowest_first.size();
+  for (const std::size_t i : narrowest_first) {
+    const float share = std::max(room, 0.0f) / static_cast<float>(left);
+    if (widths[i] > share) widths[i] = share;
+    room -= widths[i];
+    --left;
+  }
+}
+
+}  // namespace
+
+PdfTableLayout PdfColumnSizer::layout(float page_width) const {
+  const std::size_t n = table_.columns.size();
+  PdfTableLayout layout = unsized_layout(table_);
+  std::vector<float>& widths = layout.column_width;
+  std::vector<float> label_room(n);  // what a label wider than 110 points would take beyond it
+  std::vector<std::size_t> texts;
   float fixed = 0;
   float flexible = 0;
-  std::size_t text_columns = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (table.columns[i].kind == ColumnKind::Text) {
+    widths.push_back(std::max(std::min(labels_[i], kLabelWidthCap), values_[i]));
+    label_room[i] = std::max(labels_[i] - widths[i], 0.0f);
+    if (table_.columns[i].kind == ColumnKind::Text) {
+      texts.push_back(i);
       flexible += widths[i];
-      ++text_columns;
     } else {
       fixed += widths[i];
     }
   }
   const float available = page_width - 2 * kPageMargin - kColumnGap * static_cast<float>(n);
-  const auto is_text = [&](std::size_t i) { return table.columns[i].kind == ColumnKind::Text; };
   if (n > 0) {
     if (available >= fixed + flexible) {
-      const float spare = available - fixed - flexible;
+      float spare = available - fixed - flexible;
+      // Whole labels first, as far as the room goes.
+      float wanted = 0;
+      for (const float each : label_room) wanted += each;
+      if (wanted > 0) {
+        const float given = std::min(spare, wanted);
+        for (std::size_t i = 0; i < n; ++i) widths[i] += label_room[i] * given / wanted;
+        spare -= given;
+      }
       for (std::size_t i = 0; i < n; ++i) {
-        if (text_columns > 0) {
-          if (is_text(i)) widths[i] += spare / static_cast<float>(text_columns);
+        if (!texts.empty()) {
+          if (table_.columns[i].kind == ColumnKind::Text) widths[i] += spare / static_cast<float>(texts.size());
         } else {
           widths[i] += spare / static_cast<float>(n);
         }
       }
-    } else if (fixed < 0.75f * available && flexible > 0) {
-      const float scale = (available - fixed) / flexible;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (is_text(i)) widths[i] *= scale;
-      }
+    } else if (fixed <= available && !texts.empty()) {
+      share_among_texts(widths, texts, available - fixed);
     } else if (fixed + flexible > 0) {
+      // Not even the numbers fit: everything gives way alike.
       const float scale = available / (fixed + flexible);
       for (float& width : widths) width *= scale;
     }
@@ -255,6 +302,14 @@ PdfTableLayout pdf_table_layout(const ReportTable& table, std::span<const Report
   return layout;
 }
 
+PdfTableLayout pdf_table_layout(const ReportTable& table, MinorDigits minor_digits, std::string_view currency,
+                                float page_width, const FontMetrics& bold) {
+  PdfColumnSizer sizer(table, minor_digits, currency, bold);
+  for (const ReportRow& row : table.rows) sizer.add_body_row(row);
+  if (table.total) sizer.add_total(*table.total);
+  return sizer.layout(page_width);
+}
+
 PdfPageSize pdf_page_size(const ReportView& document) {
   const bool landscape = std::ranges::any_of(
       document.tables, [](const ReportTable& table) { return table.columns.size() > kPortraitColumns; });
@@ -265,7 +320,8 @@ Status lay_out_pdf_pages(const ReportView& document, MinorDigits minor_digits, c
                          const FontMetrics& bold, const std::function<void(PageOps&&)>& take) {
   const PdfPageSize size = pdf_page_size(document);
   PdfCanvas counting = PdfCanvas::counting(size.width, size.height, regular, bold);
-  OV_TRY(lay_out_on(counting, document, minor_digits));
+  TableLayouts layouts;
+  OV_TRY(lay_out_on(counting, document, minor_digits, layouts));
   counting.finish();
   const std::size_t count = counting.pages_closed();
 
@@ -278,7 +334,7 @@ Status lay_out_pdf_pages(const ReportView& document, MinorDigits minor_digits, c
     page.push_back(TextOp{x, kFooterBaseline, Face::Regular, kSmallSize, kMuted, number});
     take(std::move(page));
   });
-  OV_TRY(lay_out_on(canvas, document, minor_digits));
+  OV_TRY(lay_out_on(canvas, document, minor_digits, layouts));
   canvas.finish();
   // Rows that changed in number between the two runs would leave footers that lie.
   if (canvas.pages_closed() != count) return fail(export_failed());

@@ -238,27 +238,29 @@ TEST_F(ExportContents, EveryFormatWritesWhatItWroteBefore) {
     std::string_view digest;
   };
   // Digests of the files the writers made while they were handed whole
-  // documents, before any was written row by row.
+  // documents, before any was written row by row; the PDF pages' since every
+  // amount is sized from all rows, a long text no longer starves the other
+  // columns and a table's title is drawn over its header band.
   const Case cases[] = {
       {"records csv", many_records, 2500, ExportFormat::Csv,
        "68436b5adce921e4ae987020641c8d86e858cc7394c7aaa57c7609943ea928b3"},
       {"records xlsx", many_records, 2500, ExportFormat::Xlsx,
        "c41795bb2ca5d2fe3054578cb88f8661d697f5e22a62f4345e17d8af8441c614"},
       {"records pdf", many_records, 2500, ExportFormat::Pdf,
-       "55edbb57b8520206508681d22693ca20624468c26b51617abed6348909d12b69"},
+       "30a2f1b7588a4dfb2b6c20dad1bc58cd3027bc671a2a809b3d61b6a848767873"},
       {"report csv", many_rows_report, 700, ExportFormat::Csv,
        "d334c6da15508bad94dca19c03260215a71b6f3d5a9d6c0e1d4e4aa06150bc29"},
       {"report xlsx", many_rows_report, 700, ExportFormat::Xlsx,
        "90785825eb04cb23e31d28981e977d65e752eb9eb9e7c95f1ab5ec86a5bfcba6"},
       {"report pdf", many_rows_report, 700, ExportFormat::Pdf,
-       "50de8bd901018d642ea4e438874550af38a84ef9ff4aad13f64a9d9342579b1b"},
+       "f7e27b0829dcc31436365e6e3f798be02d0aedc493949b0f5f1a8e7bffd55890"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(digest(contents(c.make(c.rows), c.format)), c.digest) << c.name;
   }
 }
 
-TEST_F(ExportContents, StreamedRowsAreReadOnceAndWriteWhatHeldRowsWrite) {
+TEST_F(ExportContents, StreamedRowsAreReadOncePerPassAndWriteWhatHeldRowsWrite) {
   const ReportView documents[] = {many_records(2500), many_rows_report(700)};
   for (const ReportView& held : documents) {
     for (const ExportFormat format : kFormats) {
@@ -266,9 +268,10 @@ TEST_F(ExportContents, StreamedRowsAreReadOnceAndWriteWhatHeldRowsWrite) {
       const std::string name = held.kind + " " + std::string(export_format_word(format));
       EXPECT_EQ(digest(contents(streamed.view, format)), digest(contents(held, format))) << name;
       ASSERT_TRUE(render(streamed.view, format).has_value()) << name;
-      // Once for the contents, once for the file: the PDF's page count is
-      // learnt without reading a row.
-      for (const int reads : *streamed.reads) EXPECT_EQ(reads, 2) << name;
+      // Once for the contents, once for the file; the PDF reads them twice
+      // for each: to size its columns while it counts its pages, and to draw them.
+      const int passes = format == ExportFormat::Pdf ? 2 : 1;
+      for (const int reads : *streamed.reads) EXPECT_EQ(reads, 2 * passes) << name;
     }
   }
 }

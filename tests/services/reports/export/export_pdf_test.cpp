@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "export_fixture.h"
 #include "services/reports/export/pdf.h"
@@ -160,6 +161,87 @@ TEST_F(PdfLayout, OnlyTheFirst400RowsSizeTheColumns) {
   // The totals row does count.
   table.total = ReportRow{text_cell(long_text)};
   EXPECT_GT(pdf_table_layout(table, 2, "TRY", kA4Short, bold()).column_width[0], layout.column_width[0]);
+}
+
+// Every text drawn on any page.
+std::set<std::string> drawn_texts(const PdfPages& pages) {
+  std::set<std::string> texts;
+  for (const PageOps& page : pages.pages) {
+    for (const TextOp& text : texts_of(page)) texts.insert(text.text);
+  }
+  return texts;
+}
+
+TEST_F(PdfLayout, DatesAmountsAndShortTextsAreDrawnWholeAndOnlyALongTextIsCut) {
+  const std::string description(400, 'a');
+  const std::string long_text = "Uzun bir metin " + std::string(285, 'x');
+  struct Case {
+    const char* name;
+    std::vector<ReportColumn> columns;
+    std::vector<ReportRow> rows;
+    std::set<std::string> cut;  // the cell texts drawn shortened; every other label and cell is drawn whole
+  };
+  std::vector<ReportRow> small_then_large;
+  for (int i = 0; i < 410; ++i) {
+    small_then_large.push_back({date_cell("2025-01-02"), text_cell("Market " + std::to_string(i)),
+                                ReportCell::money(i < 400 ? 100 : 123456789)});
+  }
+  const std::vector<ReportColumn> records = {
+      column("Tarih", ColumnKind::Date), column("İşlem türü"), column("Tutar", ColumnKind::Money),
+      column("Kategori"),               column("Hesap"),       column("Açıklama")};
+  std::vector<ReportRow> ordinary;
+  for (int i = 0; i < 40; ++i) {
+    ordinary.push_back({date_cell("2025-03-05"), text_cell("Gider"), ReportCell::money(-1'596'857 - i),
+                        text_cell("Elektrik, su ve doğalgaz"), text_cell("Ziraat Bankası vadesiz"),
+                        text_cell("Su faturası " + std::to_string(i))});
+  }
+  std::vector<ReportRow> with_description = ordinary;
+  with_description[3][5] = text_cell(description);
+  std::vector<ReportRow> all_long;
+  for (int i = 0; i < 5; ++i) {
+    all_long.push_back({ReportCell::money(10'989'330), text_cell(long_text + "1"), text_cell(long_text + "2"),
+                        ReportCell::number(std::to_string(i) + " kayıt")});
+  }
+  const Case cases[] = {
+      {"400 rows of 1,00 TRY, then 1.234.567,89 TRY",
+       {column("Tarih", ColumnKind::Date), column("Açıklama"), column("Tutar", ColumnKind::Money)},
+       small_then_large,
+       {}},
+      {"a 400-character description in the first 400 rows", records, with_description, {description}},
+      {"only short columns", records, ordinary, {}},
+      {"only long texts",
+       {column("Tutar", ColumnKind::Money), column("Açıklama"), column("Not"), column("Adet", ColumnKind::Number)},
+       all_long,
+       {long_text + "1", long_text + "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportView view = export_view();
+    ReportTable table;
+    table.columns = c.columns;
+    table.rows = c.rows;
+    table.row_count = c.rows.size();
+    view.tables = {table};
+    const std::set<std::string> drawn = drawn_texts(lay_out(view));
+    std::set<std::string> not_whole;
+    for (const ReportColumn& label : c.columns) {
+      if (!drawn.contains(label.label)) not_whole.insert(label.label);
+    }
+    for (const ReportRow& row : c.rows) {
+      for (const ReportCell& cell : row) {
+        const std::string text = pdf_cell_text(cell, 2, "TRY");
+        if (!c.cut.contains(text) && !drawn.contains(text)) not_whole.insert(text);
+      }
+    }
+    EXPECT_EQ(not_whole, std::set<std::string>{});
+    for (const std::string& text : c.cut) {
+      EXPECT_FALSE(drawn.contains(text));
+      // Cut, yet showing its start.
+      const auto shortened = std::ranges::find_if(
+          drawn, [&](const std::string& d) { return d.ends_with("…") && text.starts_with(d.substr(0, 12)); });
+      EXPECT_NE(shortened, drawn.end()) << text.substr(0, 20);
+    }
+  }
 }
 
 TEST_F(PdfLayout, ATableWithoutRowsShowsItsHeaderAndKayitYok) {
