@@ -20,6 +20,7 @@ constexpr float kStatSize = 10;
 constexpr float kStatStep = 14;
 constexpr float kStatValueEnd = 296;
 constexpr float kStatValueStart = 186;
+constexpr float kStatLabelGap = 8;
 constexpr float kTableTitleSize = 11;
 constexpr float kSmallSize = 7.5f;
 constexpr float kNoteSize = 8;
@@ -157,7 +158,22 @@ Status lay_out_on(PdfCanvas& canvas, const ReportView& document, MinorDigits min
       }
       canvas.draw_text(kPageMargin, canvas.y, stat.label, false, kStatSize, kMuted);
       const std::string value = pdf_cell_text(stat.value, minor_digits, document.currency);
-      const float x = std::max(kStatValueStart, kStatValueEnd - text_width(bold, value, kStatSize));
+      const float value_width = text_width(bold, value, kStatSize);
+      float x = std::max(kStatValueStart, kStatValueEnd - value_width);
+      // A label that reaches the value keeps a gap before it; a value that
+      // then runs past the margin goes on the next line.
+      const float label_end = kPageMargin + text_width(canvas.metrics(false), stat.label, kStatSize);
+      if (x < label_end + kStatLabelGap) {
+        x = label_end + kStatLabelGap;
+        if (x + value_width > canvas.width() - kPageMargin) {
+          canvas.y -= kStatStep;
+          if (canvas.y < kLowestBaseline) {
+            canvas.new_page();
+            canvas.y = canvas.height() - kPageMargin - kStatStep;
+          }
+          x = std::max(kStatValueStart, kStatValueEnd - value_width);
+        }
+      }
       canvas.draw_text(x, canvas.y, value, true, kStatSize, kStrong);
       if (stat.hint) canvas.draw_paragraph(*stat.hint, kSmallSize);
     }
@@ -325,8 +341,9 @@ Status lay_out_pdf_pages(const ReportView& document, MinorDigits minor_digits, c
   counting.finish();
   const std::size_t count = counting.pages_closed();
 
-  const std::string footer = fit_text(regular, "Orvanta · " + document.title + " · " + document.period, kSmallSize,
-                                      size.width - 2 * kPageMargin - kFooterRightReserve);
+  const std::string footer = regular.drawn_text(fit_text(
+      regular, "Orvanta · " + document.title + " · " + document.period, kSmallSize,
+      size.width - 2 * kPageMargin - kFooterRightReserve));
   PdfCanvas canvas(size.width, size.height, regular, bold, [&](std::size_t n, PageOps&& page) {
     page.push_back(TextOp{kPageMargin, kFooterBaseline, Face::Regular, kSmallSize, kMuted, footer});
     const std::string number = "Sayfa " + std::to_string(n) + " / " + std::to_string(count);

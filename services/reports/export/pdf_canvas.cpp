@@ -63,7 +63,10 @@ std::vector<PageOps> PdfCanvas::finish() {
 
 void PdfCanvas::draw_text(float x, float baseline, std::string_view text, bool bold, float size, Rgb colour) {
   if (text.empty() || !recording_) return;
-  current_.push_back(TextOp{x, baseline, bold ? Face::Bold : Face::Regular, size, colour, std::string(text)});
+  // What is recorded is what the face shows: a character it lacks is
+  // recorded as the one that stands in for it.
+  current_.push_back(
+      TextOp{x, baseline, bold ? Face::Bold : Face::Regular, size, colour, metrics(bold).drawn_text(text)});
 }
 
 void PdfCanvas::draw_rule(float at_y) {

@@ -7,6 +7,7 @@
 #include FT_ADVANCES_H
 
 #include <memory>
+#include <utility>
 
 #include "core/unicode_text.h"
 #include "services/reports/export/export_text.h"
@@ -16,6 +17,12 @@ namespace ov::export_detail {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
+
+// Characters the reports' own texts use that a face may lack, with what is
+// shown in their place.
+constexpr std::pair<char32_t, char32_t> kStandIns[] = {
+    {U'\u21B3', U'\u203A'},  // "↳", which marks a sub-activity, as "›"
+};
 
 struct LibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
@@ -37,13 +44,34 @@ float units_to_points(const FontMetrics& face, std::uint64_t units, float size) 
 
 }  // namespace
 
+char32_t FontMetrics::drawn_as(char32_t c) const {
+  if (glyphs.contains(c)) return c;
+  for (const auto& [missing, stand_in] : kStandIns) {
+    if (c == missing && glyphs.contains(stand_in)) return stand_in;
+  }
+  return c;
+}
+
+std::string FontMetrics::drawn_text(std::string_view text) const {
+  bool as_it_is = true;
+  for (std::size_t pos = 0; pos < text.size() && as_it_is;) {
+    const char32_t c = next_scalar(text, pos);
+    as_it_is = drawn_as(c) == c;
+  }
+  if (as_it_is) return std::string(text);
+  std::string drawn;
+  drawn.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) append_utf8(drawn, drawn_as(next_scalar(text, pos)));
+  return drawn;
+}
+
 std::uint32_t FontMetrics::glyph_of(char32_t c) const {
-  const auto found = glyphs.find(c);
+  const auto found = glyphs.find(drawn_as(c));
   return found == glyphs.end() ? 0 : found->second;
 }
 
 std::uint32_t FontMetrics::advance_of(char32_t c) const {
-  const auto found = glyphs.find(c);
+  const auto found = glyphs.find(drawn_as(c));
   if (found == glyphs.end() || found->second >= advances.size() || advances[found->second] == 0) {
     return kMissingAdvanceUnits;
   }

@@ -21,11 +21,17 @@ struct FontMetrics {
   std::vector<std::uint32_t> advances;                 // by glyph, in font units
   std::uint32_t units_per_em = 1000;
 
-  // The glyph drawn for a character: 0 (the font's "missing" shape) when the
-  // map has none.
+  // The character a page shows for `c`: `c` itself when the face has it,
+  // else a character of the face that stands in for it (the face has no
+  // arrows: "↳" is shown as "›"), else `c`, to be drawn as the missing shape.
+  char32_t drawn_as(char32_t c) const;
+  // The text with every character as drawn_as shows it.
+  std::string drawn_text(std::string_view text) const;
+  // The glyph drawn for a character (through drawn_as): 0 (the font's
+  // "missing" shape) when the map has none.
   std::uint32_t glyph_of(char32_t c) const;
-  // The character's advance in font units, kMissingAdvanceUnits when it has
-  // no glyph or its glyph has no advance.
+  // The advance in font units of the glyph drawn for the character,
+  // kMissingAdvanceUnits when it has no glyph or its glyph has no advance.
   std::uint32_t advance_of(char32_t c) const;
 };
 

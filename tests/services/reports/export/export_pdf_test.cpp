@@ -336,6 +336,47 @@ TEST_F(PdfLayout, StatValuesEndAt296UnlessTooWide) {
   EXPECT_EQ(label->colour, kMuted);
 }
 
+TEST_F(PdfLayout, AStatValueKeepsAGapAfterItsLabelOrGoesOnTheNextLine) {
+  struct Case {
+    std::string label;
+    ReportCell value;
+    std::string value_text;
+    bool next_line;
+  };
+  const Case cases[] = {
+      {"Net varlık", ReportCell::money(125050), "1.250,50 TRY", false},
+      {"Hesaplanabilen net varlık (eksik)", ReportCell::money(12'358'024'710'966'696),
+       "123.580.247.109.666,96 TRY", false},
+      {"Dahil edilmeyen varlıklarla birlikte hesaplanamayan net varlık ve borçlar, " + std::string(40, 'x'),
+       ReportCell::money(12'358'024'710'966'696), "123.580.247.109.666,96 TRY", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ReportView view = export_view();
+    view.stats = {{c.label, c.value, std::nullopt, std::nullopt},
+                  {"Sonraki", ReportCell::money(0), std::nullopt, std::nullopt}};
+    const PdfPages pages = lay_out(view);
+    const TextOp* label = find_text(pages, c.label);
+    const TextOp* value = find_text(pages, c.value_text);
+    const TextOp* next = find_text(pages, "Sonraki");
+    ASSERT_TRUE(label && value && next);
+    const float value_width = text_width(bold(), c.value_text, 10);
+    if (c.next_line) {
+      EXPECT_FLOAT_EQ(value->y, label->y - 14);
+      EXPECT_FLOAT_EQ(value->x, std::max(186.0f, 296 - value_width));
+    } else {
+      EXPECT_FLOAT_EQ(value->y, label->y);
+      EXPECT_GE(value->x, label->x + text_width(regular(), c.label, 10) + 8);
+      EXPECT_LE(value->x + value_width, kA4Short - 36);
+    }
+    // A short pair keeps its place: the value ends at 296.
+    if (c.value_text == "1.250,50 TRY") {
+      EXPECT_NEAR(value->x + value_width, 296, 0.01);
+    }
+    EXPECT_FLOAT_EQ(next->y, value->y - 14);
+  }
+}
+
 TEST_F(PdfLayout, HeadInfoLinesNotesAndTheChartSentence) {
   ReportView view = export_view();
   view.subject = "Kasa";

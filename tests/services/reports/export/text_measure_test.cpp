@@ -45,6 +45,17 @@ TEST(TextWidth, SumsAdvancesAndCountsMissingGlyphsAs600Units) {
   EXPECT_FLOAT_EQ(text_width(made_up_face(0), "a", 10), 5000);
 }
 
+TEST(TextWidth, AnArrowTheFaceLacksIsMeasuredAndDrawnAsTheMarkThatStandsInForIt) {
+  FontMetrics with_mark = made_up_face();
+  with_mark.glyphs.emplace(U'\u203A', 1);  // "›", 500 units
+  EXPECT_FLOAT_EQ(text_width(with_mark, "↳", 10), 5);
+  EXPECT_EQ(with_mark.glyph_of(U'\u21B3'), 1u);
+  EXPECT_EQ(with_mark.drawn_text("   ↳ ab"), "   › ab");
+  // A face without the mark draws the missing shape, measured as such.
+  EXPECT_FLOAT_EQ(text_width(made_up_face(), "↳", 10), 6);
+  EXPECT_EQ(made_up_face().drawn_text("↳"), "↳");
+}
+
 TEST(FitText, KeepsWhatFitsAndShortensTheRestWithAnEllipsis) {
   const FontMetrics face = made_up_face();
   struct Case {
