@@ -54,10 +54,12 @@ class PendingFile {
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
 
-  // Synced and closed: every byte is on disk before the rename.
+  // Synced and closed: every byte is on disk before the rename. A file
+  // system that cannot sync at all (some network and FUSE mounts) says so
+  // with EINVAL; what it holds then is what it was given.
   std::error_code finish() {
     std::error_code error;
-    if (::fsync(fd_) != 0) error = last_error();
+    if (::fsync(fd_) != 0 && errno != EINVAL) error = last_error();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && !error) error = last_error();
@@ -83,22 +85,23 @@ fs::path file_behind(const fs::path& target) {
 std::error_code replace_whole(const fs::path& chosen, std::span<const std::byte> bytes) {
   const fs::path target = file_behind(chosen);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  struct stat existing {};
+  const bool replacing = ::stat(target.c_str(), &existing) == 0;
+  // A file we may not write is left alone, as writing into it would have
+  // been refused, although the folder would let us replace it.
+  if (replacing && ::access(target.c_str(), W_OK) != 0) return last_error();
   PendingFile pending;
   if (auto error = pending.create(folder)) return error;
-  // A file that is replaced keeps who may read it.
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    if (::fchmod(pending.fd(), existing.st_mode & 07777) != 0) return last_error();
-  }
+  // A file that is replaced keeps who may read it, where the file system
+  // keeps modes at all (a FAT stick refuses them).
+  if (replacing && S_ISREG(existing.st_mode)) (void)::fchmod(pending.fd(), existing.st_mode & 07777);
   if (!write_all(pending.fd(), bytes)) return last_error();
   if (auto error = pending.finish()) return error;
   if (::rename(pending.path().c_str(), target.c_str()) != 0) return last_error();
   pending.keep();
   // The file has taken its place and holds every byte, so this no longer
-  // fails the save: a folder that cannot be synced is only logged.
-  if (auto synced = sync_folder(folder, "file_write_failed"); !synced) {
-    log_warn(kLogModule, "klasör diske yazılamadı", {{"error", synced.error().code}});
-  }
+  // fails the save: a folder that cannot be synced is only logged (by sync_folder).
+  (void)sync_folder(folder, "file_write_failed");
   return {};
 }
 
