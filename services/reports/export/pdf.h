@@ -2,9 +2,10 @@
 // measured table columns, repeated table headers, notes and page footers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/amount.h"
