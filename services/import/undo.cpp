@@ -30,14 +30,46 @@ bool is_kept(std::string_view code) {
   return false;
 }
 
-// Tries one entry's undo inside its own savepoint; the outcome error is
-// kDryRunCode when a dry run's undo would have succeeded.
-Status try_undo_entry(Connection& connection, std::int64_t book_id, std::int64_t entry_id, bool apply) {
+// Tries one entry's undo inside its own savepoint, which keeps it when it
+// succeeded.
+Status try_undo_entry(Connection& connection, std::int64_t book_id, std::int64_t entry_id) {
   Savepoint savepoint = OV_TRY(Savepoint::begin(connection));
   Status undone = undo_entry(connection, book_id, entry_id);
-  if (apply && undone) return savepoint.release();
-  AppError outcome = undone ? AppError::business_rule(kDryRunCode) : undone.error();
-  return fail(savepoint.roll_back(std::move(outcome)));
+  if (undone) return savepoint.release();
+  return fail(savepoint.roll_back(std::move(undone).error()));
+}
+
+// Cancels what can be cancelled, last posted first: every state the walk
+// passes through is then one the accounts were in while the batch was
+// posted, so a foreign account's history can stand in the way only through
+// an entry the batch does not hold (or keeps).
+Result<ImportUndoResult> undo_entries(Connection& connection, std::int64_t book_id, std::int64_t batch_id,
+                                      const ProgressCounters& progress) {
+  const std::vector<ImportBatchEntry> entries = OV_TRY(list_import_batch_entries(connection, batch_id));
+  progress.enter(ImportStage::Writing, entries.size());
+
+  ImportUndoResult result;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i % kProgressStep == 0) progress.set_done(i);
+    const StoredEntry entry = OV_TRY(load_entry(connection, book_id, entries[entries.size() - 1 - i].entry_id));
+    if (entry.status != EntryStatus::Posted) {
+      ++result.already_cancelled;
+      continue;
+    }
+    if (entry.revision > 1) {
+      ++result.kept_edited;
+      continue;
+    }
+    Status outcome = try_undo_entry(connection, book_id, entry.id);
+    if (outcome) {
+      ++result.removed;
+    } else if (is_kept(outcome.error().code)) {
+      ++result.kept_linked;
+    } else {
+      return fail(std::move(outcome).error());
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -66,34 +98,19 @@ Result<ImportUndoResult> revert_import_batch(Connection& connection, std::int64_
                                              bool apply, const ProgressCounters& progress, const Clock& clock) {
   const ImportBatch batch = OV_TRY(load_import_batch(connection, book_id, batch_id));
   if (batch.undone_at) return fail(AppError::business_rule("import_already_undone"));
-  const std::vector<ImportBatchEntry> entries = OV_TRY(list_import_batch_entries(connection, batch_id));
-  progress.enter(ImportStage::Writing, entries.size());
-
-  ImportUndoResult result;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i % kProgressStep == 0) progress.set_done(i);
-    const StoredEntry entry = OV_TRY(load_entry(connection, book_id, entries[i].entry_id));
-    if (entry.status != EntryStatus::Posted) {
-      ++result.already_cancelled;
-      continue;
-    }
-    if (entry.revision > 1) {
-      ++result.kept_edited;
-      continue;
-    }
-    Status outcome = try_undo_entry(connection, book_id, entry.id, apply);
-    if (outcome || outcome.error().code == kDryRunCode) {
-      ++result.removed;
-    } else if (is_kept(outcome.error().code)) {
-      ++result.kept_linked;
-    } else {
-      return fail(std::move(outcome).error());
-    }
+  if (apply) {
+    const ImportUndoResult result = OV_TRY(undo_entries(connection, book_id, batch_id, progress));
+    OV_TRY(mark_import_batch_undone(connection, batch_id, clock));
+    OV_TRY(insert_audit_log(connection, book_id, "import_batch", batch_id, "UNDO", batch.file_name, clock));
+    return result;
   }
-  if (!apply) return result;
-  OV_TRY(mark_import_batch_undone(connection, batch_id, clock));
-  OV_TRY(insert_audit_log(connection, book_id, "import_batch", batch_id, "UNDO", batch.file_name, clock));
-  return result;
+  // The dry run walks exactly as the undo does, each entry judged with the
+  // ones before it cancelled, and then takes the whole walk back.
+  Savepoint whole = OV_TRY(Savepoint::begin(connection));
+  auto counted = undo_entries(connection, book_id, batch_id, progress);
+  AppError ended = whole.roll_back(counted ? AppError::business_rule(kDryRunCode) : std::move(counted).error());
+  if (!counted || ended.code != kDryRunCode) return fail(std::move(ended));
+  return counted;
 }
 
 Result<ImportUndoResult> undo_import_batch(Connection& connection, std::int64_t book_id, std::int64_t batch_id,

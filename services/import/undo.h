@@ -1,6 +1,6 @@
 // Import batches of a book and their undo: each posted entry of a batch is
 // cancelled unless it was edited or something now depends on it, as one unit
-// of work, or judged entry by entry in a dry run that keeps nothing.
+// of work, or walked the same way in a dry run that keeps nothing.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,10 @@ struct ImportUndoResult {
 // not_found for a missing book; newest batch first.
 Result<std::vector<ImportBatchSummary>> load_import_batches(Connection& connection, std::int64_t book_id);
 
-// With `apply` clear nothing survives: every entry's cancellation is rolled
-// back right after it was tried. Opens no unit of work around the walk.
+// Cancels the batch's entries in the reverse of their posting order. With
+// `apply` clear it is the dry run: the same walk with the same counts, taken
+// back whole at its end, so nothing survives. Otherwise it opens no unit of
+// work around the walk.
 Result<ImportUndoResult> revert_import_batch(Connection& connection, std::int64_t book_id, std::int64_t batch_id,
                                              bool apply, const ProgressCounters& progress,
                                              const Clock& clock = system_clock());

@@ -17,12 +17,16 @@ class ImportUndoTest : public ImportFixture {
   // Imports `lines` (below a header of date, amount, account, category,
   // description, rate) and returns the batch with its entries by row.
   std::int64_t import(const std::vector<std::string>& lines, std::string_view name = "kasa.csv") {
+    return import_into(fixture_.id, lines, name);
+  }
+  std::int64_t import_into(std::int64_t book_id, const std::vector<std::string>& lines,
+                           std::string_view name = "kasa.csv") {
     std::vector<std::string> all = {"Tarih;Tutar;Hesap;Kategori;Açıklama;Kur"};
     all.insert(all.end(), lines.begin(), lines.end());
     ImportSpec spec = spec_of(mapping_of({"date", "amount", "account", "category", "description", "rate"}), "signed");
     spec.path = write_csv(name, all);
     LocalProgress progress;
-    auto result = execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, fixture_.id, spec,
+    auto result = execute_import(db(), BackupContext{database_.dir().path(), "1.0.0"}, book_id, spec,
                                  progress.counters());
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().code);
     return result ? result->batch_id : 0;
@@ -36,12 +40,20 @@ class ImportUndoTest : public ImportFixture {
     return ids;
   }
 
-  Result<ImportUndoResult> undo(std::int64_t batch) {
-    return undo_import_batch(db(), fixture_.id, batch, progress_.counters());
+  Result<ImportUndoResult> undo(std::int64_t batch, std::optional<std::int64_t> book_id = std::nullopt) {
+    return undo_import_batch(db(), book_id.value_or(fixture_.id), batch, progress_.counters());
   }
-  Result<ImportUndoResult> dry_run(std::int64_t batch) {
+  Result<ImportUndoResult> dry_run(std::int64_t batch, std::optional<std::int64_t> book_id = std::nullopt) {
     LocalProgress unread;
-    return revert_import_batch(db(), fixture_.id, batch, false, unread.counters());
+    return revert_import_batch(db(), book_id.value_or(fixture_.id), batch, false, unread.counters());
+  }
+
+  // The base and foreign sums of an account's posted lines.
+  std::string held(const AccountRef& account) {
+    return query_text(db(),
+                      "SELECT COALESCE(SUM(l.amount), 0) || ' ' || COALESCE(SUM(l.foreign_amount), 0) FROM entry_lines l"
+                      " JOIN entries e ON e.id = l.entry_id WHERE e.status = 'POSTED' AND l.account_id = " +
+                          std::to_string(account.id));
   }
 
   LocalProgress progress_;
@@ -117,6 +129,71 @@ TEST_F(ImportUndoTest, AForeignHistoryConflictUndoesNothing) {
   }
   EXPECT_EQ(ledger_counts(db()), before);
   EXPECT_FALSE(load_import_batches(db(), fixture_.id)->front().undone);
+}
+
+// Dollars brought in and spent by one file are taken back last posted first,
+// so only an entry outside the batch that spends them stands in the way.
+TEST_F(ImportUndoTest, ForeignMoneyInAndOutOfOneBatchIsUndone) {
+  const std::string in = "01.02.2024;100,00;Döviz Kasası;Maaş;Maaş;32,5";
+  const std::string out = "02.02.2024;-33,33;Döviz Kasası;Market;Market;32,4567";
+  struct Case {
+    std::string_view name;
+    Amount held_cents = 0;  // dollars in the account before the import, at 30 liras each
+    std::vector<std::string> lines;
+    std::optional<std::string> spent_after;  // dollars spent from the account outside the batch afterwards
+    std::optional<ImportUndoResult> undone;  // none: refused with foreign_history_conflict
+  };
+  const std::vector<Case> cases = {
+      {"in, then out", 0, {in, out}, std::nullopt, ImportUndoResult{2, 0, 0, 0}},
+      {"out of the dollars held before, then in", 5000,
+       {"01.02.2024;-33,33;Döviz Kasası;Market;Market;32,4567", "02.02.2024;100,00;Döviz Kasası;Maaş;Maaş;32,5"},
+       std::nullopt, ImportUndoResult{2, 0, 0, 0}},
+      {"liras and dollars in one file", 0,
+       {"01.02.2024;-5,00;Kasa;Market;a;", "02.02.2024;100,00;Döviz Kasası;Maaş;b;32,5",
+        "03.02.2024;20,00;Kasa;Maaş;c;", "04.02.2024;-40,00;Döviz Kasası;Market;d;32,4567",
+        "05.02.2024;-10,00;Döviz Kasası;Market;e;32,1"},
+       std::nullopt, ImportUndoResult{5, 0, 0, 0}},
+      {"a later entry spends the batch's dollars", 5000, {in, out}, "60", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FixtureBook book = create_fixture_book(db(), c.name);
+    testing::add_realized_accounts(db(), book);
+    if (c.held_cents > 0) hold_foreign(db(), book, c.held_cents, c.held_cents * 30, "2024-01-01");
+    const std::string foreign_before = held(book.foreign_cash), liras_before = held(book.cash);
+    const std::int64_t batch = import_into(book.id, c.lines);
+    ASSERT_NE(batch, 0);
+    if (c.spent_after) {
+      NewTransaction spend;
+      spend.amount = *c.spent_after;
+      spend.category_id = book.expense.id;
+      spend.account_id = book.foreign_cash.id;
+      spend.date = date_of("2024-03-01");
+      spend.rate = "33";
+      ASSERT_TRUE(post_transaction(db(), book.id, false, spend).has_value());
+    }
+    const LedgerCounts before = ledger_counts(db());
+
+    const Result<ImportUndoResult> dry = dry_run(batch, book.id);
+    EXPECT_EQ(ledger_counts(db()), before);
+    const Result<ImportUndoResult> applied = undo(batch, book.id);
+    if (!c.undone) {
+      for (const auto& refused : {dry, applied}) {
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().code, "foreign_history_conflict");
+      }
+      EXPECT_EQ(ledger_counts(db()), before);
+      EXPECT_FALSE(load_import_batches(db(), book.id)->front().undone);
+      continue;
+    }
+    ASSERT_TRUE(dry.has_value()) << dry.error().code;
+    EXPECT_EQ(*dry, *c.undone);
+    ASSERT_TRUE(applied.has_value()) << applied.error().code;
+    EXPECT_EQ(*applied, *c.undone);
+    for (std::int64_t id : entries_of(batch)) EXPECT_EQ(entry_status(db(), id), "VOID");
+    EXPECT_EQ(held(book.foreign_cash), foreign_before);
+    EXPECT_EQ(held(book.cash), liras_before);
+  }
 }
 
 TEST_F(ImportUndoTest, ABatchOfAnotherBookIsNotFound) {
