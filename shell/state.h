@@ -1,6 +1,7 @@
 // The application state shared by every command, the automatic backup worker
 // and the exit handler: data folder, database slot, progress, picked paths,
-// the import's file reading, lock flag and the log writer's guard.
+// the import's file reading and the plans its previews showed, lock flag and
+// the log writer's guard.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 
 #include "core/error.h"
 #include "shell/import_file_cache.h"
+#include "shell/shown_import_plans.h"
 #include "storage/db_slot.h"
 
 namespace ov {
@@ -96,6 +98,7 @@ struct AppState {
   std::atomic<bool> writing_auto_backup{false};
   PickedFiles picked_files;
   ImportFileCache import_files;
+  ShownImportPlans shown_import_plans;
   std::atomic<bool> locked{false};
   std::unique_ptr<LogGuard> log_guard;
 

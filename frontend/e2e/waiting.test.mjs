@@ -83,6 +83,7 @@ test("a list opened while the page's own backup runs says so, then shows its row
 test("a list opened while an import holds the database names the import's stage, then shows the imported rows", async () => {
   const rows = 30_000;
   const spec = await pickedIncomeFile(rows);
+  await ok("preview_import", { bookId, spec }); // as the screen does: a run posts what its preview showed
   const running = backend.call("run_import", { bookId, spec, today: localToday() });
   for (let tries = 0; !(await ok("get_progress")).active; tries++) {
     assert.ok(tries < 500, "the import never started");

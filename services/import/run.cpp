@@ -7,6 +7,7 @@
 #include "core/amount_text.h"
 #include "core/search_text.h"
 #include "core/unicode_text.h"
+#include "services/import/plan_digest.h"
 #include "services/import/summary.h"
 #include "services/ledger/categories.h"
 #include "services/ledger/parties.h"
@@ -151,11 +152,14 @@ AppError with_row_param(AppError error, std::uint64_t row) {
 
 Result<ImportRunResult> execute_import(Connection& connection, const BackupContext& backup, std::int64_t book_id,
                                        const ImportSpec& spec, const ProgressCounters& progress,
-                                       const Clock& clock, ImportFileSource& files) {
+                                       const Clock& clock, ImportFileSource& files,
+                                       std::optional<std::string_view> confirmed_plan) {
   const Book book = OV_TRY(load_book(connection, book_id));
   progress.enter(ImportStage::Reading, 0);
   const ImportPlan plan = OV_TRY(plan_import(connection, book, spec, files));
   files.release();  // the plan holds what the run needs; the sheet's memory goes before the backup and the posting
+  if (confirmed_plan && import_plan_digest(plan) != *confirmed_plan)
+    return fail(AppError::business_rule("import_changed_since_preview"));
   if (plan.needs_date_order || plan.needs_decimal || plan.needs_amount_mode)
     return fail(AppError::validation("import_needs_choice"));
   if (plan.rows.empty()) return fail(AppError::validation("import_nothing"));

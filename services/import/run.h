@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,14 @@ struct ImportRunResult {
 // The error with the parameter "row" naming the sheet row it came from.
 AppError with_row_param(AppError error, std::uint64_t row);
 
+// With `confirmed_plan`, the digest of the plan of the preview the user
+// confirmed (import_plan_digest): a plan made now with any other digest (the
+// file or the book changed since) is refused with import_changed_since_preview
+// before anything is written.
 Result<ImportRunResult> execute_import(Connection& connection, const BackupContext& backup, std::int64_t book_id,
                                        const ImportSpec& spec, const ProgressCounters& progress,
                                        const Clock& clock = system_clock(),
-                                       ImportFileSource& files = fresh_import_files());
+                                       ImportFileSource& files = fresh_import_files(),
+                                       std::optional<std::string_view> confirmed_plan = std::nullopt);
 
 }  // namespace ov

@@ -2,6 +2,7 @@
 #include "services/import/summary.h"
 
 #include "core/money.h"
+#include "services/import/plan_digest.h"
 #include "storage/repo/books.h"
 
 namespace ov {
@@ -68,6 +69,7 @@ Result<ImportPreview> build_import_preview(Connection& connection, std::int64_t 
   preview.needs = ImportNeeds{plan.needs_date_order, plan.needs_decimal, plan.needs_amount_mode};
   preview.can_import =
       preview.import_rows > 0 && !plan.needs_date_order && !plan.needs_decimal && !plan.needs_amount_mode;
+  preview.plan_digest = import_plan_digest(plan);
   return preview;
 }
 

@@ -44,6 +44,9 @@ struct ImportPreview {
   std::vector<std::string> unknown_accounts;
   std::vector<ImportPreviewRow> rows;  // error rows, then duplicates, then ready ones
   bool can_import = false;
+  // The digest of the plan shown (import_plan_digest), which a run must
+  // find again; not part of the reply.
+  std::string plan_digest;
 };
 
 struct ImportTotals {

@@ -55,7 +55,11 @@ void preview_import(CommandCall& call) {
   OV_ARG(spec, args->record("spec", read_import_spec));
   if (!call.state->picked_files.contains(spec.path)) return answer(call, fail(AppError::validation("file_not_selected")));
   run_with_database(call, [&](Connection& c) -> Result<std::string> {
-    return write_import_preview(OV_TRY(build_import_preview(c, book_id, spec, call.state->import_files)));
+    ImportPreview preview = OV_TRY(build_import_preview(c, book_id, spec, call.state->import_files));
+    std::string reply = write_import_preview(preview);
+    // Still holding the database: the previews are kept in the order they were planned.
+    call.state->shown_import_plans.remember(book_id, spec, std::move(preview.plan_digest));
+    return reply;
   });
 }
 
@@ -77,10 +81,14 @@ void run_import(CommandCall& call) {
     AppState& state = *queued.state;
     const BackupContext backup{state.data_dir, std::string(kAppVersionText)};
     Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
+      // The run posts what the newest preview of this book and spec showed, or nothing.
+      const std::string shown = state.shown_import_plans.shown(book_id, spec);
       auto run = execute_import(c, backup, book_id, spec, slot_counters(state.progress), system_clock(),
-                                state.import_files);
+                                state.import_files, shown);
       state.import_files.drop();  // the import is over, whatever its outcome
-      return write_import_run_result(OV_TRY(std::move(run)));
+      std::string reply = write_import_run_result(OV_TRY(std::move(run)));
+      state.shown_import_plans.forget(book_id, spec);
+      return reply;
     });
     claim.release();  // free before the answer: the screen reads the slot again once it has it
     answer(queued, std::move(result));

@@ -96,6 +96,7 @@ call("pick_import_file", {"bookId": book, "title": "Dosya", "filterName": "Tablo
 spec = {"path": csv_path, "mapping": ["date", "amount", "account", "description"], "amountMode": "signed",
         "defaultIncomeCategoryId": income, "defaultExpenseCategoryId": expense}
 run_args = {"bookId": book, "spec": spec, "today": "2025-01-01"}
+call("preview_import", {"bookId": book, "spec": spec})  # as the screen does: a run posts what its preview showed
 
 failures = []
 

@@ -138,10 +138,11 @@ struct BoundBook : MoneyBook {
     const std::string path = (files.path() / "satir.csv").string();
     std::ofstream(path, std::ios::binary) << "Tarih;Tutar;Hesap\n07.03.2025;" << amount << ";Kasa\n";
     h.state().picked_files.add(path);
-    return h.call("run_import", with_book(book, R"("spec":{"path":")" + path +
-                                                    R"(","mapping":["date","amount","account"],"amountMode":"signed",)"
-                                                    R"("defaultExpenseCategoryId":)" +
-                                                    num(expense_category) + R"(},"today":"2025-03-31")"));
+    const std::string spec = R"("spec":{"path":")" + path + R"(","mapping":["date","amount","account"],"amountMode":"signed",)"
+                             R"("defaultExpenseCategoryId":)" + num(expense_category) + "}";
+    // As the screen does: the run posts what the preview showed.
+    h.call("preview_import", with_book(book, spec));
+    return h.call("run_import", with_book(book, spec + R"(,"today":"2025-03-31")"));
   }
   Reply lend(const char* amount) {
     return h.call("add_debt", with_book(book, R"("input":{"origin":"LENT","partyId":)" + num(party) + R"(,"amount":")" +

@@ -39,7 +39,9 @@ struct DollarBook : MoneyBook {
     h.state().picked_files.add(path);
     return path;
   }
+  // As the screen does: the run posts what the preview showed.
   Reply run_import(const std::string& path) {
+    h.call("preview_import", with_book(book, R"("spec":)" + spec(path)));
     return h.call("run_import", with_book(book, R"("spec":)" + spec(path) + R"(,"today":"2025-03-31")"));
   }
   // The amounts of the list's rows, newest first.

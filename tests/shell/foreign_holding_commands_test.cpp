@@ -57,10 +57,11 @@ struct Book : MoneyBook {
     const std::string path = (files.path() / "dolar.csv").string();
     std::ofstream(path, std::ios::binary) << "Tarih;Tutar;Hesap;Kur\n07.03.2025;" << amount << ";Dolar;35\n";
     h.state().picked_files.add(path);
-    return h.call("run_import", with_book(book, R"("spec":{"path":")" + path +
-                                                    R"(","mapping":["date","amount","account","rate"],)"
-                                                    R"("amountMode":"signed","defaultExpenseCategoryId":)" +
-                                                    num(expense_category) + R"(},"today":"2025-03-31")"));
+    const std::string spec = R"("spec":{"path":")" + path + R"(","mapping":["date","amount","account","rate"],)"
+                             R"("amountMode":"signed","defaultExpenseCategoryId":)" + num(expense_category) + "}";
+    // As the screen does: the run posts what the preview showed.
+    h.call("preview_import", with_book(book, spec));
+    return h.call("run_import", with_book(book, spec + R"(,"today":"2025-03-31")"));
   }
   std::int64_t imported_entry() {
     return query_int(h.db(), "SELECT MAX(entry_id) FROM import_batch_entries");

@@ -256,7 +256,11 @@ TEST_F(ImportFileCacheTest, TheReadingIsLetGoWhenItsImportEnds) {
     std::function<void(ImportSteps&, const fs::path&)> end;
   };
   const std::vector<Case> cases = {
-      {"a run", [](ImportSteps& s, const fs::path& p) { EXPECT_TRUE(s.run(p, "null", R"(["date","amount","account"])").ok); }},
+      {"a run",
+       [](ImportSteps& s, const fs::path& p) {
+         ASSERT_TRUE(s.preview(p, "null", R"(["date","amount","account"])").ok);
+         EXPECT_TRUE(s.run(p, "null", R"(["date","amount","account"])").ok);
+       }},
       {"a run that fails", [](ImportSteps& s,
                               const fs::path& p) { EXPECT_EQ(s.run(p, "null", R"(["date"])").code(), "import_amount_column_required"); }},
       {"a cancelled pick", [](ImportSteps& s, const fs::path&) { EXPECT_EQ(s.cancelled_pick().json, "null"); }},

@@ -3,6 +3,7 @@
 // an undo, the ImportSpec argument and the replies' exact JSON.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -98,6 +99,7 @@ TEST_F(ImportRunCommandsTest, PreviewOfAPickedFile) {
 TEST_F(ImportRunCommandsTest, RunListUndoAndTheProgressAround) {
   EXPECT_EQ(progress(), kIdle);
   h_.state().picked_files.add(path_);
+  ASSERT_TRUE(preview(spec(path_, R"("sheet":"")")).ok);
   const Reply ran = run(spec(path_, R"("sheet":"")"));
   ASSERT_TRUE(ran.ok) << ran.json;
   const json::Value result = parsed(ran);
@@ -168,14 +170,16 @@ TEST_F(ImportRunCommandsTest, TheChecksOfARunInTheirOrder) {
 
   const std::string open = write_file("open.csv", "Tarih;Tutar;Hesap;Açıklama\n13.05.2024;-1;Kasa;x\n");
   h_.state().picked_files.add(open);
-  EXPECT_EQ(run(R"({"path":")" + open + R"(","mapping":["date","amount","account","description"]})").code(),
-            "import_needs_choice");
+  const std::string needing = R"({"path":")" + open + R"(","mapping":["date","amount","account","description"]})";
+  ASSERT_TRUE(preview(needing).ok);
+  EXPECT_EQ(run(needing).code(), "import_needs_choice");
   EXPECT_FALSE(h_.state().progress.active.load());
 }
 
 TEST_F(ImportRunCommandsTest, NothingThatClaimsOrAvoidsTheRunningImportWaitsForTheDatabase) {
   h_.state().picked_files.add(path_);
   const std::string run_args = with_book(book_, R"("spec":)" + spec(path_) + R"(,"today":"2026-03-01")");
+  ASSERT_TRUE(preview(spec(path_)).ok);
   std::vector<std::shared_ptr<PendingCall>> waiting;
   {
     auto held = h_.state().database.lock();  // as the running import holds it
@@ -198,6 +202,109 @@ TEST_F(ImportRunCommandsTest, NothingThatClaimsOrAvoidsTheRunningImportWaitsForT
   EXPECT_EQ(parsed(first).find("imported")->as_int(), 2);
   for (const auto& w : waiting) EXPECT_TRUE(w->reply().ok) << w->reply().json;
   EXPECT_EQ(progress(), kIdle);
+}
+
+// What the user confirmed is what is posted: a run whose plan differs from
+// the one the newest preview of its book and spec showed posts nothing, and
+// the preview made afterwards is what the next run posts.
+TEST_F(ImportRunCommandsTest, ARunPostsWhatItsPreviewShowedOrNothing) {
+  struct Case {
+    std::string_view name;
+    bool refused = true;
+    std::string_view spec_extra;     // the run's and the preview's
+    std::string_view preview_extra;  // the preview's alone
+    bool previewed = true;
+    std::function<void(const std::string& path, const std::string& year)> change;
+    std::function<void(const std::string& year)> before;  // before the preview
+  };
+  const auto lines = [](const std::string& year, std::string_view first, std::string_view second) {
+    return "Tarih;Tutar;Hesap;Açıklama\n13.05." + year + ";" + std::string(first) + "\n14.05." + year + ";" +
+           std::string(second) + "\n";
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", false, "", "", true, nullptr, nullptr},
+      {"the file saved again in place with other rows, same size and time", true, "", "", true,
+       [&](const std::string& path, const std::string& year) {
+         const auto time = std::filesystem::last_write_time(path);
+         write_file(std::filesystem::path(path).filename().string(),
+                    lines(year, "-900,00;Kasa;Gama", "-800,00;Kasa;Delt"));
+         std::filesystem::last_write_time(path, time);
+       },
+       nullptr},
+      {"a row appended", true, "", "", true,
+       [](const std::string& path, const std::string& year) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << "15.05." + year + ";-50,00;Kasa;Epsi\n";
+       },
+       nullptr},
+      {"a duplicate ticked by its row number, then a row inserted above it", true, R"("includeDuplicates":[2])", "", true,
+       [&](const std::string& path, const std::string& year) {
+         write_file(std::filesystem::path(path).filename().string(),
+                    "Tarih;Tutar;Hesap;Açıklama\n12.05." + year + ";-70,00;Kasa;Sıfır\n13.05." + year +
+                        ";-100,00;Kasa;Alfa\n14.05." + year + ";-200,00;Kasa;Beta\n");
+       },
+       [&](const std::string& year) {
+         const std::string first = write_file("alfa" + year + ".csv", "Tarih;Tutar;Hesap;Açıklama\n13.05." + year +
+                                                                          ";-100,00;Kasa;Alfa\n");
+         h_.state().picked_files.add(first);
+         ASSERT_TRUE(preview(spec(first)).ok);
+         ASSERT_TRUE(run(spec(first)).ok);
+       }},
+      {"another spec previewed afterwards", false, "", "", true,
+       [&](const std::string& path, const std::string&) {
+         ASSERT_TRUE(preview(spec(path, R"("createMissing":true)")).ok);
+       },
+       nullptr},
+      {"no preview", true, "", "", false, nullptr, nullptr},
+      {"a preview of another spec", true, "", R"("createMissing":true)", true, nullptr, nullptr},
+      // Last: the lock stays on the earlier years too.
+      {"a period lock set", true, "", "", true,
+       [&](const std::string&, const std::string& year) {
+         exec_or_throw(h_.db(), "UPDATE books SET lock_date = '" + year + "-05-13' WHERE id = " + num(book_));
+       },
+       nullptr},
+  };
+  const auto book_state = [&] {
+    return query_text(h_.db(), "SELECT (SELECT COUNT(*) FROM entries) || ' ' || (SELECT COUNT(*) FROM import_batches)"
+                               " || ' ' || (SELECT COUNT(*) FROM audit_log)");
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string year = std::to_string(2011 + i);  // no case's rows are another's duplicates
+    const std::string path = write_file("banka" + year + ".csv", lines(year, "-100,00;Kasa;Alfa", "-200,00;Kasa;Beta"));
+    h_.state().picked_files.add(path);
+    if (c.before) c.before(year);
+    const std::string run_spec = spec(path, c.spec_extra);
+    std::string preview_spec = run_spec;
+    if (!c.preview_extra.empty()) preview_spec.insert(preview_spec.size() - 1, "," + std::string(c.preview_extra));
+    json::Value shown;
+    if (c.previewed) {
+      const Reply previewed = preview(preview_spec);
+      ASSERT_TRUE(previewed.ok) << previewed.json;
+      shown = parsed(previewed);
+      ASSERT_EQ(shown.find("importRows")->as_int(), 2);
+    }
+    if (c.change) c.change(path, year);
+    const std::string before = book_state();
+
+    const Reply ran = run(run_spec);
+    if (!c.refused) {
+      ASSERT_TRUE(ran.ok) << ran.json;
+      EXPECT_EQ(parsed(ran).find("imported")->as_int(), 2);
+      EXPECT_EQ(parsed(ran).find("expenseTotal")->as_string(), shown.find("expenseTotal")->as_string());
+      continue;
+    }
+    EXPECT_EQ(ran.code(), "import_changed_since_preview") << ran.json;
+    EXPECT_EQ(book_state(), before);
+    EXPECT_EQ(h_.state().progress.stage.load(), 1);  // refused while reading, before the backup
+
+    const Reply again = preview(run_spec);
+    ASSERT_TRUE(again.ok) << again.json;
+    const Reply posted = run(run_spec);
+    ASSERT_TRUE(posted.ok) << posted.json;
+    EXPECT_EQ(parsed(posted).find("imported")->as_int(), parsed(again).find("importRows")->as_int());
+    EXPECT_EQ(parsed(posted).find("expenseTotal")->as_string(), parsed(again).find("expenseTotal")->as_string());
+  }
 }
 
 // The system clock, with a probe run at every reading.

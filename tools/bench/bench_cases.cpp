@@ -1254,6 +1254,11 @@ void BenchRun::State::import_cases() {
 void BenchRun::import_run_alone(std::int64_t book_id, const std::filesystem::path& file) {
   State& s = *s_;
   s.app.picked_files.add(file.string());
+  // As the screen does: the run posts what its preview showed. The preview's
+  // reading is let go, so that the run still reads and plans the file whole,
+  // as these figures have always counted it.
+  s.call("preview_import", "{\"bookId\":" + std::to_string(book_id) + ",\"spec\":" + import_spec(file) + "}");
+  s.app.import_files.drop();
   const std::string args = "{\"bookId\":" + std::to_string(book_id) + ",\"spec\":" + import_spec(file) +
                            ",\"today\":\"" + date_text(s.today) + "\"}";
   const std::uint64_t database_bytes = std::filesystem::file_size(database_file_path(s.data_dir));
