@@ -1,14 +1,14 @@
 // The import screen in a real browser against the real back end: a template saved without a dialog, a small
 // semicolon-separated bank file taken through the four steps, then the import listed and undone. The file dialog
-// answers from the file named by ORVANTA_DENEME_SECIM, the save dialog writes into ORVANTA_DENEME_KAYIT. The tests
-// run in order on one data folder.
+// answers from the file named by ORVANTA_DENEME_SECIM, the save dialog writes into ORVANTA_DENEME_KAYIT. A file saved
+// again between its preview and the run is not imported unseen. The tests run in order on one data folder.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { openSession, closeSession, sessionHelpers, setUpBook, addAccount } from "./helpers.mjs";
+import { openSession, closeSession, expectErrors, sessionHelpers, setUpBook, addAccount } from "./helpers.mjs";
 
 const bankFile = fileURLToPath(new URL("./fixtures/import/banka.csv", import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), "orvanta-import-"));
@@ -36,6 +36,28 @@ after(async () => {
 
 const plain = async (locator) => ((await locator.textContent()) ?? "").replace(/\u00a0/g, " ");
 const currentStep = () => page.getByRole("list", { name: "Aktarım adımları" }).locator("[aria-current=step]");
+
+/** Picks `file` and takes it to its preview: rows naming no account or category go to the book's account and first
+ * expense category, and the amounts are signed. */
+async function previewed(file) {
+  writeFileSync(pickFile, file);
+  await go("/import");
+  await page.getByRole("button", { name: "Dosya seç" }).click();
+  await page.getByRole("heading", { name: "Sütunları eşleştir" }).waitFor();
+  await page.getByLabel("Hesabı yazılmamış satırlar").selectOption({ label: accountName });
+  await page.getByLabel("Kategorisi yazılmamış giderler").selectOption({ index: 1 });
+  await page.getByRole("button", { name: "Kayıtları ön izle" }).click();
+  await page.getByText("Artı tutarlar gelir, eksi tutarlar gider").click();
+}
+
+/** The button of exactly this text once it can be pressed: no preview is loading any more. */
+async function pressable(name) {
+  await page.waitForFunction((text) => {
+    const button = [...document.querySelectorAll("button")].find((b) => b.textContent === text);
+    return button && !button.disabled;
+  }, name);
+  return page.getByRole("button", { name });
+}
 
 test("a cancelled file dialog stays on the first step; a template is saved under its suggested name", async () => {
   await go("/import");
@@ -83,11 +105,7 @@ test("a bank file is matched, previewed with its choice and problems, and import
   assert.match(await plain(failed), /^6/);
   assert.match(await plain(page.getByText("Aktarılacak toplam").locator("..")), /Gelir 8\.000,00 ₺ · Gider 570,50 ₺/);
   await shot("import-preview");
-  await page.waitForFunction(() => {
-    const button = [...document.querySelectorAll("button")].find((b) => b.textContent === "Onayla ve 3 kaydı aktar");
-    return button && !button.disabled;
-  });
-  await run.click();
+  await (await pressable("Onayla ve 3 kaydı aktar")).click();
   const confirm = page.getByRole("dialog", { name: "3 kayıt aktarılsın mı?" });
   await confirm.getByRole("button", { name: "Aktar" }).click();
 
@@ -138,14 +156,7 @@ test("over a long preview the step's actions stay in view at the bottom of the w
   const lines = ["Tarih;Açıklama;Tutar"];
   for (let i = 1; i <= 300; i++) lines.push(`0${(i % 9) + 1}.04.2026;satır ${i};-${i},00`);
   writeFileSync(longFile, lines.join("\n") + "\n");
-  writeFileSync(pickFile, longFile);
-  await go("/import");
-  await page.getByRole("button", { name: "Dosya seç" }).click();
-  await page.getByRole("heading", { name: "Sütunları eşleştir" }).waitFor();
-  await page.getByLabel("Hesabı yazılmamış satırlar").selectOption({ label: accountName });
-  await page.getByLabel("Kategorisi yazılmamış giderler").selectOption({ index: 1 });
-  await page.getByRole("button", { name: "Kayıtları ön izle" }).click();
-  await page.getByText("Artı tutarlar gelir, eksi tutarlar gider").click();
+  await previewed(longFile);
   const run = page.getByRole("button", { name: "Onayla ve 300 kaydı aktar" });
   await run.waitFor();
   const viewport = page.viewportSize();
@@ -164,4 +175,40 @@ test("over a long preview the step's actions stay in view at the bottom of the w
   await shot("import-long-preview");
   await page.getByRole("button", { name: "Eşleştirmeye dön" }).last().click();
   await page.getByRole("button", { name: "Başka dosya seç" }).click();
+});
+
+test("a file saved again after its preview is not imported: the screen says so and shows what the file now holds", async () => {
+  const file = join(scratch, "degisen.csv");
+  writeFileSync(file, "Tarih;Açıklama;Tutar\n02.04.2026;Alfa;-100,00\n03.04.2026;Beta;-200,00\n");
+  await previewed(file);
+  const confirmed = await pressable("Onayla ve 2 kaydı aktar");
+  const batches = (await ok("list_imports", { bookId })).length;
+
+  // Saved again from a spreadsheet program while the preview stood on the screen.
+  writeFileSync(file, "Tarih;Açıklama;Tutar\n02.04.2026;Gama;-900,00\n03.04.2026;Delt;-800,00\n04.04.2026;Epsi;-50,00\n");
+  expectErrors("run_import:import_changed_since_preview");
+  await confirmed.click();
+  await page.getByRole("dialog", { name: "2 kayıt aktarılsın mı?" }).getByRole("button", { name: "Aktar" }).click();
+  const alert = page.getByRole("alert").filter({ hasText: "Aktarım yapılamadı" });
+  await alert.waitFor();
+  assert.equal(
+    await plain(alert),
+    "Aktarım yapılamadıÖn izlemeden sonra dosya ya da defter değişti. Ön izleme yenilendi; kayıtları denetleyip yeniden " +
+      "onaylayın. Hiçbir kayıt yazılmadı; defteriniz aktarımdan önceki hâlinde.",
+  );
+  // Beside the button it answers, not hidden under the actions that stay at the bottom of the window.
+  const seen = await alert.evaluate((node) => {
+    const box = node.getBoundingClientRect();
+    return node.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));
+  });
+  assert.ok(seen, "the refusal is out of sight");
+  await page.getByRole("cell", { name: "Gama" }).waitFor();
+  assert.match(await plain(page.getByText("Aktarılacak toplam").locator("..")), /Gider 1\.750,00 ₺/);
+  assert.equal((await ok("list_imports", { bookId })).length, batches);
+  await shot("import-changed-since-preview");
+
+  await (await pressable("Onayla ve 3 kaydı aktar")).click();
+  await page.getByRole("dialog", { name: "3 kayıt aktarılsın mı?" }).getByRole("button", { name: "Aktar" }).click();
+  await page.getByRole("heading", { name: "3 kayıt aktarıldı" }).waitFor();
+  assert.equal((await ok("list_imports", { bookId })).length, batches + 1);
 });

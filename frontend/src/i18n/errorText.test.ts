@@ -23,6 +23,7 @@ const ADDED_CODES = [
   "import_row_amount_overflow",
   "backup_format_unsupported",
   "revision_snapshot_corrupt",
+  "import_changed_since_preview",
 ];
 
 const UNEXPECTED = "Beklenmeyen bir sorun oluştu. Verilerinize dokunulmadı. Programı kapatıp yeniden açın.";

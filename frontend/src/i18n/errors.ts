@@ -262,6 +262,8 @@ export const errorMessages = {
     "Bu yedek dosyası, bu sürümün okuyamadığı bir biçimde yazılmış. Mevcut verilerinize dokunulmadı. Programın güncel sürümünü kurup yeniden deneyin ya da başka bir yedek dosyası seçin.",
   revision_snapshot_corrupt:
     'Bu kaydın eski bir hali okunamadı; veri dosyası zarar görmüş olabilir. Kayıtlarınıza dokunulmadı. Ayarlar › Güvenlik\'teki "Şimdi denetle" ile denetleyin; sorun sürerse son sağlam yedeğinizi geri yükleyin.',
+  import_changed_since_preview:
+    "Ön izlemeden sonra dosya ya da defter değişti. Ön izleme yenilendi; kayıtları denetleyip yeniden onaylayın.",
 } as const;
 
 export type ErrorCode = keyof typeof errorMessages;

@@ -68,6 +68,11 @@ export function PreviewStep({ bookId, mapped, onBack, onDone }: PreviewStepProps
       onDone(result);
       void refresh();
     },
+    onError: (error) => {
+      // The run posts only what this preview showed: once the file or the book changed, what it would post now is
+      // shown for the user to confirm again.
+      if (normaliseRejection(error).code === "import_changed_since_preview") void preview.refetch();
+    },
   });
   const choose = (change: Partial<PreviewChoices>) => setChoices((current) => ({ ...current, ...change }));
 
@@ -146,15 +151,17 @@ export function PreviewStep({ bookId, mapped, onBack, onDone }: PreviewStepProps
         onInclude={(row, include) => choose({ includeDuplicates: toggleRow(choices.includeDuplicates, row, include) })}
       />
 
-      {run.error && (
-        <Notice tone="danger" title={t("import.runFailed")}>
-          {runFailureText(t, run.error)}
-        </Notice>
-      )}
       {!data.canImport && (
         <Notice tone="info" title={t(needsSomething ? "import.blockedChoice" : "import.blockedNothing")} />
       )}
       <StepFooter>
+        {/* Beside the button it answers, in view however long the preview above: after a refusal for a changed file
+            the preview it asks to check again may fill the window. */}
+        {run.error && (
+          <Notice tone="danger" title={t("import.runFailed")}>
+            {runFailureText(t, run.error)}
+          </Notice>
+        )}
         {run.isPending && <ProgressPanel kind="import" />}
         <div className="flex flex-col gap-2">
           <div className="flex flex-wrap gap-2">

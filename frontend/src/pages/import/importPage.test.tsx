@@ -96,6 +96,16 @@ const batch = (id: number, fileName: string, extra: Record<string, unknown> = {}
 
 const idle = { active: false, kind: null, stage: null, done: 0, total: 0 };
 
+const runResult = {
+  batchId: 17,
+  imported: 2,
+  incomeTotal: "800000",
+  expenseTotal: "12050",
+  skippedErrors: 1,
+  skippedDuplicates: 0,
+  backupFile: "C:\\Orvanta\\backups\\auto\\ice-aktarim-oncesi.zip",
+};
+
 function backend(overrides: Record<string, Handler> = {}) {
   return installBridge({
     list_imports: () => [],
@@ -106,15 +116,7 @@ function backend(overrides: Record<string, Handler> = {}) {
       income ? [category(30, "Satış")] : [category(40, "Market"), category(41, "Ekmek", { parentId: 40 })],
     preview_import: () => preview(),
     get_progress: () => idle,
-    run_import: () => ({
-      batchId: 17,
-      imported: 2,
-      incomeTotal: "800000",
-      expenseTotal: "12050",
-      skippedErrors: 1,
-      skippedDuplicates: 0,
-      backupFile: "C:\\Orvanta\\backups\\auto\\ice-aktarim-oncesi.zip",
-    }),
+    run_import: () => runResult,
     save_import_template: () => "C:\\Belgeler\\Orvanta şablonu - Çiftçi (örnekli).xlsx",
     ...overrides,
   });
@@ -145,6 +147,15 @@ async function expectAlert(title: string, code: string) {
   const alert = await screen.findByRole("alert");
   expect(text(alert)).toContain(title);
   expect(text(alert)).toContain(errors[code]);
+}
+
+/** The alert of a run confirmed on the preview of the stub's file. */
+async function refusedRun(user: ReturnType<typeof userEvent.setup>) {
+  renderInBook(<ImportPage />);
+  await toPreview(user);
+  await user.click(screen.getByRole("button", { name: "Onayla ve 2 kaydı aktar" }));
+  await user.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Aktar" }));
+  return screen.findByRole("alert");
 }
 
 function currentStep() {
@@ -555,15 +566,7 @@ describe("step 3: preview and run", () => {
   it("the run is confirmed, follows the progress and ends on the result", async () => {
     let progress: unknown = idle;
     let finish: (value: unknown) => void = () => {};
-    const result = {
-      batchId: 17,
-      imported: 2,
-      incomeTotal: "800000",
-      expenseTotal: "12050",
-      skippedErrors: 1,
-      skippedDuplicates: 0,
-      backupFile: "C:\\Orvanta\\backups\\auto\\oncesi.zip",
-    };
+    const result = { ...runResult, backupFile: "C:\\Orvanta\\backups\\auto\\oncesi.zip" };
     const stub = backend({
       get_progress: () => progress,
       run_import: () =>
@@ -611,15 +614,39 @@ describe("step 3: preview and run", () => {
     backend({
       run_import: refusing("import_needs_choice", { row: "42" }, "VALIDATION"),
     });
-    const user = userEvent.setup();
-    renderInBook(<ImportPage />);
-    await toPreview(user);
-    await user.click(screen.getByRole("button", { name: "Onayla ve 2 kaydı aktar" }));
-    await user.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Aktar" }));
-    const alert = await screen.findByRole("alert");
+    const alert = await refusedRun(userEvent.setup());
     expect(text(alert)).toBe(
       `Aktarım yapılamadı${errors.import_needs_choice} Durduğu satır: 42. Hiçbir kayıt yazılmadı; defteriniz aktarımdan önceki hâlinde.`,
     );
     expect(currentStep()).toBe("3Ön izle");
+  });
+
+  it("a run refused because the file or the book changed since the preview says so and shows the new preview", async () => {
+    let changed = false;
+    let refused = false;
+    const stub = backend({
+      preview_import: () =>
+        changed ? preview({ totalRows: 3, readyRows: 3, importRows: 3, expenseTotal: "17050" }) : preview(),
+      run_import: () => {
+        if (refused) return { ...runResult, imported: 3, expenseTotal: "17050" };
+        changed = refused = true;
+        throw errorReply("import_changed_since_preview", {}, "BUSINESS_RULE");
+      },
+    });
+    const user = userEvent.setup();
+    const alert = await refusedRun(user);
+    expect(text(alert)).toBe(
+      `Aktarım yapılamadı${errors.import_changed_since_preview} Hiçbir kayıt yazılmadı; defteriniz aktarımdan önceki hâlinde.`,
+    );
+    const confirm = await screen.findByRole("button", { name: "Onayla ve 3 kaydı aktar" });
+    expect(stub.callsOf("preview_import")).toHaveLength(2);
+    expect(stub.callsOf("preview_import")[1]?.spec).toEqual(stub.callsOf("run_import")[0]?.spec);
+    expect(currentStep()).toBe("3Ön izle");
+
+    await user.click(confirm);
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText("3 kayıt aktarılsın mı?")).toBeTruthy();
+    await user.click(within(dialog).getByRole("button", { name: "Aktar" }));
+    expect(await screen.findByRole("heading", { name: "3 kayıt aktarıldı" })).toBeTruthy();
   });
 });
