@@ -4,7 +4,7 @@ import { LoadingState } from "./databaseWait";
 
 export function FullScreenLoading() {
   return (
-    <div className="flex min-h-screen items-center justify-center px-6 text-center">
+    <div className="flex h-screen items-center justify-center px-6 text-center">
       <LoadingState wholeWindow />
     </div>
   );

@@ -111,7 +111,7 @@ export function MainLayout() {
   if (!workspace || !activeBook) return null;
 
   return (
-    <div className="app-frame flex h-screen overflow-hidden bg-background text-foreground">
+    <div className="app-frame relative flex h-screen overflow-clip bg-background text-foreground">
       <a
         href="#main-content"
         onClick={(event) => {

@@ -1,4 +1,5 @@
-// A row of radio choices drawn as toggle buttons; the radio inputs stay for keyboard use.
+// A row of radio choices drawn as toggle buttons; the radio inputs stay for keyboard use. Each input lies, unseen,
+// over its own button, so that focusing it brings that button into view and nothing else.
 import { useId } from "react";
 import { cn } from "./cn";
 import { Fieldset } from "./Fieldset";
@@ -20,24 +21,27 @@ export interface ChoiceGroupProps<T extends string> {
   autoFocus?: boolean;
 }
 
+/** A choice's input, unseen over the whole of its (relatively positioned) label; the pointer goes to the label. */
+export const coveringInput = "pointer-events-none absolute inset-0 m-0 size-full appearance-none opacity-0";
+
 export function ChoiceGroup<T extends string>({ legend, value, onChange, options, legendHidden, autoFocus }: ChoiceGroupProps<T>) {
   const name = useId();
   return (
-    <Fieldset legend={legend} legendClassName={cn("mb-2 font-medium", legendHidden && "sr-only")} className="flex flex-wrap gap-2">
+    <Fieldset legend={legend} legendClassName="mb-2 font-medium" legendHidden={legendHidden} className="flex flex-wrap gap-2">
       {options.map((option) => {
         const checked = option.value === value;
         return (
           <label
             key={option.value}
             className={cn(
-              "flex min-h-11 cursor-pointer items-center rounded-md border px-4 has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
+              "relative flex min-h-11 cursor-pointer items-center rounded-md border px-4 has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
               checked ? "border-primary bg-accent font-medium text-accent-foreground" : "border-border bg-card",
               option.disabled && "cursor-not-allowed opacity-50",
             )}
           >
             <input
               type="radio"
-              className="sr-only"
+              className={coveringInput}
               name={name}
               value={option.value}
               checked={checked}

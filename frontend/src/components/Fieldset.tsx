@@ -10,17 +10,20 @@ import { cn } from "./cn";
 export function Fieldset({
   legend,
   legendClassName,
+  legendHidden,
   className,
   children,
 }: {
   legend: ReactNode;
   legendClassName?: string;
+  /** Named for assistive technology only: the legend takes no room (it neither floats nor spans the width). */
+  legendHidden?: boolean;
   className?: string;
   children?: ReactNode;
 }) {
   return (
     <fieldset>
-      <legend className={cn("float-left w-full", legendClassName)}>{legend}</legend>
+      <legend className={legendHidden ? "sr-only" : cn("float-left w-full", legendClassName)}>{legend}</legend>
       <div className={cn("clear-left", className)}>{children}</div>
     </fieldset>
   );

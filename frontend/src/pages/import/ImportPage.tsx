@@ -42,7 +42,9 @@ function StepIndicator({ current }: { current: WizardStep }) {
             )}
           >
             <span className="tabular">{step}</span>
-            {t(key)}
+            <span className="steady-weight" data-text={t(key)}>
+              {t(key)}
+            </span>
           </li>
         );
       })}

@@ -53,10 +53,12 @@ export function SettingsPage() {
   };
   return (
     <div className="flex flex-col gap-6">
+      {/* The tabs stay put when the chosen tab's panel is shorter than the content area was scrolled (as it is
+          while it loads): they stick where they stand unscrolled, over a band that hides what scrolls above them. */}
       <div
         role="tablist"
         aria-label={t("settings.tabsLabel")}
-        className="flex flex-wrap gap-1 border-b border-border"
+        className="sticky top-6 z-10 flex flex-wrap gap-1 border-b border-border bg-background before:absolute before:inset-x-0 before:bottom-full before:h-6 before:bg-background"
         onKeyDown={(event) => {
           const next = tabAfterKey(selected, event.key);
           if (next === null) return;
@@ -84,7 +86,9 @@ export function SettingsPage() {
                 active ? "border-primary font-medium text-primary" : "border-transparent text-muted-foreground hover:text-foreground",
               )}
             >
-              {t(tab.labelKey)}
+              <span className="steady-weight" data-text={t(tab.labelKey)}>
+                {t(tab.labelKey)}
+              </span>
             </button>
           );
         })}

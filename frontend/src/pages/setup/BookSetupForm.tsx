@@ -16,6 +16,7 @@ import { useTranslation } from "react-i18next";
 import type { CommandErrorReply } from "../../bridge/errors";
 import { useCurrencies, useProfiles } from "../../app/hooks";
 import { Button } from "../../components/Button";
+import { coveringInput } from "../../components/ChoiceGroup";
 import { cn } from "../../components/cn";
 import { Field } from "../../components/Field";
 import { Fieldset } from "../../components/Fieldset";
@@ -118,14 +119,14 @@ export function BookSetupForm({ submitLabel, pending, error, onSubmit, secondary
                 <label
                   key={option.id}
                   className={cn(
-                    "flex cursor-pointer gap-3 rounded-xl border p-4 transition-colors has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
+                    "relative flex cursor-pointer gap-3 rounded-xl border p-4 transition-colors has-[:focus-visible]:ring-[3px] has-[:focus-visible]:ring-ring/60",
                     chosen ? "border-primary bg-accent text-accent-foreground" : "border-border bg-card hover:bg-accent/50",
                   )}
                 >
                   <input
                     type="radio"
                     name="setup-profile"
-                    className="sr-only"
+                    className={coveringInput}
                     value={option.id}
                     checked={chosen}
                     onChange={() => choose(option.id)}

@@ -23,7 +23,7 @@ export function SetupScreen() {
   }, [t]);
 
   return (
-    <main ref={mainRef} tabIndex={-1} className="min-h-screen overflow-y-auto bg-background focus:outline-none">
+    <main ref={mainRef} tabIndex={-1} className="h-screen overflow-y-auto bg-background focus:outline-none">
       <div className="mx-auto flex w-full max-w-5xl flex-col gap-8 px-6 py-10">
         <header className="flex flex-col gap-4">
           <ProductMark className="size-12" />
