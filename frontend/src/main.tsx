@@ -8,6 +8,7 @@ import { makeQueryClient } from "./app/queryClient";
 import { prefetchFirstScreen } from "./app/firstScreen";
 import { makeRouter } from "./app/router";
 import { setupI18n } from "./i18n";
+import { revealMessages } from "./components/revealMessages";
 
 setupI18n();
 // Turkish letters and the lira sign come from the font's second file: asked for now, it is in before the first screen is
@@ -16,6 +17,8 @@ void document.fonts?.load('1em "Inter Variable"', "ğşİ₺").catch(() => undef
 
 const rootElement = document.getElementById("root");
 if (!rootElement) throw new Error("Kök öğe (#root) bulunamadı");
+
+revealMessages(document.body);
 
 const router = makeRouter();
 const queryClient = makeQueryClient();

@@ -17,14 +17,17 @@ export interface NoticeProps {
   children?: ReactNode;
   action?: ReactNode;
   className?: string;
+  /** Brought into view when it appears, as an alert is (revealMessages): for a warning that answers a press. */
+  reveal?: boolean;
 }
 
-export function Notice({ tone, title, children, action, className }: NoticeProps) {
+export function Notice({ tone, title, children, action, className, reveal }: NoticeProps) {
   const { box, icon: Icon } = tones[tone];
   return (
     <div
       role={tone === "danger" ? "alert" : "status"}
       data-tone={tone}
+      data-reveal={reveal || undefined}
       className={cn("flex gap-3 rounded-lg border p-4", box, className)}
     >
       <Icon aria-hidden="true" className="mt-0.5 size-5 shrink-0" />

@@ -13,12 +13,13 @@ export function RecoveryCodeNotice({ code, onDone }: { code: string; onDone: () 
       <Notice tone="warning" title={t("security.codeNoticeTitle")}>
         {t("security.codeNoticeText")}
       </Notice>
+      {/* On one line wherever it is shown, so that nobody copies half of it: the type shrinks in a narrow box. */}
       <div
         role="group"
         aria-label={t("security.recoveryCode")}
-        className="tabular rounded-lg border border-border bg-muted px-4 py-5 text-center font-mono text-2xl tracking-[0.2em] select-all"
+        className="@container rounded-lg border border-border bg-muted px-4 py-5 text-center select-all"
       >
-        {code}
+        <span className="tabular font-mono text-[length:min(1.5rem,5.3cqi)] tracking-[0.15em] whitespace-nowrap">{code}</span>
       </div>
       <label htmlFor={checkId} className="flex min-h-11 items-center gap-3">
         <input id={checkId} type="checkbox" className="size-5" checked={noted} onChange={(e) => setNoted(e.target.checked)} />
