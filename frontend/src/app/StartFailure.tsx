@@ -7,6 +7,7 @@ import { api } from "../bridge/api";
 import { hasCode, type CommandErrorReply } from "../bridge/errors";
 import type { PickedBackup } from "../bridge/shapes";
 import { Button } from "../components/Button";
+import { CentredScreen } from "../components/CentredScreen";
 import { ConfirmDialog } from "../components/Dialog";
 import { Notice } from "../components/Notice";
 import { formatDateTime } from "../format/dates";
@@ -49,31 +50,29 @@ export function StartFailure({ error, onRetry, retrying }: { error: unknown; onR
   const mainRef = useRef<HTMLElement>(null);
   useTakesOverFocus(mainRef);
   return (
-    <main ref={mainRef} tabIndex={-1} className="flex min-h-screen items-center justify-center p-6 focus:outline-none">
-      <div className="flex w-full max-w-2xl flex-col gap-4">
-        <Notice
-          tone="danger"
-          title={t("start.failedTitle")}
-          action={
-            <Button className="min-h-11" onClick={onRetry} disabled={retrying}>
-              {t("common.retry")}
-            </Button>
-          }
-        >
-          <p>{startFailureText(t, error)}</p>
-        </Notice>
-        <div className="flex flex-col items-start gap-3 rounded-xl border border-border bg-card p-5">
-          <p>{t("backup.restoreOffer")}</p>
-          <Button variant="outline" className="min-h-11" disabled={pending} onClick={() => pick.mutate()}>
-            {t("backup.restoreButton")}
+    <CentredScreen regionRef={mainRef} className="flex max-w-2xl flex-col gap-4">
+      <Notice
+        tone="danger"
+        title={t("start.failedTitle")}
+        action={
+          <Button className="min-h-11" onClick={onRetry} disabled={retrying}>
+            {t("common.retry")}
           </Button>
-        </div>
-        {actionError && (
-          <Notice tone="danger" title={t("common.actionFailed")}>
-            {errorText(t, actionError)}
-          </Notice>
-        )}
+        }
+      >
+        <p>{startFailureText(t, error)}</p>
+      </Notice>
+      <div className="flex flex-col items-start gap-3 rounded-xl border border-border bg-card p-5">
+        <p>{t("backup.restoreOffer")}</p>
+        <Button variant="outline" className="min-h-11" disabled={pending} onClick={() => pick.mutate()}>
+          {t("backup.restoreButton")}
+        </Button>
       </div>
+      {actionError && (
+        <Notice tone="danger" title={t("common.actionFailed")}>
+          {errorText(t, actionError)}
+        </Notice>
+      )}
       <ConfirmDialog
         open={picked !== null}
         onOpenChange={(open) => {
@@ -89,6 +88,6 @@ export function StartFailure({ error, onRetry, retrying }: { error: unknown; onR
           if (picked) restore.mutate(picked.path);
         }}
       />
-    </main>
+    </CentredScreen>
   );
 }

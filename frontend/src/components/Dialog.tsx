@@ -1,12 +1,14 @@
 // Centred modal dialogs, the confirmation dialog, and the side panel that slides in from the right. Every one of
-// them gives the focus back to the control that opened it when it closes (focusReturn).
+// them gives the focus back to the control that opened it when it closes (focusReturn). A centred dialog holds its
+// top edge once the user acts in it (heldTop) and scrolls inside itself when it grows past the window's edge.
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { createContext, useContext, type ComponentProps, type HTMLAttributes, type ReactNode } from "react";
+import { createContext, useCallback, useContext, type ComponentProps, type HTMLAttributes, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "./Button";
 import { cn } from "./cn";
 import { focusReturnMark, useFocusReturn, type FocusReturn } from "./focusReturn";
+import { useHeldTop } from "./heldTop";
 
 const FocusReturnContext = createContext<FocusReturn | null>(null);
 
@@ -32,22 +34,51 @@ export interface DialogContentProps extends ComponentProps<typeof DialogPrimitiv
   closeLabel?: string;
 }
 
-export function DialogContent({ className, children, closeLabel, onCloseAutoFocus, ...props }: DialogContentProps) {
+export function DialogContent({
+  className,
+  children,
+  closeLabel,
+  onCloseAutoFocus,
+  onPointerDownCapture,
+  onKeyDownCapture,
+  style,
+  ...props
+}: DialogContentProps) {
   const focusReturn = useContext(FocusReturnContext);
+  const held = useHeldTop();
+  const contentRef = focusReturn?.contentRef;
+  const heldRef = held.ref;
+  const ref = useCallback(
+    (element: HTMLDivElement | null) => {
+      contentRef?.(element);
+      heldRef(element);
+    },
+    [contentRef, heldRef],
+  );
   return (
     <DialogPrimitive.Portal data-slot="dialog-portal">
       <DialogPrimitive.Overlay data-slot="dialog-overlay" className="fixed inset-0 z-50 bg-black/50" />
       <DialogPrimitive.Content
         data-slot="dialog-content"
-        ref={focusReturn?.contentRef}
+        ref={ref}
         {...focusReturnMark}
         className={cn(
-          "fixed top-1/2 left-1/2 z-50 flex w-full max-w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4",
+          "fixed left-1/2 z-50 flex max-h-[calc(100vh-2rem)] w-full max-w-[calc(100%-2rem)] -translate-x-1/2 flex-col gap-4 overflow-y-auto",
+          held.top === null && "top-1/2 -translate-y-1/2",
           "rounded-xl border border-border bg-popover p-6 text-popover-foreground shadow-lg sm:max-w-lg",
           closeLabel && "[&>[data-slot=dialog-header]]:pr-10",
           className,
         )}
+        style={held.top === null ? style : { ...style, top: held.top, maxHeight: `calc(100vh - ${held.top}px - 1rem)` }}
         onCloseAutoFocus={closeFocus(focusReturn, onCloseAutoFocus)}
+        onPointerDownCapture={(event) => {
+          held.hold();
+          onPointerDownCapture?.(event);
+        }}
+        onKeyDownCapture={(event) => {
+          held.hold();
+          onKeyDownCapture?.(event);
+        }}
         {...props}
       >
         {children}

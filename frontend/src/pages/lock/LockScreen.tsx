@@ -8,6 +8,7 @@ import { hasCode, type CommandErrorReply } from "../../bridge/errors";
 import type { LockStatus } from "../../bridge/shapes";
 import { useApplyLockStatus } from "../../app/hooks";
 import { Button } from "../../components/Button";
+import { CentredScreen } from "../../components/CentredScreen";
 import { Field } from "../../components/Field";
 import { Notice } from "../../components/Notice";
 import { TextInput } from "../../components/TextInput";
@@ -71,101 +72,99 @@ export function LockScreen({ status }: { status: LockStatus }) {
   };
 
   return (
-    <main className="flex min-h-screen items-center justify-center bg-background p-6">
-      <div className="flex w-full max-w-md flex-col gap-5 rounded-xl border border-border bg-card p-6 shadow-sm">
-        <div className="flex flex-col items-center gap-3 text-center">
-          <span className="flex size-12 items-center justify-center rounded-full bg-accent text-accent-foreground">
-            <Lock aria-hidden="true" className="size-6" />
-          </span>
-          <h1 className="text-2xl font-semibold">{t("security.lockedTitle")}</h1>
-        </div>
-        {newCode !== null ? (
-          <RecoveryCodeNotice
-            code={newCode}
-            onDone={() => applyLockStatus({ enabled: true, locked: false, waitSeconds: 0 })}
-          />
-        ) : (
-          <>
-            {mode === "password" ? (
-              <form className="flex flex-col gap-4" onSubmit={submitPassword}>
-                <Field id="lock-password" label={t("security.password")}>
-                  <TextInput
-                    id="lock-password"
-                    type="password"
-                    autoComplete="current-password"
-                    autoFocus
-                    value={password}
-                    onChange={(event) => setPassword(event.target.value)}
-                  />
-                </Field>
-                <Button type="submit" className="min-h-11" disabled={!canUnlock}>
-                  {unlock.isPending ? t("security.checking") : t("security.unlock")}
-                </Button>
-                <Button variant="ghost" className="min-h-11" onClick={() => setMode("recovery")}>
-                  {t("security.forgot")}
-                </Button>
-              </form>
-            ) : (
-              <form className="flex flex-col gap-4" onSubmit={submitRecovery}>
-                <p>{t("security.recoveryIntro")}</p>
-                <Field id="lock-code" label={t("security.recoveryCode")}>
-                  <TextInput
-                    id="lock-code"
-                    autoComplete="off"
-                    spellCheck={false}
-                    autoFocus
-                    className="tabular"
-                    value={code}
-                    onChange={(event) => setCode(event.target.value)}
-                  />
-                </Field>
-                <Field id="lock-new" label={t("security.newPassword")} hint={t("security.newPasswordHint")}>
-                  <TextInput
-                    id="lock-new"
-                    type="password"
-                    autoComplete="new-password"
-                    value={newPassword}
-                    onChange={(event) => setNewPassword(event.target.value)}
-                  />
-                </Field>
-                <Field
-                  id="lock-repeat"
-                  label={t("security.repeatPassword")}
-                  error={passwordsDiffer ? t("security.passwordsDiffer") : undefined}
-                  reserve={[t("security.passwordsDiffer")]}
-                >
-                  <TextInput
-                    id="lock-repeat"
-                    type="password"
-                    autoComplete="new-password"
-                    aria-invalid={passwordsDiffer || undefined}
-                    value={repeat}
-                    onChange={(event) => setRepeat(event.target.value)}
-                  />
-                </Field>
-                <Button type="submit" className="min-h-11" disabled={!canReset}>
-                  {t("security.resetAndUnlock")}
-                </Button>
-                <Button variant="ghost" className="min-h-11" onClick={() => setMode("password")}>
-                  {t("security.backToPassword")}
-                </Button>
-                <p className="text-sm text-muted-foreground">{t("security.noBackdoor")}</p>
-              </form>
-            )}
-            {waiting ? (
-              <Notice tone="warning" title={t("security.waitTitle")}>
-                {t("security.waitText", { seconds: formatCount(countdown) })}
-              </Notice>
-            ) : (
-              modeError && (
-                <Notice tone="danger" title={t("common.actionFailed")}>
-                  {errorText(t, modeError)}
-                </Notice>
-              )
-            )}
-          </>
-        )}
+    <CentredScreen className="flex max-w-md flex-col gap-5 rounded-xl border border-border bg-card p-6 shadow-sm">
+      <div className="flex flex-col items-center gap-3 text-center">
+        <span className="flex size-12 items-center justify-center rounded-full bg-accent text-accent-foreground">
+          <Lock aria-hidden="true" className="size-6" />
+        </span>
+        <h1 className="text-2xl font-semibold">{t("security.lockedTitle")}</h1>
       </div>
-    </main>
+      {newCode !== null ? (
+        <RecoveryCodeNotice
+          code={newCode}
+          onDone={() => applyLockStatus({ enabled: true, locked: false, waitSeconds: 0 })}
+        />
+      ) : (
+        <>
+          {mode === "password" ? (
+            <form className="flex flex-col gap-4" onSubmit={submitPassword}>
+              <Field id="lock-password" label={t("security.password")}>
+                <TextInput
+                  id="lock-password"
+                  type="password"
+                  autoComplete="current-password"
+                  autoFocus
+                  value={password}
+                  onChange={(event) => setPassword(event.target.value)}
+                />
+              </Field>
+              <Button type="submit" className="min-h-11" disabled={!canUnlock}>
+                {unlock.isPending ? t("security.checking") : t("security.unlock")}
+              </Button>
+              <Button variant="ghost" className="min-h-11" onClick={() => setMode("recovery")}>
+                {t("security.forgot")}
+              </Button>
+            </form>
+          ) : (
+            <form className="flex flex-col gap-4" onSubmit={submitRecovery}>
+              <p>{t("security.recoveryIntro")}</p>
+              <Field id="lock-code" label={t("security.recoveryCode")}>
+                <TextInput
+                  id="lock-code"
+                  autoComplete="off"
+                  spellCheck={false}
+                  autoFocus
+                  className="tabular"
+                  value={code}
+                  onChange={(event) => setCode(event.target.value)}
+                />
+              </Field>
+              <Field id="lock-new" label={t("security.newPassword")} hint={t("security.newPasswordHint")}>
+                <TextInput
+                  id="lock-new"
+                  type="password"
+                  autoComplete="new-password"
+                  value={newPassword}
+                  onChange={(event) => setNewPassword(event.target.value)}
+                />
+              </Field>
+              <Field
+                id="lock-repeat"
+                label={t("security.repeatPassword")}
+                error={passwordsDiffer ? t("security.passwordsDiffer") : undefined}
+                reserve={[t("security.passwordsDiffer")]}
+              >
+                <TextInput
+                  id="lock-repeat"
+                  type="password"
+                  autoComplete="new-password"
+                  aria-invalid={passwordsDiffer || undefined}
+                  value={repeat}
+                  onChange={(event) => setRepeat(event.target.value)}
+                />
+              </Field>
+              <Button type="submit" className="min-h-11" disabled={!canReset}>
+                {t("security.resetAndUnlock")}
+              </Button>
+              <Button variant="ghost" className="min-h-11" onClick={() => setMode("password")}>
+                {t("security.backToPassword")}
+              </Button>
+              <p className="text-sm text-muted-foreground">{t("security.noBackdoor")}</p>
+            </form>
+          )}
+          {waiting ? (
+            <Notice tone="warning" title={t("security.waitTitle")} reveal>
+              {t("security.waitText", { seconds: formatCount(countdown) })}
+            </Notice>
+          ) : (
+            modeError && (
+              <Notice tone="danger" title={t("common.actionFailed")}>
+                {errorText(t, modeError)}
+              </Notice>
+            )
+          )}
+        </>
+      )}
+    </CentredScreen>
   );
 }

@@ -12,11 +12,11 @@ export interface PlanDialogProps {
   children: ReactNode;
 }
 
-/** A centred dialog whose body scrolls, so that a long form stays reachable on a small window. */
+/** A centred dialog for a planning form. */
 export function PlanDialog({ open, onOpenChange, title, description, children }: PlanDialogProps) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[calc(100vh-2rem)] overflow-y-auto">
+      <DialogContent>
         <DialogHeader>
           <DialogTitle>{title}</DialogTitle>
           <DialogDescription>{description}</DialogDescription>
