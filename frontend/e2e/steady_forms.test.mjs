@@ -287,3 +287,48 @@ test("the income form before and after choosing a category", async () => {
   );
   await page.keyboard.press("Escape");
 });
+
+/** Whether the whole of the element can be seen: inside the window and inside every box around it that clips. */
+function wholeInView(locator) {
+  return locator.evaluate((node) => {
+    const box = node.getBoundingClientRect();
+    if (box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth) return false;
+    for (let up = node.parentElement; up; up = up.parentElement) {
+      const style = getComputedStyle(up);
+      if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+      const clip = up.getBoundingClientRect();
+      if (box.top < clip.top - 0.5 || box.bottom > clip.bottom + 0.5 || box.left < clip.left - 0.5 || box.right > clip.right + 0.5) return false;
+    }
+    return true;
+  });
+}
+
+test("in a long panel, the answer to a refused save and a choice given the focus come into view, and the page root never scrolls", async () => {
+  await go("/expense");
+  await page.getByRole("button", { name: "Gider ekle" }).click();
+  const form = panel("Gider ekle").locator("form");
+  await form.waitFor();
+  const scroller = form.locator("xpath=..");
+  const cases = [
+    [
+      "saving with nothing typed at the foot of the form: the amount's message at its head",
+      () => save(form),
+      () => form.getByText("Tutarı yazın. Örnek: 1.250,50"),
+    ],
+    [
+      "the focus on the last account choice, the form scrolled to its head: the choice's button",
+      async () => {
+        await scroller.evaluate((node) => (node.scrollTop = 0));
+        await form.getByRole("radio", { name: "Sonra ödeyeceğim (vadeli)" }).focus();
+      },
+      () => form.locator("label").filter({ hasText: "Sonra ödeyeceğim (vadeli)" }),
+    ],
+  ];
+  for (const [what, act, shown] of cases) {
+    await act();
+    await settled();
+    assert.ok(await wholeInView(shown()), `${what} is out of view`);
+    assert.deepEqual(await page.evaluate(() => [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop]), [0, 0], what);
+  }
+  await page.keyboard.press("Escape");
+});

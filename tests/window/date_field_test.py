@@ -14,16 +14,15 @@ Usage: date_field_test.py path/to/orvanta   (exit 77: skipped)
 
 import json
 import os
-import queue
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
+sys.path.insert(0, HERE)
+from selftest_lines import SelftestLines  # noqa: E402
 
 KEYS = ["2", "8", "Tab", "1", "2", "Tab", "2", "0", "2", "6", "Tab"]
 # The page's name of a key where it differs from the X name.
@@ -54,23 +53,7 @@ def main():
         for name in ("WAYLAND_DISPLAY", "LANGUAGE"):
             env.pop(name, None)
         proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        lines = queue.Queue()
-        threading.Thread(target=lambda: [lines.put(l) for l in proc.stdout] + [lines.put(None)], daemon=True).start()
-
-        def next_line(seconds):
-            """The next self-test line as (word, rest), or None when none came in time."""
-            deadline = time.monotonic() + seconds
-            while time.monotonic() < deadline:
-                try:
-                    line = lines.get(timeout=max(0.01, deadline - time.monotonic()))
-                except queue.Empty:
-                    return None
-                if line is None:
-                    return ("", "")  # the process ended
-                if line.startswith("SELFTEST "):
-                    word, _, rest = line[len("SELFTEST "):].strip().partition(" ")
-                    return word, rest
-            return None
+        next_line = SelftestLines(proc).next
 
         def press(key, seconds=5):
             """Presses one key and waits until the page has it."""

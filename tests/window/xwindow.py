@@ -3,7 +3,8 @@ libX11 and libXtst (ctypes), without other tools.
 
 Display(name): windows_of(pid), viewable(window), focus(window) and
 close(window) (what a window manager does when the window is clicked or its
-close button pressed), click(x, y), press_keys(keys).
+close button pressed), click(x, y), move(x, y), wheel(x, y, direction,
+notches), press_keys(keys).
 """
 
 import ctypes
@@ -155,6 +156,23 @@ class Display:
         self._xtst.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
         self._xtst.XTestFakeButtonEvent(self._dpy, 1, True, 0)
         self._xtst.XTestFakeButtonEvent(self._dpy, 1, False, 0)
+        self._x.XSync(self._dpy, False)
+
+    def move(self, x, y):
+        """Moves the pointer to x, y."""
+        self._xtst.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
+        self._x.XSync(self._dpy, False)
+
+    # The X buttons of a mouse wheel's notches and a touchpad's sideways swipe.
+    _WHEEL_BUTTONS = {"up": 4, "down": 5, "left": 6, "right": 7}
+
+    def wheel(self, x, y, direction, notches):
+        """Turns the wheel `notches` notches ("up", "down", "left", "right") with the pointer at x, y."""
+        button = self._WHEEL_BUTTONS[direction]
+        self._xtst.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
+        for _ in range(notches):
+            self._xtst.XTestFakeButtonEvent(self._dpy, button, True, 0)
+            self._xtst.XTestFakeButtonEvent(self._dpy, button, False, 0)
         self._x.XSync(self._dpy, False)
 
     def press_keys(self, keys):
