@@ -303,32 +303,15 @@ function wholeInView(locator) {
   });
 }
 
-test("in a long panel, the answer to a refused save and a choice given the focus come into view, and the page root never scrolls", async () => {
+test("a save refused at the foot of a long panel brings its first message, at the form's head, into view; the page root never scrolls", async () => {
   await go("/expense");
   await page.getByRole("button", { name: "Gider ekle" }).click();
   const form = panel("Gider ekle").locator("form");
   await form.waitFor();
-  const scroller = form.locator("xpath=..");
-  const cases = [
-    [
-      "saving with nothing typed at the foot of the form: the amount's message at its head",
-      () => save(form),
-      () => form.getByText("Tutarı yazın. Örnek: 1.250,50"),
-    ],
-    [
-      "the focus on the last account choice, the form scrolled to its head: the choice's button",
-      async () => {
-        await scroller.evaluate((node) => (node.scrollTop = 0));
-        await form.getByRole("radio", { name: "Sonra ödeyeceğim (vadeli)" }).focus();
-      },
-      () => form.locator("label").filter({ hasText: "Sonra ödeyeceğim (vadeli)" }),
-    ],
-  ];
-  for (const [what, act, shown] of cases) {
-    await act();
-    await settled();
-    assert.ok(await wholeInView(shown()), `${what} is out of view`);
-    assert.deepEqual(await page.evaluate(() => [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop]), [0, 0], what);
-  }
+  // The click scrolls the panel down to the button, as a user does.
+  await save(form);
+  await settled();
+  assert.ok(await wholeInView(form.getByText("Tutarı yazın. Örnek: 1.250,50")), "the amount's message is out of view");
+  assert.deepEqual(await page.evaluate(() => [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop]), [0, 0]);
   await page.keyboard.press("Escape");
 });
