@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -170,14 +171,43 @@ std::size_t Connection::cached_count() const { return state_->cache.size(); }
 sqlite3* Connection::handle() const { return state_->db; }
 detail::PostedMonthSumsMemo& Connection::posted_month_sums() { return state_->posted_month_sums; }
 
-bool Connection::settle_after_fault() noexcept {
+namespace {
+
+bool any_statement_stepping(sqlite3* db) noexcept {
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s)) {
+    if (sqlite3_stmt_busy(s)) return true;
+  }
+  return false;
+}
+
+bool any_cached_held(const detail::ConnectionState& st) noexcept {
+  return std::any_of(st.cache.begin(), st.cache.end(), [](const detail::CachedStatement& c) { return c.in_use; });
+}
+
+}  // namespace
+
+bool Connection::settled() const noexcept {
+  const auto& st = *state_;
+  return !st.unsound && st.atomic_depth == 0 && st.shared_from_depth == 0 && !any_cached_held(st) &&
+         sqlite3_get_autocommit(st.db) != 0 && !any_statement_stepping(st.db);
+}
+
+bool Connection::settle() noexcept {
   auto& st = *state_;
   st.posted_month_sums.accounts.clear();
   st.posted_month_sums.stamp.reset();
-  const bool stepping =
-      std::any_of(st.cache.begin(), st.cache.end(), [](const detail::CachedStatement& c) { return c.in_use; });
-  return !st.unsound && !stepping && st.atomic_depth == 0 && st.shared_from_depth == 0 &&
-         sqlite3_get_autocommit(st.db) != 0;
+  if (settled()) return true;
+  // A live unit of work or statement belongs to a holder that has not
+  // ended: rolling back under it would pull its work away.
+  if (st.atomic_depth != 0 || st.shared_from_depth != 0 || any_cached_held(st) || any_statement_stepping(st.db))
+    return false;
+  // Plain sqlite3_exec: nothing here may throw, and a failure's text is not wanted.
+  if (sqlite3_get_autocommit(st.db) == 0 && sqlite3_exec(st.db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  st.unsound = false;
+  st.lost_transaction.reset();
+  st.doomed_depth = 0;
+  return settled();
 }
 
 Result<Connection> open_database(const std::filesystem::path& path) {
@@ -193,6 +223,9 @@ Result<Connection> open_database(const std::filesystem::path& path) {
   int rc = sqlite3_open_v2(native.c_str(), &state->db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
+    // As for every statement: SQLite out of memory is the process out of
+    // memory, a fault to be contained further out, not a file that cannot be opened.
+    if ((rc & 0xff) == SQLITE_NOMEM) throw std::bad_alloc();
     std::string why = state->db != nullptr ? sqlite3_errmsg(state->db) : sqlite3_errstr(rc);
     return refuse(why);  // the state's destructor closes the half-open handle
   }

@@ -53,12 +53,20 @@ class Connection {
   bool is_cached(std::string_view sql) const;
   std::size_t cached_count() const;
 
-  // After an exception unwound a holder of the connection: whether the
-  // connection is as every call leaves it, with no transaction and no unit
-  // of work open, no statement stepping, and no unit's guard that failed to
-  // undo its part. The memos filled through it are dropped either way, since
-  // the fault may have cut a filling short. Allocates nothing.
-  bool settle_after_fault() noexcept;
+  // Whether the connection is as every call leaves it: no transaction open
+  // (no unit of work, BEGIN or savepoint left behind), no statement stepping,
+  // and no unit's guard that failed to undo its part. Allocates nothing.
+  bool settled() const noexcept;
+  // After a holder failed, undoes what it left half-done that nothing of it
+  // holds any more: an open transaction (a unit of work whose roll-back
+  // failed, or a BEGIN or savepoint unwound past) is rolled back whole, which
+  // leaves the database as it was before that holder began, since every
+  // holder begins on a settled connection. The memos filled through the
+  // connection are dropped, as the failure may have cut a filling short. A
+  // unit of work or a statement that a live owner still holds is left alone.
+  // Whether the connection is settled afterwards: SQLite's roll-back itself
+  // may fail for want of memory, and is then tried again later.
+  bool settle() noexcept;
 
   // The raw handle, for SQLite interfaces not wrapped here (the online backup).
   sqlite3* handle() const;

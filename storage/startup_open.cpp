@@ -60,13 +60,31 @@ Result<OpenedDatabase> open_checked(const std::filesystem::path& data_folder, st
 
 }  // namespace
 
+AppDatabaseOpening open_app_database_riding_out_faults(const std::filesystem::path& data_folder,
+                                                       std::string_view app_version, const PreMigrationBackup& backup,
+                                                       FaultRetries retries) {
+  for (int tried = 1;; ++tried) {
+    // A fault on the way (memory ran out) is a database that could not be
+    // opened: the connection is closed on the way out, a migration under way
+    // rolls back with it, and the caller keeps the error like any other.
+    // Set until the steps return: left set only when they threw.
+    bool faulted = false;
+    Result<OpenedDatabase> opened =
+        contain_faults("ov_storage::db", "veritabanı açılırken iç hata", ErrorKind::Environment, "database_open_failed",
+                       [&] {
+                         faulted = true;
+                         Result<OpenedDatabase> result = open_checked(data_folder, app_version, backup);
+                         faulted = false;
+                         return result;
+                       });
+    if (!faulted || tried >= retries.tries) return AppDatabaseOpening{std::move(opened), faulted};
+    std::this_thread::sleep_for(retries.pause);
+  }
+}
+
 Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folder, std::string_view app_version,
                                          const PreMigrationBackup& backup) {
-  // A fault on the way (memory ran out) is a database that could not be
-  // opened: the connection is closed on the way out, a migration under way
-  // rolls back with it, and the caller keeps the error like any other.
-  return contain_faults("ov_storage::db", "veritabanı açılırken iç hata", ErrorKind::Environment,
-                        "database_open_failed", [&] { return open_checked(data_folder, app_version, backup); });
+  return open_app_database_riding_out_faults(data_folder, app_version, backup, FaultRetries{}).opened;
 }
 
 }  // namespace ov

@@ -2,6 +2,7 @@
 // layout, open, version gate, pre-migration backup, migrations and checks.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,5 +36,23 @@ struct OpenedDatabase {
 // backing an older database up before migrating it; nothing is left open on failure.
 Result<OpenedDatabase> open_app_database(const std::filesystem::path& data_folder, std::string_view app_version,
                                          const PreMigrationBackup& backup);
+
+struct AppDatabaseOpening {
+  Result<OpenedDatabase> opened;
+  // It failed by an internal fault (memory ran out), which says nothing of
+  // the file: another try may well succeed.
+  bool faulted = false;
+};
+
+// How often an opening that fails by an internal fault is tried in all, and the pause between tries.
+struct FaultRetries {
+  int tries = 1;
+  std::chrono::milliseconds pause{0};
+};
+
+// open_app_database, tried again while it fails by an internal fault.
+AppDatabaseOpening open_app_database_riding_out_faults(const std::filesystem::path& data_folder,
+                                                       std::string_view app_version, const PreMigrationBackup& backup,
+                                                       FaultRetries retries);
 
 }  // namespace ov

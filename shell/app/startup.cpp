@@ -11,12 +11,12 @@
 #include "core/log.h"
 #include "shell/logging/daily_log.h"
 #include "shell/app/identity.h"
+#include "shell/database_opening.h"
 #include "storage/backup/auto_backup.h"
 #include "storage/backup/backup_folder.h"
 #include "storage/backup/backup_settings.h"
 #include "storage/backup/restore.h"
 #include "storage/backup/verification_copies.h"
-#include "storage/backup/startup_hooks.h"
 #include "storage/data_dir.h"
 #include "storage/repo/books.h"
 #include "storage/settings.h"
@@ -71,18 +71,6 @@ Result<std::filesystem::path> choose_data_folder(const StartupOptions& options) 
 
 namespace {
 
-// Whether the application starts locked: a stored password, or a setting that
-// cannot be read, locks it.
-bool starts_locked(Connection& c) {
-  try {
-    auto password = get_setting(c, "lock.password");
-    return !password || password->has_value();
-  } catch (...) {
-    log_contained_fault(kModule, "kilit ayarı okunamadı");
-    return true;
-  }
-}
-
 // The state has to exist for the application to run at all. It is made with
 // an empty slot, tried again for a few seconds should memory run out (a
 // start-up would rather wait for memory than fail), and given the slot only
@@ -131,7 +119,8 @@ Result<StartedApp> start_application(const StartupOptions& options) {
   DatabaseSlot slot;
   bool locked = false;
   sweep_leftovers(data_dir);
-  auto opened = open_app_database(data_dir, options.version, pre_migration_backup_hooks());
+  AppDatabaseOpening opening = open_app_database_patiently(data_dir, options.version);
+  Result<OpenedDatabase>& opened = opening.opened;
   if (opened) {
     if (opened->from_version != opened->to_version) {
       log_info(kModule, "şema güncellendi",
@@ -150,11 +139,12 @@ Result<StartedApp> start_application(const StartupOptions& options) {
     } else if (*step == VersionOutcome::BackedUp) {
       log_info(kModule, "güncelleme sonrası yedek alındı");
     }
-    locked = starts_locked(c);
+    locked = opened_data_locked(c);
     slot.connection = std::move(opened->connection);
   } else {
     log_error(kModule, "veritabanı açılamadı", {{"code", opened.error().code}});
     slot.open_error = std::move(opened).error();
+    slot.open_again = opening.faulted;
   }
 
   StartedApp app;

@@ -8,16 +8,14 @@
 #include "core/log.h"
 #include "services/ledger/workspace.h"
 #include "shell/app/identity.h"
+#include "shell/database_opening.h"
 #include "shell/dialogs.h"
 #include "shell/dispatch/frame.h"
-#include "shell/lock/app_lock.h"
 #include "shell/records/book_records.h"
 #include "shell/records/ledger_replies.h"
 #include "storage/backup/backup_settings.h"
 #include "storage/backup/manifest.h"
 #include "storage/backup/restore.h"
-#include "storage/backup/startup_hooks.h"
-#include "storage/startup_open.h"
 
 namespace ov {
 namespace {
@@ -89,17 +87,6 @@ void pick_backup_folder(CommandCall& call) {
       FrameOptions{.guarded = false, .log_failure = true});
 }
 
-// Whether the restored data asks for the lock: also when that cannot be read.
-bool restored_data_locked(Connection& c) {
-  try {
-    auto stored = lock_password_stored(c);
-    return !stored || *stored;
-  } catch (...) {
-    log_contained_fault("orvanta_lib::state", "kilit ayarı okunamadı");
-    return true;
-  }
-}
-
 // The restore under the database mutex, with the close before and the reopen
 // after. Every failure is returned, to be answered once the mutex is free; the
 // slot ends with a connection or an open error, or empty after a failed close.
@@ -120,15 +107,21 @@ Status restore_holding(AppState& state, SharedDatabase::Guard& guard, const std:
   Status restored;
   if (auto outcome = finish_restore(state.data_dir, std::move(prepared), kVersion); !outcome)
     restored = fail(std::move(outcome).error());
-  auto reopened = open_app_database(state.data_dir, kVersion, pre_migration_backup_hooks());
-  if (!reopened) {
-    log_error("orvanta_lib::state", "geri yüklemeden sonra veritabanı açılamadı", {{"code", reopened.error().code}});
-    slot.open_error = reopened.error();
-    return fail(std::move(reopened).error());
+  AppDatabaseOpening reopened = open_app_database_patiently(state.data_dir, kVersion);
+  if (!reopened.opened) {
+    // The backup is in place all the same when the restore went through:
+    // the answer says so, not that the data was left untouched. A later
+    // command opens it again when a fault kept this opening from it.
+    AppError answer =
+        restored ? AppError::environment("restored_database_not_opened") : reopened.opened.error();
+    log_error("orvanta_lib::state", "geri yüklemeden sonra veritabanı açılamadı",
+              {{"code", reopened.opened.error().code}});
+    guard.store_opening(fail(std::move(reopened.opened).error()), reopened.faulted);
+    return fail(std::move(answer));
   }
-  slot.connection = std::move(reopened->connection);
-  slot.open_error.reset();
-  if (restored) state.locked.exchange(restored_data_locked(*slot.connection));
+  const bool locked = restored ? opened_data_locked(reopened.opened->connection) : state.locked.load();
+  guard.store_opening(std::move(reopened.opened->connection), false);
+  state.locked.exchange(locked);
   return restored;
 }
 

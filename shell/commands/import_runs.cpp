@@ -9,6 +9,7 @@
 #include "services/import/summary.h"
 #include "services/import/undo.h"
 #include "shell/app/identity.h"
+#include "shell/database_opening.h"
 #include "shell/dispatch/frame.h"
 #include "shell/records/import_run_records.h"
 
@@ -29,7 +30,7 @@ void answer(CommandCall& call, Result<std::string> result) {
 Result<std::string> with_database(AppState& state, const DatabaseBody& body) {
   if (state.locked.load()) return fail(AppError::business_rule("app_locked"));
   auto guard = state.database.lock();
-  Connection* c = OV_TRY(guard.connection());
+  Connection* c = OV_TRY(command_connection(state, guard, true));
   return body(*c);
 }
 

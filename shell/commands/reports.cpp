@@ -7,6 +7,7 @@
 
 #include "services/reports/engine.h"
 #include "services/reports/export/export.h"
+#include "shell/database_opening.h"
 #include "shell/dialogs.h"
 #include "shell/dispatch/frame.h"
 #include "shell/records/planning_records.h"
@@ -46,7 +47,7 @@ struct RenderedReport {
 Result<RenderedReport> render_under_lock(AppState& state, std::int64_t book_id, const ReportRequest& request,
                                          ExportFormat format) {
   auto guard = state.database.lock();
-  Connection* c = OV_TRY(guard.connection());
+  Connection* c = OV_TRY(command_connection(state, guard, true));
   // The long tables' rows are read while the file is written, still under the lock.
   const ReportView view = OV_TRY(build_report_for_file(*c, book_id, request));
   FileBytes bytes = OV_TRY(render_report_file(*c, view, format));

@@ -3,6 +3,7 @@
 #include "shell/dispatch/frame.h"
 
 #include "core/log.h"
+#include "shell/database_opening.h"
 #include "storage/json/writer.h"
 
 namespace ov {
@@ -63,7 +64,7 @@ void run_with_database(CommandCall& call, const DatabaseBody& body, FrameOptions
   if (options.guarded && call.state->locked.load()) return finish(call, fail(AppError::business_rule("app_locked")), options);
   Result<std::string> result = [&]() -> Result<std::string> {
     auto guard = call.state->database.lock();
-    Connection* c = OV_TRY(guard.connection());
+    Connection* c = OV_TRY(command_connection(*call.state, guard, options.guarded));
     return body(*c);
   }();  // the guard is released here, before anything is logged or answered
   finish(call, std::move(result), options);

@@ -7,7 +7,10 @@
 #include <fstream>
 
 #include "command_harness.h"
+#include "storage/data_dir.h"
+#include "support/scoped_env.h"
 #include "support_storage/fixture_book.h"
+#include "support_storage/sqlite_memory_faults.h"
 
 namespace ov {
 namespace {
@@ -86,6 +89,53 @@ TEST_F(BackupCommands, CancelledPickersAnswerNullAndADamagedFileStaysPicked) {
   auto again = h.call("restore_backup", R"({"path":")" + damaged.string() + R"("})");
   EXPECT_EQ(again.code(), r.code());
   EXPECT_TRUE(h.call("get_workspace", "{}").ok);  // the database stayed open
+}
+
+// A fault as the restored database is opened (memory ran out) says nothing
+// of the file, and the backup is in place by then. A short one is ridden out
+// by the restore itself; a longer one is answered as a restored database not
+// yet open, and the next command opens it.
+TEST(RestoreFaults, AFaultInTheReopenLeavesTheRestoredBackupToBeOpened) {
+  testing::SqliteMemoryFaults memory;  // before any connection opens
+  struct Case {
+    const char* name;
+    std::int64_t failed_allocations;  // from the opening of the restored file on
+    const char* restore_code;         // "" for the restored workspace
+  };
+  const Case cases[] = {
+      {"a short burst", 1, ""},
+      {"memory out until the restore has answered", testing::SqliteMemoryFaults::kUntilStopped,
+       "restored_database_not_opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir hook;
+    testing::ScopedEnv picks("ORVANTA_DENEME_SECIM", (hook / "pick.txt").c_str());
+    CommandHarness h;
+    const auto book = testing::create_fixture_book(h.db());
+    testing::post_test_expense(h.db(), book, "2025-03-01", 1500);
+    auto status = json::parse(h.call("backup_now", R"({"today":"2025-03-02"})").json).value();
+    const std::string file =
+        (std::filesystem::path(status.find("location")->as_string()) / status.find("lastBackupFile")->as_string())
+            .string();
+    testing::post_test_expense(h.db(), book, "2025-03-03", 999);  // made after the backup
+    std::ofstream(hook / "pick.txt") << file;
+    ASSERT_TRUE(h.call("pick_backup_file", R"({"title":"t","filterName":"f"})").ok);
+
+    const auto restored_file = database_file_path(h.state().data_dir);
+    memory.fail_after_opening(restored_file, c.failed_allocations);
+    const auto restored = h.call("restore_backup", R"({"path":")" + file + R"("})");
+    memory.stop();
+    EXPECT_EQ(restored.code(), c.restore_code) << restored.json;
+    {
+      Connection fresh = open_database(restored_file).value();  // as a fresh process reads it
+      EXPECT_EQ(query_int(fresh, "SELECT COUNT(*) FROM entries"), 1);
+    }
+    auto workspace = h.call("get_workspace", "{}");
+    ASSERT_TRUE(workspace.ok) << workspace.json;
+    EXPECT_TRUE(json::parse(workspace.json)->find("setupComplete")->as_bool());
+    EXPECT_EQ(query_int(h.db(), "SELECT COUNT(*) FROM entries"), 1);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The dispatcher's lanes and the containment of command faults: where each
 // kind of command runs, that the dispatching thread never waits on the
 // database, and that a command that throws is answered while the process
-// goes on, with the database poisoned only when the fault left it half-done.
+// goes on, with the database poisoned only while what the fault left half-done
+// cannot be undone.
 #include "shell/dispatch/dispatcher.h"
 
 #include <gtest/gtest.h>
@@ -191,18 +192,17 @@ TEST_F(DispatcherTest, AFaultInACommandIsAnsweredAndTheProcessGoesOn) {
     CommandFn fn;
     Placement placement;
     std::string_view reply;
-    bool poisons;   // the fault left the connection half-done behind the guard
     const char* error;
   };
   const Case cases[] = {
-      {"get_workspace", &throw_under_guard, Placement::Default, kFaultReply, false, "std::bad_alloc"},
-      {"restore_backup", &throw_under_guard, Placement::Default, kFaultReply, false, "std::bad_alloc"},
-      {"get_workspace", &throw_in_open_transaction, Placement::Default, kFaultReply, true, "std::bad_alloc"},
-      {"restore_backup", &throw_in_open_transaction, Placement::Default, kFaultReply, true, "std::bad_alloc"},
-      {"get_dashboard", &throw_outside_guard, Placement::Default, kFaultReply, false, "after the frame"},
-      {"list_profiles", &throw_outside_guard, Placement::DispatchingThread, kFaultReply, false, "after the frame"},
-      {"run_import", &claim_then_throw, Placement::CheckThenPool, kFaultReply, false, "in the pool"},
-      {"get_workspace", &answer_then_throw, Placement::Default, "\"done\"", false, "after the answer"},
+      {"get_workspace", &throw_under_guard, Placement::Default, kFaultReply, "std::bad_alloc"},
+      {"restore_backup", &throw_under_guard, Placement::Default, kFaultReply, "std::bad_alloc"},
+      {"get_workspace", &throw_in_open_transaction, Placement::Default, kFaultReply, "std::bad_alloc"},
+      {"restore_backup", &throw_in_open_transaction, Placement::Default, kFaultReply, "std::bad_alloc"},
+      {"get_dashboard", &throw_outside_guard, Placement::Default, kFaultReply, "after the frame"},
+      {"list_profiles", &throw_outside_guard, Placement::DispatchingThread, kFaultReply, "after the frame"},
+      {"run_import", &claim_then_throw, Placement::CheckThenPool, kFaultReply, "in the pool"},
+      {"get_workspace", &answer_then_throw, Placement::Default, "\"done\"", "after the answer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,14 +233,11 @@ TEST_F(DispatcherTest, AFaultInACommandIsAnsweredAndTheProcessGoesOn) {
     }
     EXPECT_FALSE(state->progress.active.load());  // a claim is given back on the way out
 
-    // The process goes on; the database stays usable unless the fault left it half-done.
+    // The process goes on, and so does the database: a transaction the fault
+    // left open was rolled back as the faulty call let go of it.
     auto next = start(d, "list_accounts", R"({"bookId":7})");
     d.drain();
-    if (c.poisons) {
-      EXPECT_EQ(json::parse(next->reply().json).value().find("code")->as_string(), "database_lock_poisoned");
-    } else {
-      EXPECT_EQ(next->reply().json, "7");
-    }
+    EXPECT_EQ(next->reply().json, "7");
   }
 }
 

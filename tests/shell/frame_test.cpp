@@ -11,6 +11,7 @@
 #include "storage/json/writer.h"
 #include "support/capture_log.h"
 #include "support/temp_dir.h"
+#include "support_storage/sqlite_memory_faults.h"
 
 namespace ov {
 namespace {
@@ -124,18 +125,32 @@ std::int64_t committed_rows(const std::filesystem::path& database) {
   return other.query_int64("SELECT COUNT(*) FROM probe").value();
 }
 
+// Whether another connection, as another program would, can begin writing
+// at once: the process holds no write lock on the file.
+bool outside_writer_can_begin(const std::filesystem::path& database) {
+  Connection other = open_database(database).value();
+  EXPECT_TRUE(other.exec("PRAGMA busy_timeout = 0").has_value());
+  auto begun = other.exec_unmapped("BEGIN IMMEDIATE");
+  if (!begun) {
+    EXPECT_NE(begun.error().message.find("database is locked"), std::string::npos) << begun.error().message;
+    return false;
+  }
+  EXPECT_TRUE(other.exec("ROLLBACK").has_value());
+  return true;
+}
+
 // The body run_body runs, as a command function is a plain function.
 const DatabaseBody* g_body = nullptr;
 void run_body(CommandCall& call) { run_with_database(call, *g_body); }
 
-// A fault costs the call it happened in; it costs the session only when the
-// unit of work it unwound could not be rolled back, which poisons the
-// database for good.
-TEST_F(FrameTest, AFaultCostsOneCallUnlessItsUnitOfWorkCouldNotBeRolledBack) {
+// A fault costs the call it happened in, and nothing of that call stays
+// behind: a unit of work that could not roll back itself is rolled back whole
+// when the call lets go of the database, so that no write of the failed call
+// is kept and the file is not left locked against other programs.
+TEST_F(FrameTest, AFaultCostsOnlyTheCallItHappenedIn) {
   struct Case {
     const char* name;
     DatabaseBody body;
-    bool poisons;
     std::int64_t committed;  // probe rows once the fault has been answered
   };
   auto insert = [](Connection& c) { ASSERT_TRUE(c.exec("INSERT INTO probe VALUES (1)").has_value()); };
@@ -145,7 +160,7 @@ TEST_F(FrameTest, AFaultCostsOneCallUnlessItsUnitOfWorkCouldNotBeRolledBack) {
          (void)c.query_int64("SELECT COUNT(*) FROM probe");
          throw std::bad_alloc();
        },
-       false, 0},
+       0},
       {"a write whose unit of work rolls back",
        [&](Connection& c) -> Result<std::string> {
          return unit_of_work(c, [&]() -> Result<std::string> {
@@ -153,7 +168,7 @@ TEST_F(FrameTest, AFaultCostsOneCallUnlessItsUnitOfWorkCouldNotBeRolledBack) {
            throw std::bad_alloc();
          });
        },
-       false, 0},
+       0},
       {"a fault after its unit of work committed",
        [&](Connection& c) -> Result<std::string> {
          (void)unit_of_work(c, [&]() -> Status {
@@ -162,9 +177,9 @@ TEST_F(FrameTest, AFaultCostsOneCallUnlessItsUnitOfWorkCouldNotBeRolledBack) {
          });
          throw std::runtime_error("after the commit");
        },
-       false, 1},
+       1},
       // The unit's savepoint is gone under a transaction of the body's own,
-      // so its roll-back fails and the write stays pending, uncommitted.
+      // so its roll-back fails and the write would stay pending, uncommitted.
       {"a write whose roll-back fails",
        [&](Connection& c) -> Result<std::string> {
          return unit_of_work(c, [&]() -> Result<std::string> {
@@ -173,7 +188,7 @@ TEST_F(FrameTest, AFaultCostsOneCallUnlessItsUnitOfWorkCouldNotBeRolledBack) {
            throw std::bad_alloc();
          });
        },
-       true, 0},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,21 +206,67 @@ TEST_F(FrameTest, AFaultCostsOneCallUnlessItsUnitOfWorkCouldNotBeRolledBack) {
     g_body = nullptr;
     EXPECT_EQ(a.json, R"({"code":"unexpected","kind":"UNEXPECTED","messageKey":"errors.unexpected","params":{}})");
     EXPECT_EQ(faults.count(LogLevel::Error, "komut iç hatayla bitti"), 1u);
+    EXPECT_TRUE(outside_writer_can_begin(folder / "orvanta.db"));
+    EXPECT_EQ(committed_rows(folder / "orvanta.db"), c.committed);
 
-    // The next calls: the poisoned mark is never cleared.
     for (int i = 0; i < 2; ++i) {
       Answer b;
       auto next = make_call(&app, "get_workspace", R"({"bookId":1})", b);
       echo_book(next);
-      if (c.poisons) {
-        EXPECT_EQ(json::parse(b.json).value().find("code")->as_string(), "database_lock_poisoned");
-      } else {
-        EXPECT_TRUE(b.ok);
-        EXPECT_EQ(b.json, "1");
-      }
+      EXPECT_TRUE(b.ok) << b.json;
+      EXPECT_EQ(b.json, "1");
     }
     EXPECT_EQ(committed_rows(folder / "orvanta.db"), c.committed);
   }
+}
+
+// When SQLite runs out of memory in the middle of a write, its roll-back can
+// fail for the same want of memory. The database then reads as poisoned, and
+// the file stays locked, only while that lasts: the next call once memory is
+// back rolls the failed call's write back and goes on.
+TEST(FrameFaults, ARollBackThatRanOutOfMemoryIsDoneByALaterCall) {
+  testing::SqliteMemoryFaults memory;  // before any connection opens
+  testing::TempDir folder;
+  const auto database = folder / "orvanta.db";
+  DatabaseSlot slot;
+  slot.connection = open_database(database).value();
+  ASSERT_TRUE(slot.connection->exec("CREATE TABLE probe (n INTEGER); INSERT INTO probe VALUES (1)").has_value());
+  AppState app(folder.path(), std::move(slot));
+  testing::CaptureLog log;
+
+  const DatabaseBody write = [&](Connection& c) -> Result<std::string> {
+    return unit_of_work(c, [&]() -> Result<std::string> {
+      OV_TRY(c.exec("INSERT INTO probe VALUES (2)"));
+      memory.fail_next(testing::SqliteMemoryFaults::kUntilStopped);
+      OV_TRY(c.exec("INSERT INTO probe VALUES (3)"));
+      return std::string("null");
+    });
+  };
+  Answer failed;
+  CommandCall faulty = make_call(&app, "add_transaction", R"({})", failed);
+  g_body = &write;
+  run_contained(faulty, &run_body);
+  g_body = nullptr;
+  EXPECT_EQ(json::parse(failed.json).value().find("code")->as_string(), "unexpected");
+
+  auto next_call = [&] {
+    Answer b;
+    auto call = make_call(&app, "get_workspace", R"({"bookId":1})", b);
+    echo_book(call);
+    return b;
+  };
+  // Memory still short: the roll-back cannot be done yet.
+  const Answer meanwhile = next_call();
+  EXPECT_EQ(json::parse(meanwhile.json).value().find("code")->as_string(), "database_lock_poisoned");
+
+  memory.stop();
+  EXPECT_FALSE(outside_writer_can_begin(database));  // the failed write still holds the file
+  const Answer after = next_call();
+  EXPECT_TRUE(after.ok) << after.json;
+  EXPECT_EQ(log.count(LogLevel::Warn, "yarım kalan işlem geri alındı"), 1u);
+  EXPECT_TRUE(outside_writer_can_begin(database));
+  EXPECT_EQ(committed_rows(database), 1);  // as it was before the failed call
+  EXPECT_TRUE(next_call().ok);
 }
 
 TEST_F(FrameTest, PreviewsAnswerFailuresWithoutWarning) {

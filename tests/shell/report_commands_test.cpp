@@ -152,9 +152,12 @@ TEST_F(ReportCommands, ExportWritesIntoTheTestFolderUnderTheSuggestedName) {
 }
 
 TEST_F(ReportCommands, AnExportedRecordListHoldsEveryRowAsTheWholeDocumentWritesIt) {
-  testing::exec_or_throw(h.db(), "BEGIN");
-  for (int i = 0; i < 450; ++i) testing::post_test_expense(h.db(), book, "2025-03-10", 100 + i);
-  testing::exec_or_throw(h.db(), "COMMIT");
+  // One transaction for the rows, on the connection as one holder of it: a
+  // holder that let go with a transaction open would see it rolled back.
+  Connection& c = h.db();
+  testing::exec_or_throw(c, "BEGIN");
+  for (int i = 0; i < 450; ++i) testing::post_test_expense(c, book, "2025-03-10", 100 + i);
+  testing::exec_or_throw(c, "COMMIT");
   testing::TempDir out;
   ::setenv("ORVANTA_DENEME_KAYIT", out.path().c_str(), 1);
   const Reply r = h.call("export_report", args(R"({"kind":"records","today":"2025-06-30"})",

@@ -73,43 +73,59 @@ TEST(SharedDatabase, OnlyUnwindingPoisonsTheMutexAndThePoisonStays) {
   EXPECT_TRUE(db.lock().poisoned());
 }
 
-// What a holder that unwinds leaves behind decides whether the next one may
-// build on it: a connection as every call leaves it stays usable, one with
-// work left open poisons the mutex.
-TEST(SharedDatabase, AnUnwindingHolderPoisonsOnlyWhatItLeftHalfDone) {
+// What a holder leaves behind decides whether the next one may build on it:
+// a connection left half-done is rolled back whole when the holder lets go,
+// and the mutex reads as poisoned only while that cannot be done (a
+// statement that a live owner still steps) or for good when an unwinding
+// holder left the slot half-changed.
+TEST(SharedDatabase, AHolderPoisonsOnlyWhatCannotBeSettled) {
+  enum class After { Settled, PoisonedWhileHeld, PoisonedForGood };
   struct Case {
     const char* name;
     // What the holder did before it failed; `leaked` outlives the holder.
     std::function<void(SharedDatabase::Guard&, std::optional<Statement>& leaked)> work;
-    bool poisons;
+    After after;
+    bool unwinds = true;  // the holder ends by an exception, else it returns
   };
   static const std::string kCached = "SELECT n FROM probe";
   const Case cases[] = {
       {"read through the connection", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
          Connection& c = *g.connection().value();
          (void)c.query_int64("SELECT COUNT(*) FROM probe");
-       }, false},
+       }, After::Settled},
       {"a unit of work that rolled back on the way out", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
          Connection& c = *g.connection().value();
          auto unit = Savepoint::begin(c);
          ASSERT_TRUE(unit.has_value());
          ASSERT_TRUE(c.exec("INSERT INTO probe VALUES (2)").has_value());
          throw std::bad_alloc();  // the unit's guard rolls back first
-       }, false},
+       }, After::Settled},
       {"a cached statement that stepped and was given back", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
          Connection& c = *g.connection().value();
          Statement stmt = c.prepare_cached(kCached).value();
          ASSERT_TRUE(stmt.step().has_value());
-       }, false},
+       }, After::Settled},
       {"a transaction left open", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
          ASSERT_TRUE(g.connection().value()->exec("BEGIN; INSERT INTO probe VALUES (3)").has_value());
-       }, true},
+       }, After::Settled},
+      {"a transaction left open by a holder that returned", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
+         ASSERT_TRUE(g.connection().value()->exec("BEGIN; INSERT INTO probe VALUES (3)").has_value());
+       }, After::Settled, false},
+      {"a savepoint left open", [](SharedDatabase::Guard& g, std::optional<Statement>&) {
+         ASSERT_TRUE(g.connection().value()->exec("SAVEPOINT stray; INSERT INTO probe VALUES (4)").has_value());
+       }, After::Settled},
       {"a cached statement still stepping", [](SharedDatabase::Guard& g, std::optional<Statement>& leaked) {
          leaked = g.connection().value()->prepare_cached(kCached).value();
          ASSERT_TRUE(leaked->step().has_value());
-       }, true},
+       }, After::PoisonedWhileHeld},
+      {"a statement still stepping in a transaction", [](SharedDatabase::Guard& g, std::optional<Statement>& leaked) {
+         Connection& c = *g.connection().value();
+         ASSERT_TRUE(c.exec("BEGIN; INSERT INTO probe VALUES (5)").has_value());
+         leaked = c.prepare("SELECT n FROM probe").value();
+         ASSERT_TRUE(leaked->step().has_value());
+       }, After::PoisonedWhileHeld},
       {"the slot changed",
-       [](SharedDatabase::Guard& g, std::optional<Statement>&) { g.slot().open_error.reset(); }, true},
+       [](SharedDatabase::Guard& g, std::optional<Statement>&) { g.slot().open_error.reset(); }, After::PoisonedForGood},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,17 +138,22 @@ TEST(SharedDatabase, AnUnwindingHolderPoisonsOnlyWhatItLeftHalfDone) {
     try {
       auto guard = db.lock();
       c.work(guard, leaked);
-      throw std::runtime_error("holder fails");
+      if (c.unwinds) throw std::runtime_error("holder fails");
     } catch (const std::exception&) {
     }
-    auto guard = db.lock();
-    EXPECT_EQ(guard.poisoned(), c.poisons);
-    if (!c.poisons) {
-      Connection& conn = *guard.connection().value();
-      EXPECT_FALSE(conn.in_transaction());
-      EXPECT_EQ(conn.query_int64("SELECT COUNT(*) FROM probe"), 1);  // only what was committed
-    } else {
-      EXPECT_EQ(guard.connection(), fail(AppError::unexpected("database_lock_poisoned")));
+    for (bool owner_gone : {false, true}) {
+      if (owner_gone) leaked.reset();
+      auto guard = db.lock();
+      const bool poisoned =
+          c.after == After::PoisonedForGood || (c.after == After::PoisonedWhileHeld && !owner_gone);
+      EXPECT_EQ(guard.poisoned(), poisoned) << (owner_gone ? "once the statement's owner is gone" : "at once");
+      if (!poisoned) {
+        Connection& conn = *guard.connection().value();
+        EXPECT_FALSE(conn.in_transaction());
+        EXPECT_EQ(conn.query_int64("SELECT COUNT(*) FROM probe"), 1);  // only what was committed
+      } else {
+        EXPECT_EQ(guard.connection(), fail(AppError::unexpected("database_lock_poisoned")));
+      }
     }
   }
 }

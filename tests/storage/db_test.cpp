@@ -13,11 +13,13 @@
 
 #include "support/capture_log.h"
 #include "support/temp_dir.h"
+#include "support_storage/sqlite_memory_faults.h"
 
 namespace ov {
 namespace {
 
 using testing::CaptureLog;
+using testing::SqliteMemoryFaults;
 using testing::TempDir;
 
 Connection open_ok(const std::filesystem::path& path) {
@@ -124,31 +126,6 @@ TEST(Exec, BatchRunsInTurnAndStopsAtTheFirstFailure) {
   EXPECT_NE(raw.error().message.find("no such table"), std::string::npos);
 }
 
-// SQLite's allocator, failing every request above a size while armed.
-class SqliteAllocationLimit {
- public:
-  SqliteAllocationLimit() {
-    EXPECT_EQ(sqlite3_shutdown(), SQLITE_OK);
-    sqlite3_config(SQLITE_CONFIG_GETMALLOC, &real_);
-    sqlite3_mem_methods failing = real_;
-    failing.xMalloc = [](int n) { return above(n) ? nullptr : real_.xMalloc(n); };
-    failing.xRealloc = [](void* p, int n) { return above(n) ? nullptr : real_.xRealloc(p, n); };
-    EXPECT_EQ(sqlite3_config(SQLITE_CONFIG_MALLOC, &failing), SQLITE_OK);
-    EXPECT_EQ(sqlite3_initialize(), SQLITE_OK);
-  }
-  ~SqliteAllocationLimit() {
-    sqlite3_shutdown();
-    sqlite3_config(SQLITE_CONFIG_MALLOC, &real_);
-    sqlite3_initialize();
-  }
-  void arm(int bytes) { limit_ = bytes; }
-
- private:
-  static bool above(int n) { return limit_ > 0 && n > limit_; }
-  static inline sqlite3_mem_methods real_{};
-  static inline int limit_ = 0;
-};
-
 int open_statements(Connection& conn) {
   int n = 0;
   for (sqlite3_stmt* s = sqlite3_next_stmt(conn.handle(), nullptr); s; s = sqlite3_next_stmt(conn.handle(), s)) ++n;
@@ -156,15 +133,15 @@ int open_statements(Connection& conn) {
 }
 
 TEST(Exec, AStatementThatRunsOutOfMemoryIsFinalizedAllTheSame) {
-  SqliteAllocationLimit limit;
+  SqliteMemoryFaults limit;
   TempDir dir;
   {
     Connection conn = open_ok(dir / "m.db");
     ASSERT_TRUE(conn.exec("CREATE TABLE t (v BLOB)").has_value());
     const int before = open_statements(conn);
-    limit.arm(512 * 1024);
+    limit.fail_above(512 * 1024);
     EXPECT_THROW((void)conn.exec("INSERT INTO t VALUES (1); SELECT randomblob(1000000);"), std::bad_alloc);
-    limit.arm(0);
+    limit.stop();
     EXPECT_EQ(open_statements(conn), before);  // none left reading on the connection
     EXPECT_EQ(conn.query_int64("SELECT count(*) FROM t"), 1);
   }

@@ -24,6 +24,7 @@ const ADDED_CODES = [
   "backup_format_unsupported",
   "revision_snapshot_corrupt",
   "import_changed_since_preview",
+  "restored_database_not_opened",
 ];
 
 const UNEXPECTED = "Beklenmeyen bir sorun oluştu. Verilerinize dokunulmadı. Programı kapatıp yeniden açın.";

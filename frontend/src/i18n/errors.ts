@@ -264,6 +264,8 @@ export const errorMessages = {
     'Bu kaydın eski bir hali okunamadı; veri dosyası zarar görmüş olabilir. Kayıtlarınıza dokunulmadı. Ayarlar › Güvenlik\'teki "Şimdi denetle" ile denetleyin; sorun sürerse son sağlam yedeğinizi geri yükleyin.',
   import_changed_since_preview:
     "Ön izlemeden sonra dosya ya da defter değişti. Ön izleme yenilendi; kayıtları denetleyip yeniden onaylayın.",
+  restored_database_not_opened:
+    "Yedek geri yüklendi, ancak veritabanı şu an açılamadı. Geri yüklenen verileriniz yerinde duruyor. Biraz sonra yeniden deneyin; sorun sürerse programı kapatıp yeniden açın.",
 } as const;
 
 export type ErrorCode = keyof typeof errorMessages;
