@@ -100,13 +100,22 @@ void sweep_leftovers(const std::filesystem::path& data_dir) noexcept {
 Result<StartedApp> start_application(const StartupOptions& options) {
   auto data_dir = OV_TRY(choose_data_folder(options));
 
-  // Neither the layout nor the log may stop start-up, a fault in them included.
+  // Neither the layout nor the log may stop start-up, a fault in them
+  // included. The lines are written piece by piece: one that needed memory
+  // would itself end start-up when memory is short.
   std::unique_ptr<LogGuard> log_guard;
-  auto layout = contain_faults(kModule, "günlük başlatılamadı", ErrorKind::Environment, "data_dir_not_writable",
-                               [&] { return prepare_data_folder(data_dir); });
-  if (!layout) {
-    std::cerr << "günlük başlatılamadı: " << layout.error().one_line() << "\n";
-  } else if (options.start_logging) {
+  bool laid_out = false;
+  try {
+    const Status layout = prepare_data_folder(data_dir);
+    laid_out = layout.has_value();
+    if (!layout)
+      std::cerr << "günlük başlatılamadı: " << kind_name(layout.error().kind) << ": " << layout.error().code << "\n";
+  } catch (...) {
+    // A fault (memory ran out) is told as what it is: a folder that could
+    // not be written would send the user to its permissions.
+    std::cerr << "günlük başlatılamadı: " << current_exception_text() << "\n";
+  }
+  if (laid_out && options.start_logging) {
     try {
       log_guard = options.start_logging(data_dir / "logs");
     } catch (...) {

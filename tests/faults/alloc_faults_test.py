@@ -50,7 +50,8 @@ def probe(h, label, faults):
 
 
 # Start-up under faults from its first milliseconds: it comes up (with its
-# database, or with the open error its screen shows) or ends with its message.
+# database, or with the open error its screen shows) or ends with its
+# message, wherever among the lines of other faults that message stands.
 for every, low, high, seed, in_malloc in ([] if os.environ.get("ALLOC_FAULTS_ONLY") else RATES):
     faults = {"OV_FAULT_EVERY": every, "OV_FAULT_MIN_SIZE": low, "OV_FAULT_MAX_SIZE": high, "OV_FAULT_SEED": seed,
               "OV_FAULT_MALLOC": int(in_malloc), "OV_FAULT_ARM_AT_MS": 5, "OV_FAULT_ARM_FOR_MS": 1500}
@@ -61,9 +62,13 @@ for every, low, high, seed, in_malloc in ([] if os.environ.get("ALLOC_FAULTS_ONL
         count("start-up ended with its message")
     else:
         count(f"start-up first call {code_of(first) or 'ok'}")
-        time.sleep(1.6)
+        time.sleep(1.6)  # past the faults' window, which began as the host did
         probe(h, label, faults)
     h.close()
+    # The folder is writable throughout: a fault while it is laid out is
+    # told as what it is, not as permissions to fix.
+    if "data_dir_not_writable" in h.stderr_text():
+        fail(f"{label}: a fault in the layout was told as a folder that cannot be written: {h.stderr_text()[-500:]!r}")
     check_folder(label, acknowledged)
 
 # Each kind of work under faults, several rounds in one process, which must

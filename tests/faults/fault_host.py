@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
+import zipfile
 
 HOST, SHIM = sys.argv[1], sys.argv[2]
 ANSWER_LIMIT = 60  # seconds: a call without its answer by then counts as unanswered
@@ -64,7 +64,8 @@ class Host:
         self.lines = queue.Queue()
         self.stderr = []
         threading.Thread(target=self._read, daemon=True).start()
-        threading.Thread(target=lambda: self.stderr.extend(self.proc.stderr), daemon=True).start()
+        self.stderr_reader = threading.Thread(target=lambda: self.stderr.extend(self.proc.stderr), daemon=True)
+        self.stderr_reader.start()
         self.next_id = 0
 
     def _read(self):
@@ -92,17 +93,28 @@ class Host:
                 fail(f"{self.label}: the host ended without answering {cmd}: {self.exit_text()}")
             return None
         reply = json.loads(line)
-        if reply.get("id") not in (self.next_id, None):
+        # Every call goes out whole, so every answer names its call, also one
+        # whose line could not be read for want of memory.
+        if reply.get("id") != self.next_id:
             fail(f"{self.label}: {cmd} got the answer of call {reply.get('id')}")
         return reply
 
+    def stderr_text(self):
+        """Its whole standard error, once it has ended."""
+        self.stderr_reader.join(timeout=ANSWER_LIMIT)
+        return "".join(self.stderr)
+
     def exit_text(self):
         try:
-            code = self.proc.wait(timeout=5)
+            code = self.proc.wait(timeout=ANSWER_LIMIT)
         except subprocess.TimeoutExpired:
             return "still running"
-        time.sleep(0.1)
-        return f"exit {code}, {''.join(self.stderr)[-1500:]!r}"
+        return f"exit {code}, {self.stderr_text()[-1500:]!r}"
+
+    def said_it_could_not_start(self):
+        """Its message, on a line of its own wherever it stands: lines that
+        other faults printed may come before it."""
+        return any(line.startswith("Orvanta başlatılamadı") for line in self.stderr_text().splitlines())
 
     def ended_with_its_message(self):
         """A start-up that could not build the application ends with code 1 and says so."""
@@ -112,8 +124,7 @@ class Host:
             code = self.proc.wait(timeout=ANSWER_LIMIT)
         except subprocess.TimeoutExpired:
             return False
-        time.sleep(0.1)  # the rest of its standard error
-        return code == 1 and "".join(self.stderr).startswith("Orvanta başlatılamadı")
+        return code == 1 and self.said_it_could_not_start()
 
     def must(self, cmd, args=None):
         reply = self.call(cmd, args)
@@ -139,9 +150,9 @@ class Host:
             fail(f"{self.label}: the host did not end at the end of its input")
             return
         if code < 0:
-            fail(f"{self.label}: the host ended by signal {-code}: {''.join(self.stderr)[-2000:]}")
-        elif code != 0 and not "".join(self.stderr).startswith("Orvanta başlatılamadı"):
-            fail(f"{self.label}: exit code {code}: {''.join(self.stderr)[-2000:]}")
+            fail(f"{self.label}: the host ended by signal {-code}: {self.stderr_text()[-2000:]}")
+        elif code != 0 and not self.said_it_could_not_start():
+            fail(f"{self.label}: exit code {code}: {self.stderr_text()[-2000:]}")
         return code
 
 
@@ -203,7 +214,21 @@ for i in range(60):
                   "idempotencyKey": key}})
     acknowledged[key] = posted["entryId"]
 status = host.must("backup_now", {"today": "2025-06-30"})
-backup_file = os.path.join(status["location"], status["lastBackupFile"])
+
+
+def manual_backup(folder):
+    """The manual backup of the folder. The newest file need not be it: the
+    automatic worker's first pass may come after the book was made, backing
+    it up with fewer entries, and in the same second its name sorts first."""
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".ovyedek"):
+            with zipfile.ZipFile(os.path.join(folder, name)) as z:
+                if json.loads(z.read("manifest.json"))["reason"] == "manual":
+                    return os.path.join(folder, name)
+    raise SystemExit(f"FAIL: setup: no manual backup in {folder}")
+
+
+backup_file = manual_backup(status["location"])
 host.close()
 del host
 with open(csv_path, "w", encoding="utf-8") as f:

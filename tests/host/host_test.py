@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The test host's protocol: one JSON call per line in, one answer per line
 out, matched by id; exact replies for the workspace, an unknown name, a line
-that is no JSON, an argument of the wrong type and a locked application; the
-shut-down at end of input; a data folder it creates, with everything in it,
-private to the user whatever the umask. Usage: host_test.py path/to/orvanta-host"""
+that is no JSON, a call cut short (answered under its id), an argument of
+the wrong type and a locked application; the shut-down at end of input; a
+data folder it creates, with everything in it, private to the user whatever
+the umask. Usage: host_test.py path/to/orvanta-host"""
 import atexit
 import json
 import os
@@ -22,6 +23,7 @@ calls = [
     {"id": 3, "cmd": "backup_now", "args": {"today": "2026-03-01"}},
     {"id": "x", "cmd": "Get_workspace"},
     "this is not json",
+    '{"id": 9, "cmd": "get_workspace", "args": {',
     {"id": 4, "cmd": "rename_book", "args": {"bookId": "1", "name": "Yeni"}},
     {"id": 5, "cmd": "enable_app_lock", "args": {"password": "gizli-parola"}},
     {"id": 6, "cmd": "lock_app"},
@@ -56,6 +58,7 @@ ws = by_id.get("2", {}).get("ok", {})
 want(ws.get("setupComplete") is True and ws.get("activeBook", {}).get("name") == "Ev", f"setup: {by_id.get('2')}")
 want(by_id.get('"x"') == {"id": "x", "error": "Command Get_workspace not allowed by ACL"}, f"unknown name: {by_id.get(chr(34)+'x'+chr(34))}")
 want(isinstance(by_id.get("null", {}).get("error"), str), f"line that is no JSON: {by_id.get('null')}")
+want(isinstance(by_id.get("9", {}).get("error"), str), f"a call cut short, answered under its id: {by_id.get('9')}")
 e4 = by_id.get("4", {}).get("error")
 want(isinstance(e4, str) and "bookId" in e4 and "rename_book" in e4, f"wrong argument type: {e4}")
 want(isinstance(by_id.get("5", {}).get("ok"), str) and len(by_id["5"]["ok"]) == 24, f"recovery code: {by_id.get('5')}")

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "storage/json/member_text.h"
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
 
@@ -88,6 +90,30 @@ TEST(JsonWriter, QuotesEveryEscapeWhereverItStands) {
 TEST(JsonWriter, RoundTripsParsedText) {
   const std::string text = R"({"b":[1,-2,true,false,null,"x"],"a":{"c":"ç"},"e":[],"big":18446744073709551615})";
   EXPECT_EQ(write(parse(text).value()), text);
+}
+
+TEST(JsonMemberText, FindsATopLevelScalarAsItIsWritten) {
+  struct Case {
+    std::string text;
+    std::optional<std::string_view> id;
+  };
+  const Case cases[] = {
+      {R"({"id":7,"cmd":"get_workspace"})", "7"},
+      {R"( { "cmd" : "x", "args" : {"id": 1, "list": [{"id": 2}, "]}"]} , "id" : -12.5e3 } )", "-12.5e3"},
+      {R"({"args":{"id":1},"id":"a\"}b"})", R"("a\"}b")"},
+      {R"({"id":null})", "null"},
+      {R"({"id":true,"cmd":"x"})", "true"},
+      {R"({"cmd":"x","args":{"id":3}})", std::nullopt},        // only in a nested object
+      {R"({"id":[1],"cmd":"x"})", std::nullopt},               // not a scalar
+      {R"({"id":01})", std::nullopt},                          // no JSON number
+      {R"({"id":7x})", std::nullopt},                          // nor is what follows it
+      {R"({"cmd":"x" "id":7})", std::nullopt},                 // no object past its first member
+      {"{\"id\":\"a\nb\"}", std::nullopt},                   // a raw line break in a string
+      {R"([{"id":7}])", std::nullopt},
+      {R"({"id":)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scalar_member_text(c.text, "id"), c.id) << c.text;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shell/dispatch/dispatcher.h"
 #include "shell/logging/daily_log.h"
 #include "shell/permissions.h"
+#include "storage/json/member_text.h"
 #include "storage/json/value.h"
 #include "storage/json/writer.h"
 
@@ -64,13 +65,19 @@ class HostReply {
   std::atomic<bool> answered_{false};
 };
 
+// The call's "id" as its line holds it, found without allocating, so that a
+// call that could not be read is still answered under its own id.
+std::string_view id_in(std::string_view line) {
+  return ov::json::scalar_member_text(line, "id").value_or("null");
+}
+
 // Reads one call and hands it to the dispatcher; every call it reads gets
 // exactly one line.
 void handle_line(const std::string& line, ov::AppState& state, ov::Dispatcher& dispatcher,
                  std::shared_ptr<HostReply>& reply) {
   auto parsed = ov::json::parse(line);
   if (!parsed || !parsed->is_object()) {
-    write_line("null", false, as_json_string(parsed ? "expected a JSON object" : parsed.error()));
+    write_line(id_in(line), false, as_json_string(parsed ? "expected a JSON object" : parsed.error()));
     return;
   }
   const ov::json::Value* id = parsed->find("id");
@@ -132,7 +139,7 @@ int run() {
     } catch (...) {
       // A fault while the call was read: answered by its reply's fallback
       // when the call got that far, else here.
-      if (!reply) write_line("null", false, "\"the call could not be read\"");
+      if (!reply) write_line(id_in(line), false, "\"the call could not be read\"");
     }
   }
 
