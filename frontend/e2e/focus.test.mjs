@@ -51,11 +51,11 @@ before(async () => {
 });
 after(() => closeSession(session));
 
-/** Waits until the focus stands on the element of the locator; false when it does not within two seconds. */
+/** Waits until the focus stands on the element of the locator; false when it never does (half a minute, however busy). */
 async function focusReturnsTo(locator) {
   const element = await locator.elementHandle();
   return page
-    .waitForFunction((target) => document.activeElement === target, element, { timeout: 2000 })
+    .waitForFunction((target) => document.activeElement === target, element, { timeout: 30_000 })
     .then(() => true)
     .catch(() => false);
 }

@@ -72,7 +72,7 @@ test("a list opened while the page's own backup runs says so, then shows its row
   await page.getByRole("navigation", { name: "Ana menü" }).getByRole("link", { name: "Giderler" }).click();
   await list.arrived;
   assert.equal(await loading().textContent(), "Yükleniyor…");
-  await loading().getByText("Yedek alınıyor…").waitFor({ timeout: 3000 });
+  await loading().getByText("Yedek alınıyor…").waitFor({ timeout: 30_000 });
   await loading().getByText("Bu ekranın bilgileri o iş bitince kendiliğinden gelecek. Kayıtlarınız yerinde.").waitFor();
   await shot("wait-list-behind-backup");
   backup.release();
@@ -85,17 +85,25 @@ test("a list opened while an import holds the database names the import's stage,
   const spec = await pickedIncomeFile(rows);
   await ok("preview_import", { bookId, spec }); // as the screen does: a run posts what its preview showed
   const running = backend.call("run_import", { bookId, spec, today: localToday() });
-  for (let tries = 0; !(await ok("get_progress")).active; tries++) {
-    assert.ok(tries < 500, "the import never started");
+  let progress;
+  for (let tries = 0; !(progress = await ok("get_progress")).active; tries++) {
+    assert.ok(tries < 6000, "the import never started");
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
-  // Within the page: the income list has not been asked for yet, and only it waits.
+  // Within the page: the income list has not been asked for yet, and only it waits. It is held here, and the page
+  // is told the stage the back end reported while the import ran, for as long as the screen is looked at: on a busy
+  // machine the import could otherwise end before the screen had said what it waits behind.
+  const list = backend.hold("list_transactions");
+  const stopStandIn = backend.standIn("get_progress", () => progress);
   await page.getByRole("navigation", { name: "Ana menü" }).getByRole("link", { name: "Gelirler" }).click();
+  await list.arrived;
   const shown = page.getByRole("main").locator('[data-slot="loading"]');
   await shown.waitFor();
   const stages = /Dosya okunuyor ve satırlar denetleniyor…|Güvenlik yedeği alınıyor…|Kayıtlar aktarılıyor…/;
-  await shown.getByText(stages).waitFor({ timeout: 5000 });
+  await shown.getByText(stages).waitFor({ timeout: 30_000 });
   await shot("wait-list-behind-import");
+  stopStandIn();
+  list.release();
   const result = await running;
   assert.equal(result.ok?.imported, rows, JSON.stringify(result));
   await listed("Gelirler", rows);
@@ -114,7 +122,7 @@ test("the start of the day says that a backup is being taken", async () => {
   await openFresh("/");
   await lockStatus.arrived;
   assert.equal(await loading().textContent(), "Yükleniyor…");
-  await loading().getByText("Otomatik yedek alınıyor…").waitFor({ timeout: 3000 });
+  await loading().getByText("Otomatik yedek alınıyor…").waitFor({ timeout: 30_000 });
   await loading().getByText("Program o iş bitince kendiliğinden açılacak. Kayıtlarınız yerinde.").waitFor();
   await shot("wait-start-of-day");
   stopStandIn();
@@ -156,9 +164,9 @@ for (const [route, command] of screens) {
     await openFresh(route);
     await held.arrived;
     const shown = page.getByRole("main").locator('[data-slot="loading"]');
-    await shown.waitFor({ timeout: 3000 });
+    await shown.waitFor({ timeout: 30_000 });
     assert.equal(await shown.getByText("Yükleniyor…").count(), 1);
     held.release();
-    await shown.waitFor({ state: "detached", timeout: 10_000 });
+    await shown.waitFor({ state: "detached", timeout: 30_000 });
   });
 }

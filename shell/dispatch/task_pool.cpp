@@ -76,6 +76,11 @@ unsigned TaskPool::threads() const {
   return static_cast<unsigned>(workers_.size());
 }
 
+unsigned TaskPool::asleep() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<unsigned>(sleepers_.size());
+}
+
 void TaskPool::work(std::stop_token stop, Sleeper& self) {
   pthread_setname_np(pthread_self(), name_.c_str());
   for (;;) {

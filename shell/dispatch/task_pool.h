@@ -42,6 +42,8 @@ class TaskPool {
   // Blocks until the queue is empty and no task is running (tests, shut-down).
   void drain();
   unsigned threads() const;
+  // Workers waiting for a task right now (tests).
+  unsigned asleep() const;
 
  private:
   // A worker waiting for a task; it lives on that worker's stack.

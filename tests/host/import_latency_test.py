@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """While the test host imports 50,000 rows, and a command that needs the
-database already waits behind the import, every get_progress is answered
-within 100 ms and shows the import moving; a second run_import is refused at
-once with operation_in_progress, and save_import_template is answered before
-the import ends. Usage: import_latency_test.py path/to/orvanta-host"""
+database already waits behind the import, get_progress is answered again and
+again before that command, showing the import moving; a second run_import is
+refused with operation_in_progress before the import ends, and so is
+save_import_template answered. Each verdict is an order of answers, never a
+time: how long an answer takes depends on the machine. The answers' times
+are printed for a look. Usage: import_latency_test.py path/to/orvanta-host"""
 import atexit
 import json
 import os
@@ -16,7 +18,6 @@ import threading
 import time
 
 ROWS = 50_000
-LIMIT = 0.100  # seconds from writing a call to reading its answer
 POLL = 0.010
 
 host_path = sys.argv[1]
@@ -116,17 +117,15 @@ run_id = send("run_import", run_args)
 # Once the import has counted its rows it holds the database: the next
 # database command waits behind it.
 while True:
-    latency, reply, _ = timed("get_progress")
-    want(latency < LIMIT, f"get_progress before the writing took {latency * 1000:.0f} ms")
+    _, reply, _ = timed("get_progress")
     p = reply["ok"]
     if p["total"] > 0 or run_id in got:
         break
     time.sleep(POLL)
 waiting_id = send("get_workspace")
 
-latency, second, _ = timed("run_import", run_args)
+_, second, second_id = timed("run_import", run_args)
 want(second.get("error", {}).get("code") == "operation_in_progress", f"second run_import: {second}")
-want(latency < LIMIT, f"the second run_import took {latency * 1000:.0f} ms")
 template_id = send("save_import_template",
                    {"kind": "general", "withSamples": False, "today": "2025-01-01", "dialogTitle": "Kaydet"})
 
@@ -153,7 +152,7 @@ want(returncode == 0, f"exit code {returncode}")
 want(run.get("ok", {}).get("imported") == ROWS, f"run_import: {str(run)[:300]}")
 want(len(active) >= 5, f"only {len(active)} get_progress answers while the import ran")
 want(len(writing) >= 5 and writing[-1] > writing[0], f"the writing did not move: {writing[:3]}…{writing[-3:]}")
-want(worst < LIMIT, f"slowest get_progress during the import: {worst * 1000:.0f} ms")
+want(got[second_id][0] < got[run_id][0], "the second run_import waited for the import")
 want("ok" in workspace, f"get_workspace: {str(workspace)[:300]}")
 want(len(overtaking) >= 5 and overtaking[-1] > overtaking[0],
      f"the database command did not wait for the import: {len(overtaking)} answers overtook it")

@@ -77,7 +77,10 @@ TEST(TaskPool, OneTaskAtATimeStaysOnTheWorkerThatRanTheLast) {
   std::latch all(3);
   for (int i = 0; i < 3; ++i) pool.post([&] { all.arrive_and_wait(); });  // every worker has run
   pool.drain();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and all three are asleep again
+  // Until all three are asleep again: which one takes a task is then the
+  // pool's choice alone, not who happens to be awake still.
+  for (int i = 0; i < 60'000 && pool.asleep() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(pool.asleep(), 3u);
   std::vector<std::thread::id> ran;  // one task at a time, each after drain()
   for (int i = 0; i < 30; ++i) {
     pool.post([&] { ran.push_back(std::this_thread::get_id()); });

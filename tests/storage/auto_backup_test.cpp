@@ -253,17 +253,15 @@ TEST_F(AutoBackupTest, APassHoldsTheDatabaseMutexThroughoutAndLogsAfterReleasing
   options.clock = &clock;
   auto worker = start_auto_backup_worker([this]() -> BackupHost& { return *host; }, "0.1.0", options);
   ASSERT_TRUE(worker.has_value());
-  std::string thread_name;
-  for (int i = 0; i < 1000 && probe.written == 0; ++i) {
-    char name[16] = {};
-    if (pthread_getname_np(worker->native_handle(), name, sizeof name) == 0) thread_name = name;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  for (int i = 0; i < 6000 && probe.written == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Named by now, whenever the pass ended: the thread waits out its hour.
+  char thread_name[16] = {};
+  EXPECT_EQ(pthread_getname_np(worker->native_handle(), thread_name, sizeof thread_name), 0);
   worker->request_stop();
   worker->join();
   set_log_sink(previous);
 
-  EXPECT_EQ(thread_name, "otomatik-yedek");
+  EXPECT_STREQ(thread_name, "otomatik-yedek");
   EXPECT_EQ(probe.written, 1);
   EXPECT_EQ(probe.held_while_logging, 0);
   EXPECT_GE(readings, 3);
@@ -282,7 +280,7 @@ TEST_F(AutoBackupTest, AFaultInsideAPassCostsThatPassAndTheNextOneBacksUp) {
   options.clock = &clock;
   auto worker = start_auto_backup_worker([this]() -> BackupHost& { return *host; }, "0.1.0", options);
   ASSERT_TRUE(worker.has_value());
-  for (int i = 0; i < 3000 && log.count(LogLevel::Info, "otomatik yedek alındı") == 0; ++i)
+  for (int i = 0; i < 6000 && log.count(LogLevel::Info, "otomatik yedek alındı") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   worker->request_stop();
   worker->join();

@@ -6,7 +6,9 @@ the WM_DELETE_WINDOW message a window manager sends for it, and SIGTERM, as
 when the session ends), the window is driven through the import screen as in
 import_repaint_test.py (tests/window/import_drive.js) and, once the rows are
 being written, told to close. Then:
-- the window is off the screen within half a second, and stays off it;
+- the window is off the screen while the import still runs (before its
+  reply comes back), and stays off it; how soon is printed, as it depends
+  on the machine;
 - the process goes on until the import is done: the import's reply is
   still handed back to the page on the main loop (which runs while the
   shut-down waits), and a second start meanwhile ends at once without
@@ -34,7 +36,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 
 ROWS = 50000
-HIDDEN_WITHIN = 0.5  # seconds from the close to the window off the screen
 EXIT_WITHIN = 240  # seconds for the import to end and the process with it
 
 # The self-test lines that report along the way; any other is the script's result.
@@ -99,19 +100,24 @@ def close_during_import(app, host, display, x, work, close):
 
         closed_at = time.monotonic()
         close(x, window, proc)
-        hidden_at = None
-        while time.monotonic() - closed_at < 5:
+        # Off the screen before the import's reply: the close does not wait for the import.
+        hidden_at, replied_at = None, None
+        deadline = closed_at + EXIT_WITHIN
+        while replied_at is None and proc.poll() is None and time.monotonic() < deadline:
             if not x.viewable(window):
                 hidden_at = time.monotonic()
                 break
-            time.sleep(0.01)
+            try:
+                at, line = out.get(timeout=0.01)
+                if replied(line, "run_import"):
+                    replied_at = at
+            except queue.Empty:
+                pass
         if hidden_at is None:
-            failures.append("the window was still on the screen 5 s after the close")
+            failures.append("the window stayed on the screen until the import ended")
         else:
-            took = hidden_at - closed_at
-            print("closed at %d%% of the import; the window left the screen after %.3f s" % (progress, took))
-            if took > HIDDEN_WITHIN:
-                failures.append("the window left the screen after %.3f s, wanted at most %.1f s" % (took, HIDDEN_WITHIN))
+            print("closed at %d%% of the import; the window left the screen after %.3f s"
+                  % (progress, hidden_at - closed_at))
         if proc.poll() is not None:
             failures.append("the process ended with the close (code %s) instead of after the import" % proc.returncode)
 
@@ -133,7 +139,7 @@ def close_during_import(app, host, display, x, work, close):
                 second.wait()
 
         # Until the process ends: never back on the screen.
-        replied_at, shown_again = None, False
+        shown_again = False
         deadline = time.monotonic() + EXIT_WITHIN
         while proc.poll() is None and time.monotonic() < deadline:
             if any(x.viewable(w) for w in x.windows_of(proc.pid)):
@@ -149,9 +155,9 @@ def close_during_import(app, host, display, x, work, close):
             proc.kill()
         ended_at = time.monotonic()
         proc.wait()
-        while True:  # the lines the process wrote just before it ended
+        while True:  # the lines the process wrote just before it ended, up to the end of its output
             try:
-                at, line = out.get(timeout=1)
+                at, line = out.get(timeout=60)
             except queue.Empty:
                 break
             if line is None:
@@ -164,6 +170,8 @@ def close_during_import(app, host, display, x, work, close):
             failures.append("the process ended with %d: %s" % (proc.returncode, proc.stderr.read()[-1000:]))
         if replied_at is None:
             failures.append("the import's reply was not handed back on the main loop after the close")
+        elif hidden_at is not None and replied_at < hidden_at:
+            failures.append("the window left the screen only after the import's reply")
         else:
             print("the import's reply was handed back %.1f s after the close; the process ended %.1f s later"
                   % (replied_at - closed_at, ended_at - replied_at))

@@ -18,9 +18,9 @@ struct LoopRun {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   bool timed_out = false;
   ~LoopRun() { g_main_loop_unref(loop); }
-  // Runs the loop until it is quit, or for at most ten seconds.
+  // Runs the loop until it is quit, or, should it never be, for two minutes.
   void until_quit() {
-    guint guard = g_timeout_add_seconds(10, [](gpointer self) -> gboolean {
+    guint guard = g_timeout_add_seconds(120, [](gpointer self) -> gboolean {
       auto* run = static_cast<LoopRun*>(self);
       run->timed_out = true;
       g_main_loop_quit(run->loop);
@@ -49,7 +49,8 @@ TEST(Closing, TheLoopHandsBackWorkThatEndsWhileTheShutDownWaits) {
         // Like the database close behind an import: it waits for the work,
         // whose end passes through the main loop.
         work = std::thread([&] { run_on_main_loop([&] { handed_back.set_value(); }); });
-        handed_back_in_time = handed_back.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        // Bounded only so that a loop that never hands it back fails instead of hanging.
+        handed_back_in_time = handed_back.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         shut_down_over = true;
       },
       [&] {

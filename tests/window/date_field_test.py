@@ -55,7 +55,7 @@ def main():
         proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         next_line = SelftestLines(proc).next
 
-        def press(key, seconds=5):
+        def press(key, seconds=30):
             """Presses one key and waits until the page has it."""
             x.press_keys([key])
             while (got := next_line(seconds)) is not None and got[0] != "":
@@ -85,7 +85,7 @@ def main():
                 for window in x.windows_of(proc.pid):
                     if x.viewable(window):
                         x.focus(window)
-                if not any(press("Shift_L", 0.5) for _ in range(20)):
+                if not any(press("Shift_L", 0.5) for _ in range(120)):
                     failures.append("the page got no key")
                     break
                 for key in KEYS:

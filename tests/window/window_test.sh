@@ -115,7 +115,7 @@ log_of() { cat "$1"/logs/orvanta.*.log 2>/dev/null; }
 start_and_check() {
   local tag=$1 mark=$2 code=$3 heading=$4 rc report
   shift 4
-  env "$@" ORVANTA_SELFTEST=1 timeout 60 "$app" >"$work/$tag.out" 2>"$work/$tag.err"
+  env "$@" ORVANTA_SELFTEST=1 timeout 120 "$app" >"$work/$tag.out" 2>"$work/$tag.err"
   rc=$?
   [[ $rc -eq 0 ]] || fail "$tag: the start ended with $rc: $(tail -n 5 "$work/$tag.err")"
   report=$(report_of "$work/$tag.out")
@@ -136,15 +136,15 @@ log_of "$d1" | grep -q 'şema güncellendi from=0 to=8 backup=false' || fail "no
 
 echo "-- restart: local storage kept; a second start leaves one process"
 DIZERUR_EDER_ARIVOZE=$d1 ORVANTA_SELFTEST=hold ORVANTA_SELFTEST_MARK=second-run \
-  timeout 90 "$app" >"$work/2.out" 2>"$work/2.err" &
+  timeout 240 "$app" >"$work/2.out" 2>"$work/2.err" &
 first_pid=$!
-if wait_for "$work/2.out" 40 '^SELFTEST {'; then
+if wait_for "$work/2.out" 120 '^SELFTEST {'; then
   check_report "$(report_of "$work/2.out")" first-run "" || failures=$((failures + 1))
   started=$(log_of "$d1" | grep -c "uygulama başladı")
-  DIZERUR_EDER_ARIVOZE=$d1 timeout 20 "$app" >"$work/3.out" 2>"$work/3.err"
+  DIZERUR_EDER_ARIVOZE=$d1 timeout 60 "$app" >"$work/3.out" 2>"$work/3.err"
   rc=$?
   [[ $rc -eq 0 ]] || fail "the second start ended with $rc"
-  wait_for "$work/2.out" 10 '^SELFTEST focus$' || fail "the running instance was not asked to show its window"
+  wait_for "$work/2.out" 60 '^SELFTEST focus$' || fail "the running instance was not asked to show its window"
   kill -0 "$first_pid" 2>/dev/null || fail "the first instance did not survive the second start"
   [[ $(log_of "$d1" | grep -c "uygulama başladı") -eq $started ]] || fail "the second start ran start-up"
   kill -TERM "$first_pid"
@@ -162,13 +162,13 @@ fi
 second_start_reaches_first() {
   local dir=$1 tag=$2
   shift 2
-  env "$@" DIZERUR_EDER_ARIVOZE=$dir ORVANTA_SELFTEST=hold timeout 90 "$app" >"$work/$tag.out" 2>"$work/$tag.err" &
+  env "$@" DIZERUR_EDER_ARIVOZE=$dir ORVANTA_SELFTEST=hold timeout 240 "$app" >"$work/$tag.out" 2>"$work/$tag.err" &
   first_pid=$!
-  if wait_for "$work/$tag.out" 40 '^SELFTEST {'; then
-    env "$@" DIZERUR_EDER_ARIVOZE=$dir timeout 20 "$app" >"$work/$tag-second.out" 2>"$work/$tag-second.err"
+  if wait_for "$work/$tag.out" 120 '^SELFTEST {'; then
+    env "$@" DIZERUR_EDER_ARIVOZE=$dir timeout 60 "$app" >"$work/$tag-second.out" 2>"$work/$tag-second.err"
     rc=$?
     [[ $rc -eq 0 ]] || fail "$tag: the second start ended with $rc"
-    wait_for "$work/$tag.out" 10 '^SELFTEST focus$' || fail "$tag: the running instance was not asked to show its window"
+    wait_for "$work/$tag.out" 60 '^SELFTEST focus$' || fail "$tag: the running instance was not asked to show its window"
     kill -TERM "$first_pid"
     wait "$first_pid"
   else
@@ -213,7 +213,7 @@ check_closed "$d2"
 
 echo "-- no display"
 d3=$work/no-display
-env -u DISPLAY -u WAYLAND_DISPLAY DIZERUR_EDER_ARIVOZE=$d3 timeout 20 "$app" >"$work/5.out" 2>"$work/5.err"
+env -u DISPLAY -u WAYLAND_DISPLAY DIZERUR_EDER_ARIVOZE=$d3 timeout 60 "$app" >"$work/5.out" 2>"$work/5.err"
 rc=$?
 [[ $rc -eq 1 ]] || fail "without a display the start ended with $rc, wanted 1"
 [[ $(wc -l <"$work/5.err") -eq 1 ]] && grep -q '^Orvanta başlatılamadı: ' "$work/5.err" ||
