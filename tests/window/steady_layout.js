@@ -61,6 +61,14 @@ function trusted(type, target) {
   });
 }
 async function click(node) {
+  // A toast of an earlier step may stand over the control: it is closed first, as a user would.
+  const box0 = node.getBoundingClientRect();
+  const over = document.elementFromPoint(box0.x + box0.width / 2, box0.y + box0.height / 2);
+  const toast = over?.closest("[role=status]");
+  if (toast && !toast.contains(node)) {
+    toast.querySelector("button[aria-label=Kapat]")?.click();
+    await settled();
+  }
   if (!inView(node)) {
     node.scrollIntoView({ block: "nearest" });
     await frames();
@@ -191,7 +199,7 @@ function inView(node) {
 async function explore(where, dialog) {
   const done = new Set();
   const form = dialog.querySelector("form") ?? dialog;
-  const submit = [...form.querySelectorAll("button[type=submit]")].find(visible);
+  const submit = form === dialog ? null : [...form.querySelectorAll("button[type=submit]")].find((b) => visible(b) && !b.disabled);
   if (submit) await step(where, "saving with nothing typed", dialog, submit, () => click(submit), true);
   for (let n = 0; n < 24; n++) {
     let next = null;
@@ -234,7 +242,10 @@ async function go(route) {
 
 async function openDialog(where, route, opener) {
   await go(route);
-  const button = await until(() => named(document.querySelector("main"), "button", opener), `"${opener}" on ${route}`);
+  const button = await until(
+    () => named(document.querySelector("main"), "button", opener) ?? [...document.querySelectorAll(`main button[aria-label="${opener}"]`)].find(visible),
+    `"${opener}" on ${route}`,
+  );
   await click(button);
   const dialog = await until(() => topDialog(), where);
   await settled();
@@ -265,6 +276,8 @@ const dialogs = [
   ["the expense form", "/expense", "Gider ekle"],
   ["the income form", "/income", "Gelir ekle"],
   ["the new book dialog", "/settings?tab=book", "Başka bir defter aç"],
+  ["the category merge dialog", "/settings?tab=categories", "Birleştir: Market"],
+  ["the recurring item's record dialog", "/recurring", "Aidat: kaydet"],
 ];
 
 const screens = [

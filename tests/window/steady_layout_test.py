@@ -33,8 +33,9 @@ MODULES = ["accounts", "debts", "loans", "people", "calendar", "recurring", "bud
 
 
 def prepare(host, data):
-    """A book with every module shown, VAT, two money accounts and a card, automatic backups on and the lock on;
-    the lock's recovery code."""
+    """A book with every module shown, VAT, two money accounts and a card, an expense, a monthly item to record and a
+    second book (so that the book switcher and the all-books screen show), automatic backups on and the lock on; the
+    lock's recovery code."""
     today = time.strftime("%Y-%m-%d")
     setup, = host_calls(host, data, [("complete_setup", {"profiles": ["personal"], "name": "Ev"})])
     book = setup["activeBook"]["id"]
@@ -44,12 +45,26 @@ def prepare(host, data):
                   "card": card}})
     status, = host_calls(host, data, [("get_backup_status", {})])
     settings = dict(status["settings"], autoEnabled=True)
-    replies = host_calls(host, data, [
-        *[("set_module_visible", {"bookId": book, "module": m, "visible": True}) for m in MODULES],
-        ("set_vat_enabled", {"bookId": book, "enabled": True}),
+    cash, _, _, market = host_calls(host, data, [
         account("CASH", "Cüzdan", "5.000"),
         account("BANK", "Banka", "20.000"),
         account("CREDIT_CARD", "Kredi kartı", None, {"limit": "20.000", "statementDay": 5, "dueDay": 15}),
+        ("list_categories", {"bookId": book, "income": False, "includeArchived": False}),
+    ])
+    market = next(c for c in market if c["name"] == "Market")
+    entry = {"amount": "120", "categoryId": market["id"], "accountId": cash["id"], "date": today, "description": "Pazar",
+             "idempotencyKey": "steady-1", "rate": None, "vat": None, "partyId": None, "deferred": None,
+             "installments": None, "activityId": None, "repeat": None}
+    item = {"income": False, "name": "Aidat", "amount": "300", "categoryId": market["id"], "accountId": cash["id"],
+            "unit": "MONTH", "every": 1, "startDate": today, "endDate": None, "autoPost": False, "note": None,
+            "partyId": None, "activityId": None, "vat": None}
+    replies = host_calls(host, data, [
+        *[("set_module_visible", {"bookId": book, "module": m, "visible": True}) for m in MODULES],
+        ("set_vat_enabled", {"bookId": book, "enabled": True}),
+        ("add_transaction", {"bookId": book, "income": False, "input": entry}),
+        ("add_recurring", {"bookId": book, "input": item, "today": today}),
+        ("create_book", {"profiles": ["family"], "name": "Aile", "currency": None}),
+        ("set_active_book", {"bookId": book}),
         ("save_backup_settings", {"settings": settings}),
         ("enable_app_lock", {"password": "ilkparola"}),
     ])
