@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,42 +61,53 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-// The running process may hold the lock a moment before it listens, so the
-// connection is retried until `patience` runs out.
-bool ask_running(const std::filesystem::path& path, std::chrono::milliseconds patience) {
-  sockaddr_un addr;
-  if (!socket_address(path, addr)) return false;
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      bool sent = write_all(fd, kRequest);
-      ::close(fd);
-      return sent;
-    }
-    ::close(fd);
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+constexpr std::string_view kShown = "shown\n";
+constexpr std::string_view kCannotShow = "closing\n";
+
+enum class Answer { Unreachable, Shown, CannotShow };
+
+// Reads up to `size` bytes or until the peer closes, waiting at most until
+// `deadline` for each part.
+std::string read_until(int fd, std::size_t size, std::chrono::steady_clock::time_point deadline) {
+  std::string got;
+  char buf[32];
+  while (got.size() < size) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    ssize_t n = ::recv(fd, buf, std::min(sizeof buf, size - got.size()), 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
   }
+  return got;
+}
+
+// One request to the process that holds the lock, and its answer.
+Answer ask_running(const sockaddr_un& addr, std::chrono::milliseconds patience) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Answer::Unreachable;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return Answer::Unreachable;
+  }
+  // Reached but gone before it answered, or silent: it shows nothing.
+  Answer answer = Answer::CannotShow;
+  if (write_all(fd, kRequest) &&
+      read_until(fd, kShown.size(), std::chrono::steady_clock::now() + patience) == kShown)
+    answer = Answer::Shown;
+  ::close(fd);
+  return answer;
 }
 
 // Reads what one second start sent, waiting briefly for it; a peer that
 // sends nothing in time asks for nothing.
 bool read_request(int fd) {
-  std::string got;
-  char buf[32];
-  while (got.size() < kRequest.size()) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, 200);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;
-    got.append(buf, static_cast<std::size_t>(n));
-  }
-  return got.starts_with(kRequest);
+  return read_until(fd, kRequest.size(), std::chrono::steady_clock::now() + std::chrono::milliseconds(200)) ==
+         kRequest;
 }
 
 // "orvanta-" and 16 hex digits, then ".sock".
@@ -138,7 +150,8 @@ std::uint64_t fnv1a(std::string_view text) {
 }  // namespace
 
 Result<SingleInstance> SingleInstance::acquire(const std::filesystem::path& folder, std::string_view name,
-                                               std::chrono::milliseconds patience) {
+                                               Patience patience) {
+  using Clock = std::chrono::steady_clock;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(with_param(AppError::environment("single_instance_failed"), "error", ec.message()));
@@ -147,16 +160,50 @@ Result<SingleInstance> SingleInstance::acquire(const std::filesystem::path& fold
   guard.socket_path_ = folder / (std::string(name) + ".sock");
   guard.lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (guard.lock_fd_ < 0) return fail(system_error("single_instance_failed", errno));
-  int locked;
-  do {
-    locked = ::flock(guard.lock_fd_, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
+  sockaddr_un addr;
+  const bool reachable = socket_address(guard.socket_path_, addr);
+
+  const auto started = Clock::now();
+  std::optional<Clock::time_point> closing_since;  // when the holder first said it cannot show
+  Clock::time_point asked_at{};
+  for (;;) {
+    int locked;
+    do {
+      locked = ::flock(guard.lock_fd_, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) break;
     if (errno != EWOULDBLOCK) return fail(system_error("single_instance_failed", errno));
-    guard.role_ = Role::Secondary;
-    guard.delivered_ = ask_running(guard.socket_path_, patience);
-    return guard;
+
+    const auto now = Clock::now();
+    // While the holder closes, the lock is looked at often and the holder
+    // asked again now and then: a start that took the lock before this one
+    // may be the one that answers.
+    if (!closing_since || now - asked_at >= std::chrono::milliseconds(500)) {
+      asked_at = now;
+      std::chrono::milliseconds answer_patience = patience.answer;
+      if (closing_since) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*closing_since + patience.closing - now);
+        answer_patience = std::clamp(left, std::chrono::milliseconds(0), answer_patience);
+      }
+      const Answer answer = reachable ? ask_running(addr, answer_patience) : Answer::Unreachable;
+      if (answer == Answer::Shown) {
+        guard.role_ = Role::Secondary;
+        guard.delivered_ = true;
+        return guard;
+      }
+      if (answer == Answer::CannotShow && !closing_since) closing_since = Clock::now();
+    }
+    const auto later = Clock::now();
+    if (closing_since) {
+      if (later - *closing_since >= patience.closing) return fail(AppError::environment("single_instance_busy"));
+    } else if (later - started >= patience.listen) {
+      // Running but out of reach: its window is its own to show.
+      guard.role_ = Role::Secondary;
+      return guard;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
+  guard.waited_ = closing_since.has_value();
   guard.listen_fd_ = listen_at(guard.socket_path_);
   return guard;
 }
@@ -168,6 +215,7 @@ SingleInstance& SingleInstance::operator=(SingleInstance&& other) noexcept {
   release();
   role_ = other.role_;
   delivered_ = other.delivered_;
+  waited_ = other.waited_;
   lock_fd_ = std::exchange(other.lock_fd_, -1);
   listen_fd_ = std::exchange(other.listen_fd_, -1);
   socket_path_ = std::move(other.socket_path_);
@@ -189,7 +237,7 @@ void SingleInstance::release() noexcept {
   }
 }
 
-int SingleInstance::take_requests() {
+int SingleInstance::take_requests(const std::function<bool()>& show) {
   if (listen_fd_ < 0) return 0;
   int asked = 0;
   for (;;) {
@@ -199,9 +247,20 @@ int SingleInstance::take_requests() {
       break;  // EAGAIN: nobody else is waiting
     }
     // Called from the main loop's watch, which nothing may unwind into: a
-    // request that cannot be read for want of memory counts as none.
+    // request that cannot be read for want of memory counts as none, and a
+    // window that could not be shown for want of it as not shown.
     try {
-      asked += read_request(fd) ? 1 : 0;
+      if (read_request(fd)) {
+        ++asked;
+        bool shown = false;
+        try {
+          shown = show();
+        } catch (...) {
+        }
+        // The second start may have gone already; nothing waits for it here.
+        const std::string_view answer = shown ? kShown : kCannotShow;
+        (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
     } catch (...) {
     }
     ::close(fd);

@@ -104,7 +104,6 @@ class PendingReply {
 // Reads one message and hands it to the dispatcher. Throws nothing but what an
 // allocation throws.
 void route_message(BridgeTarget* target, JSCValue* value, const std::shared_ptr<PendingReply>& pending) {
-  if (target->closed) return;
   std::string text;
   if (jsc_value_is_string(value)) {
     char* raw = jsc_value_to_string(value);
@@ -135,7 +134,7 @@ void route_message(BridgeTarget* target, JSCValue* value, const std::shared_ptr<
     if (!target->dispatcher->dispatch(std::move(call)))
       PendingReply::send(pending, false, json_string("Command " + pending->name() + " not found"));
   };
-  if (target->state == nullptr) {
+  if (target->state == nullptr || target->closed) {
     target->held.emplace_back(std::move(send));
   } else {
     send();
@@ -166,17 +165,27 @@ std::string reply_envelope(bool ok, const std::string& json) {
   return ok ? "{\"ok\":true,\"value\":" + json + "}" : "{\"ok\":false,\"error\":" + json + "}";
 }
 
-void open_bridge(BridgeTarget& target, AppState& state) {
-  target.state = &state;
+namespace {
+
+void send_held(BridgeTarget& target) {
+  if (target.state == nullptr || target.closed) return;
   auto held = std::move(target.held);
   target.held.clear();
-  if (target.closed) return;
   for (auto& send : held) send();
 }
 
-void close_bridge(BridgeTarget& target) {
-  target.closed = true;
-  target.held.clear();
+}  // namespace
+
+void open_bridge(BridgeTarget& target, AppState& state) {
+  target.state = &state;
+  send_held(target);
+}
+
+void close_bridge(BridgeTarget& target) { target.closed = true; }
+
+void reopen_bridge(BridgeTarget& target) {
+  target.closed = false;
+  send_held(target);
 }
 
 void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target) {

@@ -1,7 +1,8 @@
 // The command bridge between the page's script message channel and the
 // dispatcher: the grant check, the call, and the reply handed back to the
 // GTK main loop whichever thread answered it. Calls that come while start-up
-// still runs wait, in their order, until it has finished.
+// still runs, or while the application closes, wait in their order until it
+// has finished, or until the close is called off.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -21,10 +22,10 @@ struct BridgeTarget {
   const PermissionTable* permissions = nullptr;
   std::string window_label;  // the label of the window whose page calls
   AppState* state = nullptr;  // null while start-up runs
-  // Granted calls that came before start-up finished, in their order; each
-  // hands its call to the dispatcher.
+  // Granted calls that came before start-up finished or while the
+  // application closes, in their order; each hands its call to the dispatcher.
   std::vector<std::move_only_function<void()>> held;
-  // The application is closing: no call reaches the dispatcher any more.
+  // The application is closing: no call reaches the dispatcher meanwhile.
   bool closed = false;
 };
 
@@ -36,10 +37,15 @@ void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target);
 // the order they came, and later ones go at once. On the GTK main loop.
 void open_bridge(BridgeTarget& target, AppState& state);
 
-// The application is closing: the held calls and every later one are
-// dropped (each settles as unanswered), so that nothing new is started while
-// the shut-down waits for the work under way. On the GTK main loop.
+// The application is closing: later calls are held, so that nothing new is
+// started while the shut-down waits for the work under way; a close carried
+// through leaves them unanswered with the page. On the GTK main loop.
 void close_bridge(BridgeTarget& target);
+
+// The close was called off: the held calls go to the dispatcher in the order
+// they came (once start-up has finished), and later ones go at once. On the
+// GTK main loop.
+void reopen_bridge(BridgeTarget& target);
 
 // The envelope the page's bridge script settles with.
 std::string reply_envelope(bool ok, const std::string& json);

@@ -140,4 +140,6 @@ void close_gtk_dialogs() {
   for (GtkNativeDialog* dialog : std::vector(g_open)) gtk_native_dialog_hide(dialog);
 }
 
+void reopen_gtk_dialogs() { g_closed = false; }
+
 }  // namespace ov::host

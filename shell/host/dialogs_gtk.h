@@ -30,4 +30,7 @@ void install_gtk_dialogs(GtkWindow* parent);
 // later requests are answered cancelled without one. On the GTK main loop.
 void close_gtk_dialogs();
 
+// The close was called off: requests open choosers again. On the GTK main loop.
+void reopen_gtk_dialogs();
+
 }  // namespace ov::host

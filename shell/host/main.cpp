@@ -7,12 +7,14 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -93,11 +95,47 @@ bool init_toolkit(int& argc, char**& argv) {
   return false;
 }
 
+// The end of a start that found the running instance closing and waited in
+// vain for it: a start from the desktop has no terminal to show the line on
+// the standard error stream.
+void show_still_closing() {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s",
+                                             "Orvanta açılamadı");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           "Önceki oturum hâlâ kapanıyor. Biraz sonra yeniden açın.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Orvanta");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+// The second starts that were told the window cannot come back.
+class TurnedAway {
+ public:
+  void note() {
+    std::lock_guard lock(mutex_);
+    ++count_;
+    seen_.notify_all();
+  }
+  // Waits for one, at most `limit`.
+  void wait_for_one(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    seen_.wait_for(lock, limit, [&] { return count_ > 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable seen_;
+  int count_ = 0;
+};
+
 struct Running {
-  MainWindow* window = nullptr;
   SingleInstance* guard = nullptr;
   Selftest* selftest = nullptr;
   std::function<void()> close;  // the one way the application ends
+  // The program was started again: the window in front of the user, or
+  // false when it cannot be any more (the database has begun to close).
+  std::function<bool()> bring_back;
+  TurnedAway turned_away;
 };
 
 // Start-up on a thread of its own, so that the web process starts and the
@@ -144,6 +182,8 @@ class Startup {
     return result_ && *result_ ? &**result_ : nullptr;
   }
   int exit_code() const { return failed_ ? 1 : 0; }
+  // On the main loop: start-up has ended in failure, and the application with it.
+  bool failed() const { return failed_; }
 
  private:
   static gboolean finished(gpointer self) {
@@ -172,10 +212,12 @@ class Startup {
 
 gboolean on_second_start(gint, GIOCondition, gpointer data) {
   auto* r = static_cast<Running*>(data);
-  if (r->guard->take_requests() > 0) {
+  r->guard->take_requests([r] {
     selftest_focus_seen(*r->selftest);
-    if (r->window) r->window->bring_forward();
-  }
+    const bool shown = r->bring_back && r->bring_back();
+    if (!shown) r->turned_away.note();
+    return shown;
+  });
   return G_SOURCE_CONTINUE;
 }
 
@@ -201,6 +243,13 @@ int run(int argc, char** argv) {
   }
   std::optional<SingleInstance> guard;
   auto acquired = SingleInstance::acquire(single_instance_folder(*dir), single_instance_name(*dir));
+  if (!acquired && acquired.error().code == "single_instance_busy") {
+    // The running one closes and has not let go of the data folder in all
+    // that time: starting beside it would open its database twice.
+    std::cerr << "Orvanta başlatılamadı: önceki oturum hâlâ kapanıyor; biraz sonra yeniden açın\n";
+    show_still_closing();
+    return 1;
+  }
   if (!acquired) {
     std::cerr << "orvanta: single-instance guard unavailable: " << acquired.error().one_line() << "\n";
   } else if (acquired->role() == SingleInstance::Role::Secondary) {
@@ -223,34 +272,58 @@ int run(int argc, char** argv) {
   bridge.permissions = ctx.permissions;
   bridge.window_label = ctx.window.label;
   Selftest selftest = selftest_from_environment();
-  Running running{nullptr, guard ? &*guard : nullptr, &selftest, {}};
+  Running running;
+  running.guard = guard ? &*guard : nullptr;
+  running.selftest = &selftest;
   auto close = [&running] { running.close(); };
   // Start-up first, so that its database work overlaps the whole creation of
   // the window and the start of the web process.
   Startup startup(options, bridge, selftest.startup_delay, close);
 
   // The exit event: waits for start-up if the window closed first, lets the
-  // commands already dispatched finish (a write the user sent before closing
-  // is not answered database_closed), stops the backup thread, waits for a
-  // command that holds the database, closes it and writes the last log lines.
+  // commands already dispatched and a pass of the automatic backup finish (a
+  // write the user sent before closing is not answered database_closed),
+  // then stops the backup thread, closes the database and writes the last
+  // log lines. Until the waiting is over the close can still be called off.
+  StartedApp* started = nullptr;
   Closing closing(
-      [&startup, &dispatcher] {
-        StartedApp* app = startup.wait();
+      [&startup, &dispatcher, &started] {
+        started = startup.wait();
         dispatcher.drain();
-        if (app) shut_down(*app);
+        while (started && started->state->writing_auto_backup.load())
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      },
+      [&started, &selftest, &running] {
+        if (selftest.hold_close) {
+          selftest_closing_held(selftest);
+          running.turned_away.wait_for_one(std::chrono::seconds(60));
+        }
+        if (started) shut_down(*started);
       },
       [] { gtk_main_quit(); });
 
   MainWindow window(ctx, *dir, &bridge, close);
-  running.window = &window;
   running.close = [&] {
-    if (closing.begun()) return;
+    if (closing.closing()) return;
     // Off the screen first: the shut-down may wait many seconds for an
     // import or a restore, and the process ends only when it has.
     close_bridge(bridge);
     close_gtk_dialogs();
     window.withdraw();
     closing.begin();
+  };
+  running.bring_back = [&] {
+    if (closing.closing()) {
+      // Started again while it closed: the work goes on in a window that
+      // comes back as it was, and closing it later closes as ever. A failed
+      // start-up has nothing to come back to.
+      if (startup.failed() || !closing.call_off()) return false;
+      reopen_bridge(bridge);
+      reopen_gtk_dialogs();
+      window.show_again();
+    }
+    window.bring_forward();
+    return true;
   };
   install_gtk_dialogs(window.window());
   start_selftest(selftest, window, close);

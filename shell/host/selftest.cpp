@@ -94,6 +94,7 @@ Selftest selftest_from_environment() {
   if (const char* delay = std::getenv("ORVANTA_SELFTEST_STARTUP_DELAY_MS"); delay && *delay) {
     t.startup_delay = std::chrono::milliseconds(std::clamp(std::atol(delay), 0L, 60'000L));
   }
+  if (const char* hold = std::getenv("ORVANTA_SELFTEST_HOLD_CLOSE"); hold && *hold) t.hold_close = true;
   if (const char* path = std::getenv("ORVANTA_SELFTEST_SCRIPT"); path && *path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -171,6 +172,10 @@ void start_selftest(Selftest& test, MainWindow& window, std::function<void()> qu
 
 void selftest_focus_seen(const Selftest& test) {
   if (test.active) print_line("focus");
+}
+
+void selftest_closing_held(const Selftest& test) {
+  if (test.active && test.hold_close) print_line("closing");
 }
 
 }  // namespace ov::host

@@ -25,6 +25,10 @@ struct Selftest {
   // ORVANTA_SELFTEST_STARTUP_DELAY_MS: start-up waits this long first, so
   // that the page's first calls come while it still runs.
   std::chrono::milliseconds startup_delay{0};
+  // ORVANTA_SELFTEST_HOLD_CLOSE: once the database is about to close, the
+  // close reports "SELFTEST closing" and waits for a second start to be told
+  // so, so that the start comes while it closes.
+  bool hold_close = false;
 };
 
 // Reads ORVANTA_SELFTEST (and ORVANTA_SELFTEST_MARK, the text the script
@@ -36,5 +40,7 @@ void start_selftest(Selftest& test, MainWindow& window, std::function<void()> qu
 
 // One line for a second start's request; only in selftest mode.
 void selftest_focus_seen(const Selftest& test);
+// The line "SELFTEST closing" when the close is held; only in selftest mode.
+void selftest_closing_held(const Selftest& test);
 
 }  // namespace ov::host

@@ -168,6 +168,7 @@ void MainWindow::filter_saved(GObject* store, GAsyncResult* result, gpointer sel
   auto* w = static_cast<MainWindow*>(self);
   // The page loads after this whatever happens here.
   contain_callback([&] { w->install_filter(store, result); });
+  w->filter_done_ = true;
   w->load_entry_page();
 }
 
@@ -192,9 +193,10 @@ void MainWindow::install_filter(GObject* store, GAsyncResult* result) {
 void MainWindow::load_entry_page() {
   // Closed before the page began: no web process is started for a window
   // that is already gone.
-  if (withdrawn_) return;
+  if (withdrawn_ || page_requested_ || !web_view_) return;
+  page_requested_ = true;
   trace_mark("load");
-  if (web_view_) webkit_web_view_load_uri(web_view_, entry_uri_.c_str());
+  webkit_web_view_load_uri(web_view_, entry_uri_.c_str());
 }
 
 void MainWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
@@ -288,11 +290,24 @@ void MainWindow::bring_forward() {
 }
 
 void MainWindow::withdraw() {
+  if (withdrawn_) return;
   withdrawn_ = true;
   if (!window_) return;
+  placed_ = gtk_widget_get_visible(GTK_WIDGET(window_));
+  if (placed_) gtk_window_get_position(window_, &x_, &y_);
   gtk_widget_hide(GTK_WIDGET(window_));
   // Sent now rather than at the loop's next turn, which a busy turn could delay.
   gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
+}
+
+void MainWindow::show_again() {
+  if (!withdrawn_) return;
+  withdrawn_ = false;
+  if (!window_) return;
+  if (placed_) gtk_window_move(window_, x_, y_);
+  gtk_widget_show(GTK_WIDGET(window_));
+  // Closed before the page began to load: it loads now.
+  if (filter_done_) load_entry_page();
 }
 
 }  // namespace ov::host

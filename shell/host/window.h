@@ -26,11 +26,14 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // Brings the window back from the minimized state, then gives it the focus;
-  // nothing once it has been withdrawn.
+  // nothing while it is withdrawn.
   void bring_forward();
-  // Takes the window off the screen at once, for good: the application is
-  // closing, and a window that no longer answers must not stay in view.
+  // Takes the window off the screen at once: the application is closing,
+  // and a window that no longer answers must not stay in view.
   void withdraw();
+  // The close was called off: the window comes back where it was, with its
+  // page as it is now.
+  void show_again();
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
   // Whether the request filter is in force (known once the page loads).
@@ -59,6 +62,11 @@ class MainWindow {
   WebKitUserContentManager* content_ = nullptr;
   std::function<void()> on_close_;
   bool withdrawn_ = false;
+  bool placed_ = false;  // whether the place below was taken when it was withdrawn
+  int x_ = 0;
+  int y_ = 0;
+  bool filter_done_ = false;  // the lockdown filter is in place, or known to be unavailable
+  bool page_requested_ = false;
   std::function<void(bool, const std::string&)> loaded_;
   bool load_reported_ = false;
   std::filesystem::path filter_folder_;

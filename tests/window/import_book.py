@@ -2,8 +2,9 @@
 rows for it, shared by the window tests that drive an import.
 
 prepare(host, work, rows) -> (data folder, path of the dialog test hook's
-file naming the rows file). host_calls(host, data, calls) runs commands
-through the test host and answers their values.
+file naming the rows file). imported(host, work, rows) -> the data folder
+with those rows already imported through the test host. host_calls(host,
+data, calls) runs commands through the test host and answers their values.
 """
 
 import json
@@ -11,6 +12,9 @@ import os
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import orvanta_host  # noqa: E402
 
 
 def host_calls(host, data, calls):
@@ -46,3 +50,22 @@ def prepare(host, work, rows):
     with open(pick, "w") as f:
         f.write(path)
     return data, pick
+
+
+def imported(host, work, rows):
+    """The data folder of prepare(), with its rows imported as expenses of "Cüzdan"."""
+    data, pick = prepare(host, work, rows)
+    h = orvanta_host.Host(host, data, {"ORVANTA_DENEME_SECIM": pick})
+    try:
+        book = h.call("get_workspace", {})["activeBook"]["id"]
+        expense = h.call("list_categories", {"bookId": book, "income": False})[0]["id"]
+        account = [a for a in h.call("list_accounts", {"bookId": book}) if a["name"] == "Cüzdan"][0]["id"]
+        path = h.call("pick_import_file", {"bookId": book, "title": "Dosya", "filterName": "Tablo"})["path"]
+        spec = {"path": path, "mapping": ["date", "description", "amount"], "amountMode": "signed",
+                "defaultAccountId": account, "defaultExpenseCategoryId": expense}
+        done = h.call("run_import", {"bookId": book, "spec": spec, "today": time.strftime("%Y-%m-%d")})
+        if done.get("imported") != rows:
+            sys.exit("FAIL: the test host imported %r of %d rows" % (done.get("imported"), rows))
+    finally:
+        h.close()
+    return data
