@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "core/money.h"
 #include "services/ledger/history.h"
 #include "services/ledger/period_lock.h"
 #include "services/ledger/rate_text.h"
 #include "shell/dispatch/frame.h"
+#include "shell/process_language.h"
 #include "shell/records/history_records.h"
 #include "shell/records/ledger_replies.h"
 #include "shell/records/record_support.h"
@@ -154,8 +156,14 @@ Status open_in_browser(std::string_view url) {
   }
   std::string address(url);
   char* argv[] = {const_cast<char*>("xdg-open"), address.data(), nullptr};
+  // The browser speaks the desktop's language, not the one the window took.
+  std::vector<std::string> environment = user_program_environment();
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, envp.data()) != 0)
     return fail(AppError::environment("browser_open_failed"));
   // Reap it in the background so no zombie is left; the result is not awaited.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();

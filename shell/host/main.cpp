@@ -29,6 +29,7 @@
 #include "shell/host/startup_trace.h"
 #include "shell/host/window.h"
 #include "shell/logging/daily_log.h"
+#include "shell/process_language.h"
 #include "shell/single_instance.h"
 
 namespace ov::host {
@@ -80,6 +81,9 @@ AppContext build_context_on_own_thread() {
 
 // Builds the toolkit; the failure path leaves the data folder untouched.
 bool init_toolkit(int& argc, char**& argv) {
+  // The locale is the process's own to set: the toolkit's would undo it.
+  gtk_disable_setlocale();
+  use_turkish_for_own_parts();
   GError* error = nullptr;
   if (gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) return true;
   std::string text;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "shell/host/native_probe.h"
 #include "storage/json/writer.h"
 
 namespace ov::host {
@@ -107,6 +108,7 @@ Selftest selftest_from_environment() {
 
 void start_selftest(Selftest& test, MainWindow& window, std::function<void()> quit) {
   if (!test.active) return;
+  probe_native_parts_from_environment();
   auto* run = new Run{&test, std::move(quit)};  // lives until the process ends
   g_timeout_add_seconds(test.script.empty() ? kTimeoutSeconds : kScriptTimeoutSeconds, [](gpointer data) -> gboolean {
     auto* r = static_cast<Run*>(data);

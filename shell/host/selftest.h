@@ -7,6 +7,7 @@
 // an async function; it may report along the way with
 // window.webkit.messageHandlers.orvantaSelftest.postMessage(text), each
 // message a line "SELFTEST <text>", and its result is the last line.
+// ORVANTA_SELFTEST_NATIVE reports what the native parts show (native_probe.h).
 #pragma once
 
 #include <chrono>

@@ -41,6 +41,20 @@ constexpr std::string_view kLockdownRules = R"json([
   {"trigger": {"url-filter": "^blob:orvanta://app/"}, "action": {"type": "ignore-previous-rules"}}
 ])json";
 
+// WebKit's date pop-up is a calendar in a popover over the web view, modal
+// by default: it takes the keyboard at the click that opens it, and the
+// digits typed next are lost to it. Left without a grab, the keys go on to
+// the field (whose typed value the calendar follows) and a click in the
+// calendar still chooses a day.
+gboolean date_popup_keeps_the_keyboard(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  GObject* container = static_cast<GObject*>(g_value_get_object(&params[0]));
+  GObject* child = static_cast<GObject*>(g_value_get_object(&params[1]));
+  if (GTK_IS_POPOVER(container) && GTK_IS_CALENDAR(child) &&
+      WEBKIT_IS_WEB_VIEW(gtk_popover_get_relative_to(GTK_POPOVER(container))))
+    gtk_popover_set_modal(GTK_POPOVER(container), FALSE);
+  return TRUE;  // stays for every later pop-up
+}
+
 WebKitSettings* locked_down_settings() {
   // DNS prefetching and hyperlink-auditing pings are gone from this WebKit
   // (their switches do nothing but warn); the proxy and the request filter
@@ -111,6 +125,15 @@ MainWindow::MainWindow(const AppContext& ctx, const std::filesystem::path& data_
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&MainWindow::decide_policy), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(&MainWindow::load_changed), this);
   g_signal_connect(web_view_, "load-failed", G_CALLBACK(&MainWindow::load_failed), this);
+  g_signal_connect_swapped(web_view_, "notify::title", G_CALLBACK(+[](gpointer self) {
+                             auto* w = static_cast<MainWindow*>(self);
+                             contain_callback([&] { w->follow_title(); });
+                           }),
+                           this);
+
+  static const gulong date_popups = g_signal_add_emission_hook(
+      g_signal_lookup("add", GTK_TYPE_CONTAINER), 0, &date_popup_keeps_the_keyboard, nullptr, nullptr);
+  (void)date_popups;
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, ctx.window.title.c_str());
@@ -197,6 +220,12 @@ void MainWindow::load_entry_page() {
   page_requested_ = true;
   trace_mark("load");
   webkit_web_view_load_uri(web_view_, entry_uri_.c_str());
+}
+
+void MainWindow::follow_title() {
+  if (!window_ || !web_view_) return;
+  const char* title = webkit_web_view_get_title(web_view_);
+  gtk_window_set_title(window_, title && *title ? title : ctx_.window.title.c_str());
 }
 
 void MainWindow::serve(WebKitURISchemeRequest* request, gpointer self) {

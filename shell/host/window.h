@@ -52,6 +52,8 @@ class MainWindow {
   void serve_asset(WebKitURISchemeRequest* request);
   void install_filter(GObject* store, GAsyncResult* result);
   void load_entry_page();
+  // The native title follows the page's: the product name while it has none.
+  void follow_title();
   void report_loaded(bool ok, const std::string& error);
 
   const AppContext& ctx_;

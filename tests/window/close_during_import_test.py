@@ -342,8 +342,7 @@ def main():
     if not shutil.which("Xvfb"):
         print("Xvfb is missing; skipped")
         return 77
-    import window_bench
-    import xwindow
+    from selftest_lines import fresh_display
 
     failed = 0
     times = []
@@ -351,14 +350,8 @@ def main():
         name = "%s, closed by %s" % (kind, way)
         print("-- " + name)
         work = tempfile.mkdtemp(prefix="orvanta-close-work-")
-        xvfb, display = window_bench.start_xvfb()
-        x = xwindow.Display(display)
-        try:
+        with fresh_display() as (display, x):
             failures = run_case(app, host, display, x, work, kind, way, close, times)
-        finally:
-            x.close_display()
-            xvfb.terminate()
-            xvfb.wait()
         for failure in failures:
             print("FAIL: %s: %s" % (name, failure))
         if failures:

@@ -25,8 +25,6 @@ sys.path.insert(0, HERE)
 from selftest_lines import SelftestLines  # noqa: E402
 
 KEYS = ["2", "8", "Tab", "1", "2", "Tab", "2", "0", "2", "6", "Tab"]
-# The page's name of a key where it differs from the X name.
-PAGE_KEY = {"Shift_L": "Shift"}
 
 
 def main():
@@ -53,15 +51,11 @@ def main():
         for name in ("WAYLAND_DISPLAY", "LANGUAGE"):
             env.pop(name, None)
         proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        next_line = SelftestLines(proc).next
+        lines = SelftestLines(proc)
+        next_line = lines.next
 
         def press(key, seconds=30):
-            """Presses one key and waits until the page has it."""
-            x.press_keys([key])
-            while (got := next_line(seconds)) is not None and got[0] != "":
-                if got == ("key", PAGE_KEY.get(key, key)):
-                    return True
-            return False
+            return lines.press(x, key, seconds)
 
         while (got := next_line(90)) is not None and got[0] != "":
             word, rest = got

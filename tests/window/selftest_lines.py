@@ -1,13 +1,41 @@
 """The self-test lines of a running application, read as they come, for the
-window tests that answer what the page's script asks (a key, a click).
+window tests that answer what the page's script asks (a key, a click), and
+the virtual display such a test runs on.
 
 SelftestLines(proc).next(seconds) -> (word, rest) of the next "SELFTEST word
 rest" line, None when none came in time, ("", "") once the process ended.
+SelftestLines(proc).press(x, key) presses a key on the xwindow.Display x and
+waits until the page reports it ("key <name>").
+fresh_display() -> a context of (display name, xwindow.Display) on an Xvfb
+of its own.
 """
 
+import contextlib
+import os
 import queue
+import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "window-bench"))
+
+# The page's name of a key where it differs from the X name.
+PAGE_KEY = {"Shift_L": "Shift"}
+
+
+@contextlib.contextmanager
+def fresh_display():
+    import window_bench
+    import xwindow
+
+    xvfb, display = window_bench.start_xvfb()
+    x = xwindow.Display(display)
+    try:
+        yield display, x
+    finally:
+        x.close_display()
+        xvfb.terminate()
+        xvfb.wait()
 
 
 class SelftestLines:
@@ -29,3 +57,10 @@ class SelftestLines:
                 word, _, rest = line[len("SELFTEST "):].strip().partition(" ")
                 return word, rest
         return None
+
+    def press(self, x, key, seconds=30):
+        x.press_keys([key])
+        while (got := self.next(seconds)) is not None and got[0] != "":
+            if got == ("key", PAGE_KEY.get(key, key)):
+                return True
+        return False

@@ -1,10 +1,10 @@
 """What a user and a window manager do to a window, on an X display, through
 libX11 and libXtst (ctypes), without other tools.
 
-Display(name): windows_of(pid), viewable(window), focus(window) and
-close(window) (what a window manager does when the window is clicked or its
-close button pressed), click(x, y), move(x, y), wheel(x, y, direction,
-notches), press_keys(keys).
+Display(name): windows_of(pid), viewable(window), title(window) (its
+_NET_WM_NAME), focus(window) and close(window) (what a window manager does
+when the window is clicked or its close button pressed), click(x, y), move(x,
+y), wheel(x, y, direction, notches), press_keys(keys).
 """
 
 import ctypes
@@ -125,6 +125,20 @@ class Display:
     def windows_of(self, pid):
         """The top-level windows that process `pid` made, mapped or not."""
         return [w for w in self._children(self._root) if self._pid_of(w) == pid]
+
+    def title(self, window):
+        """The window's _NET_WM_NAME (UTF-8), or None when it has none."""
+        kind, fmt, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        if self._x.XGetWindowProperty(self._dpy, window, self._atom("_NET_WM_NAME"), 0, 4096, False,
+                                      self._atom("UTF8_STRING"), ctypes.byref(kind), ctypes.byref(fmt),
+                                      ctypes.byref(count), ctypes.byref(left), ctypes.byref(data)) != 0:
+            return None
+        if not data.value:
+            return None
+        text = ctypes.string_at(data.value, count.value).decode("utf-8", "replace") if fmt.value == 8 else None
+        self._x.XFree(data)
+        return text
 
     def viewable(self, window):
         attributes = _XWindowAttributes()
