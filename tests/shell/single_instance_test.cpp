@@ -44,7 +44,11 @@ class Answering {
     thread_ = std::thread([this] {
       while (!stop_.load()) {
         pollfd p{guard_.listen_fd(), POLLIN, 0};
-        if (::poll(&p, 1, 20) > 0) asked_ += guard_.take_requests([this] { return shows_.load(); });
+        // Counted before the answer goes out: the second start may look the moment it has it.
+        if (::poll(&p, 1, 20) > 0) guard_.take_requests([this] {
+          ++asked_;
+          return shows_.load();
+        });
       }
     });
   }
