@@ -63,6 +63,7 @@ def imported(host, work, rows):
         path = h.call("pick_import_file", {"bookId": book, "title": "Dosya", "filterName": "Tablo"})["path"]
         spec = {"path": path, "mapping": ["date", "description", "amount"], "amountMode": "signed",
                 "defaultAccountId": account, "defaultExpenseCategoryId": expense}
+        h.call("preview_import", {"bookId": book, "spec": spec})  # a run posts what its preview showed
         done = h.call("run_import", {"bookId": book, "spec": spec, "today": time.strftime("%Y-%m-%d")})
         if done.get("imported") != rows:
             sys.exit("FAIL: the test host imported %r of %d rows" % (done.get("imported"), rows))
