@@ -10,7 +10,7 @@
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
 const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-const until = async (find, what, ms = 20000) => {
+const until = async (find, what, ms = 60000) => {
   for (const end = performance.now() + ms; performance.now() < end; await wait(40)) {
     const found = find();
     if (found) return found;
@@ -30,13 +30,34 @@ const checked = {};
 const unseen = [];
 const wrapped = [];
 
-/** Waits until the document has not changed for a while (bounded): the answers a step set off have come and are drawn. */
+/**
+ * The page's query cache, found through React's own links from a node up to the provider that holds it, so that a
+ * step can wait for the commands it set off however busy the machine is; null where it cannot be found.
+ */
+let cache = null;
+function queryCache() {
+  if (cache !== null) return cache;
+  const node = document.querySelector("#root *");
+  const key = node && Object.keys(node).find((k) => k.startsWith("__reactFiber$"));
+  for (let fiber = key ? node[key] : null; fiber; fiber = fiber.return) {
+    const client = fiber.memoizedProps?.client;
+    if (client && typeof client.isFetching === "function" && typeof client.isMutating === "function") return (cache = client);
+  }
+  return null;
+}
+
+/** Waits until no command the page sent is unanswered and the document has stood still a moment: a step has shown. */
 async function settled() {
   let last = performance.now();
   const watch = new MutationObserver(() => (last = performance.now()));
   watch.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-  const end = performance.now() + 4000;
-  while (performance.now() - last < 250 && performance.now() < end) await wait(25);
+  const busy = () => {
+    const client = queryCache();
+    return client !== null && (client.isFetching() > 0 || client.isMutating() > 0);
+  };
+  for (const end = performance.now() + 30000; performance.now() < end; await wait(25)) {
+    if (!busy() && performance.now() - last >= 250) break;
+  }
   watch.disconnect();
   await frames();
 }
@@ -45,7 +66,7 @@ async function settled() {
 async function picture(name) {
   const moved = trusted("mousemove", null);
   say("shot " + name);
-  await Promise.race([moved, wait(5000)]);
+  await Promise.race([moved, wait(30000)]);
 }
 
 // The real pointer: the page's corner is the window's, and the window fills the screen from its top left corner.
@@ -77,7 +98,7 @@ async function click(node) {
   const [x, y] = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
   const got = trusted("click", null);
   say(`click ${x + (corner?.x ?? 0)} ${y + (corner?.y ?? 0)}`);
-  const event = await Promise.race([got, wait(5000).then(() => null)]);
+  const event = await Promise.race([got, wait(30000).then(() => null)]);
   if (!event) throw new Error("the click on " + text(node) + " did not come");
   corner ??= { x: event.screenX - event.clientX, y: event.screenY - event.clientY };
   if (!node.contains(event.target) && event.target !== node) throw new Error(`the click at ${x},${y} meant for "${text(node)}" landed on "${text(event.target).slice(0, 40)}"`);
@@ -89,13 +110,13 @@ async function wheel(direction, notches, node) {
   const seen = (event) => event.isTrusted && count++;
   window.addEventListener("wheel", seen, true);
   say(`wheel ${direction} ${notches} ${x + (corner?.x ?? 0)} ${y + (corner?.y ?? 0)}`);
-  for (const end = performance.now() + 5000; count < notches && performance.now() < end; ) await wait(20);
+  for (const end = performance.now() + 30000; count < notches && performance.now() < end; ) await wait(20);
   window.removeEventListener("wheel", seen, true);
   if (count < notches) throw new Error(`${count} of ${notches} wheel notches came`);
   // A wheel scrolls smoothly: the places are taken once every scroller has stood still for a few frames.
   const places = () => JSON.stringify([...document.querySelectorAll("*")].filter((n) => n.scrollTop || n.scrollLeft).map((n) => [n.scrollTop, n.scrollLeft]).concat([[scrollX, scrollY]]));
   let was = places();
-  for (let still = 0, end = performance.now() + 3000; still < 6 && performance.now() < end; ) {
+  for (let still = 0, end = performance.now() + 30000; still < 6 && performance.now() < end; ) {
     await frames();
     const now = places();
     still = now === was ? still + 1 : 0;
@@ -257,27 +278,28 @@ async function closeDialog() {
   await until(() => !topDialog(), "closed dialog");
 }
 
+// Each with the part it is gone through in: the centred dialogs, the side panels.
 const dialogs = [
-  ["the activity form", "/activities", "Faaliyet ekle"],
-  ["the field form", "/farm", "Tarla ekle"],
-  ["the herd form", "/livestock", "Hayvan grubu ekle"],
-  ["the receivable form", "/debts", "Alacak ekle"],
-  ["the payable form", "/debts", "Borç ekle"],
-  ["the loan form", "/loans", "Kredi ekle"],
-  ["the recurring expense form", "/recurring", "Düzenli gider ekle"],
-  ["the recurring income form", "/recurring", "Düzenli gelir ekle"],
-  ["the goal form", "/goals", "Hedef ekle"],
-  ["the monthly limit form", "/budget", "Aylık sınır koy"],
-  ["the category limit form", "/budget", "Kategori sınırı ekle"],
-  ["the account form", "/accounts", "Hesap ekle"],
-  ["the transfer form", "/accounts", "Para aktar"],
-  ["the person form", "/people", "Kişi ekle"],
-  ["the gold purchase form", "/gold", "Altın alışı"],
-  ["the expense form", "/expense", "Gider ekle"],
-  ["the income form", "/income", "Gelir ekle"],
-  ["the new book dialog", "/settings?tab=book", "Başka bir defter aç"],
-  ["the category merge dialog", "/settings?tab=categories", "Birleştir: Market"],
-  ["the recurring item's record dialog", "/recurring", "Aidat: kaydet"],
+  ["the activity form", "/activities", "Faaliyet ekle", "dialogs"],
+  ["the field form", "/farm", "Tarla ekle", "dialogs"],
+  ["the herd form", "/livestock", "Hayvan grubu ekle", "dialogs"],
+  ["the receivable form", "/debts", "Alacak ekle", "panels"],
+  ["the payable form", "/debts", "Borç ekle", "panels"],
+  ["the loan form", "/loans", "Kredi ekle", "panels"],
+  ["the recurring expense form", "/recurring", "Düzenli gider ekle", "dialogs"],
+  ["the recurring income form", "/recurring", "Düzenli gelir ekle", "dialogs"],
+  ["the goal form", "/goals", "Hedef ekle", "dialogs"],
+  ["the monthly limit form", "/budget", "Aylık sınır koy", "panels"],
+  ["the category limit form", "/budget", "Kategori sınırı ekle", "panels"],
+  ["the account form", "/accounts", "Hesap ekle", "panels"],
+  ["the transfer form", "/accounts", "Para aktar", "panels"],
+  ["the person form", "/people", "Kişi ekle", "panels"],
+  ["the gold purchase form", "/gold", "Altın alışı", "dialogs"],
+  ["the expense form", "/expense", "Gider ekle", "panels"],
+  ["the income form", "/income", "Gelir ekle", "panels"],
+  ["the new book dialog", "/settings?tab=book", "Başka bir defter aç", "dialogs"],
+  ["the category merge dialog", "/settings?tab=categories", "Birleştir: Market", "dialogs"],
+  ["the recurring item's record dialog", "/recurring", "Aidat: kaydet", "dialogs"],
 ];
 
 const screens = [
@@ -287,8 +309,9 @@ const screens = [
 ];
 
 const phase = (name) => say("phase " + name);
-// The recovery code of the lock the test put on before the start.
-const recoveryCode = mark;
+// Which part of the screens this run goes through (the parts run side by side), and the recovery code of the lock
+// the test put on before the start of the part that begins on the lock screen.
+const { part, code: recoveryCode } = JSON.parse(mark);
 
 /** Types into a field as React sees typing. */
 function type(field, value) {
@@ -302,7 +325,7 @@ const byLabel = (root, label) => {
 async function alertAfter(where, act) {
   const had = new Set(document.querySelectorAll("[role=alert]"));
   await act();
-  const shown = await until(() => [...document.querySelectorAll("[role=alert]")].find((n) => !had.has(n) && visible(n)), "message " + where, 8000);
+  const shown = await until(() => [...document.querySelectorAll("[role=alert]")].find((n) => !had.has(n) && visible(n)), "message " + where);
   await settled();
   if (!inView(shown)) {
     const box = shown.getBoundingClientRect();
@@ -318,52 +341,57 @@ function lines(node) {
 }
 
 // The lock screen, which the application starts on: a wrong recovery code, then the right one.
-phase("lock screen");
-await until(() => named(document, "button", "Parolamı unuttum"), "lock screen");
-await settled();
-await click(named(document, "button", "Parolamı unuttum"));
-await settled();
-const lockMain = document.querySelector("main");
-const resetButton = () => named(lockMain, "button", "Yeni parolayı kaydet ve kilidi aç");
-type(byLabel(lockMain, "Kurtarma kodu"), "AAAA-BBBB-CCCC-DDDD-EEEE");
-type(byLabel(lockMain, "Yeni parola"), "yeniparola");
-type(byLabel(lockMain, "Parolayı bir kez daha yazın"), "yeniparola");
-await settled();
-await alertAfter("the lock screen, a wrong recovery code", () => click(resetButton()));
-type(byLabel(lockMain, "Kurtarma kodu"), recoveryCode);
-await settled();
-await click(resetButton());
-const codeBox = await until(() => document.querySelector("[role=group][aria-label='Kurtarma kodu']"), "new recovery code");
-await settled();
-await picture("lock-screen-new-recovery-code");
-if (lines(codeBox) !== 1) wrapped.push(`the lock screen's new recovery code "${text(codeBox)}" takes ${lines(codeBox)} lines`);
-await click(named(document, "label", "Kodu not ettim"));
-await settled();
-await click(named(document, "button", "Devam et"));
+if (part === "dialogs") {
+  phase("lock screen");
+  await until(() => named(document, "button", "Parolamı unuttum"), "lock screen");
+  await settled();
+  await click(named(document, "button", "Parolamı unuttum"));
+  await settled();
+  const lockMain = document.querySelector("main");
+  const resetButton = () => named(lockMain, "button", "Yeni parolayı kaydet ve kilidi aç");
+  type(byLabel(lockMain, "Kurtarma kodu"), "AAAA-BBBB-CCCC-DDDD-EEEE");
+  type(byLabel(lockMain, "Yeni parola"), "yeniparola");
+  type(byLabel(lockMain, "Parolayı bir kez daha yazın"), "yeniparola");
+  await settled();
+  await alertAfter("the lock screen, a wrong recovery code", () => click(resetButton()));
+  type(byLabel(lockMain, "Kurtarma kodu"), recoveryCode);
+  await settled();
+  await click(resetButton());
+  const codeBox = await until(() => document.querySelector("[role=group][aria-label='Kurtarma kodu']"), "new recovery code");
+  await settled();
+  await picture("lock-screen-new-recovery-code");
+  if (lines(codeBox) !== 1) wrapped.push(`the lock screen's new recovery code "${text(codeBox)}" takes ${lines(codeBox)} lines`);
+  await click(named(document, "label", "Kodu not ettim"));
+  await settled();
+  await click(named(document, "button", "Devam et"));
+}
 await until(() => document.querySelector(".app-topbar"), "main screen");
 await settled();
+const main = document.querySelector("#main-content");
 
 // The security tab: the lock is taken off, then a password too short is set.
-phase("security tab");
-await go("/settings?tab=security");
-const main = document.querySelector("main");
-await click(named(main, "button", "Kilidi kaldır"));
-await settled();
-type(byLabel(main, "Şimdiki parola"), "yeniparola");
-await settled();
-await click([...main.querySelectorAll("form button[type=submit]")].find(visible));
-await until(() => named(main, "button", "Parola belirle"), "lock removed");
-await settled();
-await click(named(main, "button", "Parola belirle"));
-await settled();
-type(byLabel(main, "Parola"), "kisa5");
-type(byLabel(main, "Parolayı bir kez daha yazın"), "kisa5");
-await settled();
-await alertAfter("the security tab, a password of 5 characters", () => click([...main.querySelectorAll("form button[type=submit]")].find(visible)));
-await picture("security-tab-short-password");
+if (part === "dialogs") {
+  phase("security tab");
+  await go("/settings?tab=security");
+  await click(named(main, "button", "Kilidi kaldır"));
+  await settled();
+  type(byLabel(main, "Şimdiki parola"), "yeniparola");
+  await settled();
+  await click([...main.querySelectorAll("form button[type=submit]")].find(visible));
+  await until(() => named(main, "button", "Parola belirle"), "lock removed");
+  await settled();
+  await click(named(main, "button", "Parola belirle"));
+  await settled();
+  type(byLabel(main, "Parola"), "kisa5");
+  type(byLabel(main, "Parolayı bir kez daha yazın"), "kisa5");
+  await settled();
+  await alertAfter("the security tab, a password of 5 characters", () => click([...main.querySelectorAll("form button[type=submit]")].find(visible)));
+  await picture("security-tab-short-password");
+}
 
 // The dialogs and panels: the first choices and an empty save.
-for (const [where, route, opener] of dialogs) {
+for (const [where, route, opener, inPart] of dialogs) {
+  if (inPart !== part) continue;
   phase(where);
   const dialog = await openDialog(where, route, opener);
   await explore(where, dialog);
@@ -371,41 +399,42 @@ for (const [where, route, opener] of dialogs) {
   await closeDialog();
 }
 
-// The import steps: the columns of a picked file, then the preview.
-phase("import steps");
-await go("/import");
-await click(named(main, "button", "Dosya seç"));
-await until(() => main.querySelector("select[id^=import-column-]"), "columns step");
-await settled();
-{
-  const done = new Set();
-  for (let n = 0; n < 12; n++) {
-    const select = [...main.querySelectorAll("select")].find((s) => !done.has(s.id) && visible(s) && !s.disabled && s.options.length > 1);
-    if (!select) break;
-    done.add(select.id);
-    const option = select.options[select.selectedIndex === 1 ? 0 : 1];
-    await step("the import's columns step", `picking "${option.text}" in ${select.id}`, main, select, () => {
-      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, option.value);
-      select.dispatchEvent(new Event("change", { bubbles: true }));
-    });
-  }
-  // Back to what the file's columns were read as, and on to the preview.
-  await click(named(main, "button", "Başka dosya seç"));
-  await click(await until(() => named(main, "button", "Dosya seç"), "first step"));
-  const onward = await until(() => named(main, "button", "Kayıtları ön izle"), "columns step again");
+if (part === "screens") {
+  // The import steps: the columns of a picked file, then the preview.
+  phase("import steps");
+  await go("/import");
+  await click(named(main, "button", "Dosya seç"));
+  await until(() => main.querySelector("select[id^=import-column-]"), "columns step");
   await settled();
-  await click(onward);
-  await until(() => [...main.querySelectorAll("button")].find((b) => /kaydı aktar$/.test(text(b))), "preview step");
-  await settled();
-  const done2 = new Set();
-  for (let n = 0; n < 8; n++) {
-    const group = [...main.querySelectorAll("fieldset")].find((g) => !done2.has(text(g.querySelector("legend") ?? g)) && visible(g));
-    if (!group) break;
-    done2.add(text(group.querySelector("legend") ?? group));
-    const option = [...group.querySelectorAll("label")].find((l) => !l.querySelector("input:checked") && visible(l));
-    if (!option) continue;
-    await step("the import's preview step", `choosing "${text(option)}"`, main, option, () => click(option));
-  }
+  {
+    const done = new Set();
+    for (let n = 0; n < 12; n++) {
+      const select = [...main.querySelectorAll("select")].find((s) => !done.has(s.id) && visible(s) && !s.disabled && s.options.length > 1);
+      if (!select) break;
+      done.add(select.id);
+      const option = select.options[select.selectedIndex === 1 ? 0 : 1];
+      await step("the import's columns step", `picking "${option.text}" in ${select.id}`, main, select, () => {
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, option.value);
+        select.dispatchEvent(new Event("change", { bubbles: true }));
+      });
+    }
+    // Back to what the file's columns were read as, and on to the preview.
+    await click(named(main, "button", "Başka dosya seç"));
+    await click(await until(() => named(main, "button", "Dosya seç"), "first step"));
+    const onward = await until(() => named(main, "button", "Kayıtları ön izle"), "columns step again");
+    await settled();
+    await click(onward);
+    await until(() => [...main.querySelectorAll("button")].find((b) => /kaydı aktar$/.test(text(b))), "preview step");
+    await settled();
+    const done2 = new Set();
+    for (let n = 0; n < 8; n++) {
+      const group = [...main.querySelectorAll("fieldset")].find((g) => !done2.has(text(g.querySelector("legend") ?? g)) && visible(g));
+      if (!group) break;
+      done2.add(text(group.querySelector("legend") ?? group));
+      const option = [...group.querySelectorAll("label")].find((l) => !l.querySelector("input:checked") && visible(l));
+      if (!option) continue;
+      await step("the import's preview step", `choosing "${text(option)}"`, main, option, () => click(option));
+    }
 }
 
 // A choice on the scrolled backup tab.
@@ -441,5 +470,6 @@ for (const route of screens) {
   if (main.scrollLeft !== scrolled) moves.push(`${route} after ten notches to the right: the content area scrolled ${main.scrollLeft - scrolled} px sideways`);
   main.scrollLeft = 0;
 }
+}
 
-return "result " + JSON.stringify({ moves, unseen, wrapped, checked });
+return "result " + JSON.stringify({ moves, unseen, wrapped, checked, waitedForCommands: queryCache() !== null });

@@ -11,7 +11,10 @@ screen stands on one line. steady_layout.js goes through the screens and says
 where to click and turn the wheel; this side does it with XTest. Pictures of
 a few of the screens are written into $OV_WINDOW_SHOTS when it is set.
 
-Usage: steady_layout_test.py path/to/orvanta path/to/orvanta-host   (exit 77: skipped)
+Usage: steady_layout_test.py path/to/orvanta path/to/orvanta-host PART   (exit 77: skipped)
+PART: dialogs (the lock screen, the security tab and the centred dialogs),
+panels (the side panels) or screens (the import, the backup tab, the settings
+tabs and the sideways swipe on every screen).
 """
 
 import json
@@ -32,7 +35,11 @@ MODULES = ["accounts", "debts", "loans", "people", "calendar", "recurring", "bud
            "goals", "gold"]
 
 
-def prepare(host, data):
+# The parts of the screens, each gone through by a run of its own, side by side.
+PARTS = ("dialogs", "panels", "screens")
+
+
+def prepare(host, data, locked):
     """A book with every module shown, VAT, two money accounts and a card, an expense, a monthly item to record and a
     second book (so that the book switcher and the all-books screen show), automatic backups on and the lock on; the
     lock's recovery code."""
@@ -66,9 +73,9 @@ def prepare(host, data):
         ("create_book", {"profiles": ["family"], "name": "Aile", "currency": None}),
         ("set_active_book", {"bookId": book}),
         ("save_backup_settings", {"settings": settings}),
-        ("enable_app_lock", {"password": "ilkparola"}),
+        *([("enable_app_lock", {"password": "ilkparola"})] if locked else []),
     ])
-    return replies[-1]
+    return replies[-1] if locked else None
 
 
 def import_file(work):
@@ -85,7 +92,9 @@ def import_file(work):
 
 
 def main():
-    app, host = sys.argv[1], sys.argv[2]
+    app, host, part = sys.argv[1], sys.argv[2], sys.argv[3]
+    if part not in PARTS:
+        sys.exit("the part is one of " + ", ".join(PARTS))
     if not shutil.which("Xvfb"):
         print("Xvfb is missing; skipped")
         return 77
@@ -100,12 +109,13 @@ def main():
     result, trail, failures = None, [], []
     try:
         data = os.path.join(work, "data")
-        code = prepare(host, data)
+        # The part of the dialogs starts on the lock screen.
+        code = prepare(host, data, part == "dialogs")
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime, DIZERUR_EDER_ARIVOZE=data,
                    ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=os.path.join(HERE, "steady_layout.js"),
-                   ORVANTA_SELFTEST_MARK=code, ORVANTA_DENEME_SECIM=import_file(work))
+                   ORVANTA_SELFTEST_MARK=json.dumps({"part": part, "code": code}), ORVANTA_DENEME_SECIM=import_file(work))
         env.pop("WAYLAND_DISPLAY", None)
         proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         lines = SelftestLines(proc)
@@ -145,6 +155,8 @@ def main():
         return 1
     found = json.loads(result[len("result "):])
     print("went through, from the start: " + ", ".join(trail))
+    if not found["waitedForCommands"]:
+        print("note: the page's query cache was not found; each step waited only for the page to stand still")
     for where, steps in found["checked"].items():
         print("%s: %s" % (where, "; ".join(steps)))
     for move in found["moves"]:
