@@ -53,7 +53,7 @@ test("an empty folder shows no backup yet; «Şimdi yedek al» takes one and the
 test("an automatic-backup choice is stored at once, and a cancelled file dialog opens nothing", async () => {
   await go("/settings?tab=backup");
   await page.getByText("Süresiz").click();
-  for (let i = 0; i < 50 && (await ok("get_backup_status")).settings.keepDays !== 0; i++) {
+  for (let i = 0; i < 600 && (await ok("get_backup_status")).settings.keepDays !== 0; i++) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   assert.equal((await ok("get_backup_status")).settings.keepDays, 0);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "core/log.h"
 #include "shell/dispatch/frame.h"
@@ -114,6 +115,7 @@ void route_message(BridgeTarget* target, JSCValue* value, const std::shared_ptr<
   const json::Value* name = parsed && parsed->is_object() ? parsed->find("name") : nullptr;
   const std::string command = name && name->is_string() ? name->as_string() : std::string();
   trace_call(command);
+  if (target->first_call) std::exchange(target->first_call, nullptr)();
   pending->set_name(command);
   if (!name || !name->is_string()) {
     PendingReply::send(pending, false, json_string("invalid bridge message"));

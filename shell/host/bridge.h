@@ -27,6 +27,9 @@ struct BridgeTarget {
   std::vector<std::move_only_function<void()>> held;
   // The application is closing: no call reaches the dispatcher meanwhile.
   bool closed = false;
+  // Told of the page's first call as it comes, whatever becomes of it (the
+  // self-test holds start-up until then).
+  std::function<void()> first_call;
 };
 
 // Registers the channel on `manager` and answers its messages. `target`

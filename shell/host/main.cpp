@@ -147,13 +147,18 @@ struct Running {
 // wait in the bridge until the result is back on the main loop.
 class Startup {
  public:
-  // `hold` delays start-up (only the self-test asks for it); `close` ends
-  // the application when start-up fails.
+  // `hold` keeps start-up waiting for the page's first call, at most that
+  // long (only the self-test asks for it); `close` ends the application when
+  // start-up fails.
   Startup(StartupOptions options, BridgeTarget& bridge, std::chrono::milliseconds hold, std::function<void()> close)
       : options_(std::move(options)), bridge_(bridge), close_(std::move(close)) {
+    if (hold.count() > 0) bridge_.first_call = [this] { page_called(); };
     thread_ = std::thread([this, hold] {
       pthread_setname_np(pthread_self(), "baslangic");
-      std::this_thread::sleep_for(hold);
+      if (hold.count() > 0) {
+        std::unique_lock lock(hold_mutex_);
+        page_called_cv_.wait_for(lock, hold, [this] { return page_called_; });
+      }
       // Start-up contains its own faults; what is left to fail here is
       // memory for handing the result over, which is tried until it is there:
       // the page's calls wait for it.
@@ -190,6 +195,12 @@ class Startup {
   bool failed() const { return failed_; }
 
  private:
+  void page_called() {
+    std::lock_guard lock(hold_mutex_);
+    page_called_ = true;
+    page_called_cv_.notify_all();
+  }
+
   static gboolean finished(gpointer self) {
     auto* s = static_cast<Startup*>(self);
     if (!s->result_) {
@@ -211,6 +222,9 @@ class Startup {
   std::function<void()> close_;
   std::optional<Result<StartedApp>> result_;
   bool failed_ = false;
+  std::mutex hold_mutex_;
+  std::condition_variable page_called_cv_;
+  bool page_called_ = false;
   std::thread thread_;
 };
 

@@ -24,14 +24,16 @@ inline constexpr std::string_view kBridgeChannel = "orvanta";
 // window.__ORVANTA_BRIDGE__.invoke(name, args) posts {name, args} as JSON text
 // and settles with the host's envelope: {"ok":true,"value":…} resolves with
 // the value, {"ok":false,"error":…} rejects with the error reply object or
-// the plain text. The channel is captured here, before any page script can
-// replace it.
+// the plain text; inFlight() counts the calls not yet settled (the window's
+// self-test scripts wait for none). The channel is captured here, before any
+// page script can replace it.
 inline constexpr std::string_view kBridgeScript = R"js((function () {
   "use strict";
   const channel = window.webkit.messageHandlers.orvanta;
   const post = channel.postMessage.bind(channel);
   const parse = JSON.parse;
   const stringify = JSON.stringify;
+  let inFlight = 0;
   const bridge = Object.freeze({
     invoke(name, args) {
       let message;
@@ -40,11 +42,19 @@ inline constexpr std::string_view kBridgeScript = R"js((function () {
       } catch (e) {
         return Promise.reject(String(e));
       }
+      inFlight += 1;
       return post(message).then(function (reply) {
+        inFlight -= 1;
         const envelope = parse(reply);
         if (envelope.ok) return envelope.value;
         throw envelope.error;
+      }, function (failure) {
+        inFlight -= 1;
+        throw failure;
       });
+    },
+    inFlight() {
+      return inFlight;
     },
   });
   Object.defineProperty(window, "__ORVANTA_BRIDGE__", { value: bridge, writable: false, configurable: false });

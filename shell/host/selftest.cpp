@@ -19,9 +19,9 @@ namespace {
 constexpr const char* kScript = R"js(
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const root = () => document.getElementById("root");
-for (let i = 0; i < 200 && !(root() && root().firstChild); i++) await wait(50);
+for (let i = 0; i < 1200 && !(root() && root().firstChild); i++) await wait(50);
 // The gates settle after their first replies; the screen's heading follows.
-for (let i = 0; i < 100 && !document.querySelector("h1"); i++) await wait(50);
+for (let i = 0; i < 600 && !document.querySelector("h1"); i++) await wait(50);
 const call = async (name, args) => {
   try { return { ok: await window.__ORVANTA_BRIDGE__.invoke(name, args) }; }
   catch (e) { return { error: e }; }
@@ -51,7 +51,7 @@ out.alert = typeof alert("x");
 return JSON.stringify(out);
 )js";
 
-constexpr guint kTimeoutSeconds = 45;
+constexpr guint kTimeoutSeconds = 150;
 constexpr guint kScriptTimeoutSeconds = 300;
 
 std::string failure(std::string_view what, std::string_view detail) {

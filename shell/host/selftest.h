@@ -23,8 +23,9 @@ struct Selftest {
   bool hold = false;
   int exit_code = 0;  // non-zero when the page did not load or did not answer in time
   std::string script;  // the script of ORVANTA_SELFTEST_SCRIPT, or empty for the built-in one
-  // ORVANTA_SELFTEST_STARTUP_DELAY_MS: start-up waits this long first, so
-  // that the page's first calls come while it still runs.
+  // ORVANTA_SELFTEST_STARTUP_DELAY_MS: start-up first waits for the page's
+  // first call, at most this long, so that the page's first calls come while
+  // it still runs however long the page takes to load.
   std::chrono::milliseconds startup_delay{0};
   // ORVANTA_SELFTEST_HOLD_CLOSE: once the database is about to close, the
   // close reports "SELFTEST closing" and waits for a second start to be told

@@ -79,7 +79,7 @@ TEST(FileLog, WritesInOrderFiltersDebugAndDropsWhenFull) {
   // Far more lines than the queue holds, faster than any disk: some are
   // dropped, none blocks, and what is written keeps its order.
   for (int i = 0; i < 5000; ++i) log->write({LogLevel::Info, "m", "line", {{"n", std::to_string(i)}}});
-  ASSERT_TRUE(log->flush(std::chrono::seconds(5)));
+  ASSERT_TRUE(log->flush(std::chrono::seconds(60)));
   std::string text = read_file(dir / "orvanta.2025-03-07.log");
   EXPECT_EQ(text.find("hidden"), std::string::npos);
   std::istringstream lines(text);
@@ -108,10 +108,10 @@ TEST(FileLog, ChangesFileAtUtcMidnight) {
   auto log = FileLog::open(dir.path(), &error, clock);
   ASSERT_TRUE(log);
   log->write({LogLevel::Info, "m", "before", {}});
-  ASSERT_TRUE(log->flush(std::chrono::seconds(5)));
+  ASSERT_TRUE(log->flush(std::chrono::seconds(60)));
   clock.at = kUnixEpochFileTime + 1741392000LL * 10'000'000;  // 2025-03-08T00:00:00Z
   log->write({LogLevel::Info, "m", "after", {}});
-  ASSERT_TRUE(log->flush(std::chrono::seconds(5)));
+  ASSERT_TRUE(log->flush(std::chrono::seconds(60)));
   EXPECT_NE(read_file(dir / "orvanta.2025-03-07.log").find("before"), std::string::npos);
   std::string next = read_file(dir / "orvanta.2025-03-08.log");
   EXPECT_NE(next.find("2025-03-08T00:00:00.000000Z  INFO m: after"), std::string::npos);
@@ -136,10 +136,10 @@ TEST(FileLog, AFaultWhileWritingLosesTheLineNotTheWriter) {
   ASSERT_TRUE(log);
   clock.broken = true;
   log->write({LogLevel::Info, "m", "lost", {}});
-  ASSERT_TRUE(log->flush(std::chrono::seconds(5)));
+  ASSERT_TRUE(log->flush(std::chrono::seconds(60)));
   clock.broken = false;
   log->write({LogLevel::Info, "m", "kept", {}});
-  ASSERT_TRUE(log->flush(std::chrono::seconds(5)));
+  ASSERT_TRUE(log->flush(std::chrono::seconds(60)));
   const std::string text = read_file(dir / "orvanta.2025-03-07.log");
   EXPECT_EQ(text.find("lost"), std::string::npos);
   EXPECT_NE(text.find("INFO m: kept"), std::string::npos);

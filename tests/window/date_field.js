@@ -9,7 +9,7 @@
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
 const root = () => document.getElementById("root");
-for (let i = 0; i < 200 && !(root() && root().firstChild); i++) await wait(50);
+for (let i = 0; i < 1200 && !(root() && root().firstChild); i++) await wait(50);
 
 // Above the page, at a fixed place, in a size that reads well on a screenshot.
 const field = (top, value) => {

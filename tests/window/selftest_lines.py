@@ -8,6 +8,8 @@ SelftestLines(proc).press(x, key) presses a key on the xwindow.Display x and
 waits until the page reports it ("key <name>").
 fresh_display() -> a context of (display name, xwindow.Display) on an Xvfb
 of its own.
+page_script(work, name) -> the path of the script `name` of this folder after
+the waits the scripts share (page_waits.js), written as one file in `work`.
 """
 
 import contextlib
@@ -64,3 +66,13 @@ class SelftestLines:
             if got == ("key", PAGE_KEY.get(key, key)):
                 return True
         return False
+
+
+def page_script(work, name):
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = os.path.join(work, name)
+    with open(path, "w", encoding="utf-8") as out:
+        for part in ("page_waits.js", name):
+            with open(os.path.join(here, part), encoding="utf-8") as f:
+                out.write(f.read() + "\n")
+    return path

@@ -3,10 +3,7 @@
 // category, an account, a day) and reports what moved: "moves <JSON list>",
 // empty when nothing did. Run by steady_form_test.py as the window's
 // self-test script (the body of an async function), so that the layout is
-// the window's own engine's.
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
-const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+// the window's own engine's. It runs after page_waits.js (wait, frames, settled).
 const until = async (find, what) => {
   for (let i = 0; i < 400; i++) {
     const found = find();
@@ -49,13 +46,11 @@ for (const [name, route, opener, steps] of forms) {
   location.hash = route;
   (await until(() => named("main button", opener), opener + " button")).click();
   const form = await until(() => document.querySelector("[role=dialog] form fieldset") && document.querySelector("[role=dialog] form"), name + " form");
-  await wait(700);  // the panel's entrance and the form's first queries
-  await frames();
+  await settled();  // the panel's entrance and the form's first queries
   for (const [what, act] of steps) {
     const before = boxes(form);
     act(form);
-    await wait(300);
-    await frames();
+    await settled();
     const after = boxes(form);
     for (const [node, was] of before) {
       const now = after.get(node);

@@ -17,9 +17,11 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 sys.path.insert(0, HERE)
 from import_book import host_calls  # noqa: E402
+from selftest_lines import page_script  # noqa: E402
 
 
 def main():
@@ -43,7 +45,7 @@ def main():
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime, DIZERUR_EDER_ARIVOZE=data,
-                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=os.path.join(HERE, "steady_form.js"))
+                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=page_script(work, "steady_form.js"))
         env.pop("WAYLAND_DISPLAY", None)
         out = subprocess.run([app], env=env, capture_output=True, text=True, timeout=120)
         lines = [l[len("SELFTEST "):].strip() for l in out.stdout.splitlines() if l.startswith("SELFTEST ")]

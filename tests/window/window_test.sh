@@ -115,7 +115,7 @@ log_of() { cat "$1"/logs/orvanta.*.log 2>/dev/null; }
 start_and_check() {
   local tag=$1 mark=$2 code=$3 heading=$4 rc report
   shift 4
-  env "$@" ORVANTA_SELFTEST=1 timeout 120 "$app" >"$work/$tag.out" 2>"$work/$tag.err"
+  env "$@" ORVANTA_SELFTEST=1 timeout 180 "$app" >"$work/$tag.out" 2>"$work/$tag.err"
   rc=$?
   [[ $rc -eq 0 ]] || fail "$tag: the start ended with $rc: $(tail -n 5 "$work/$tag.err")"
   report=$(report_of "$work/$tag.out")
@@ -180,7 +180,7 @@ second_start_reaches_first() {
 
 echo "-- calls the page makes while start-up still runs wait for it"
 start_and_check slow-start null "" "Orvanta'ya hoş geldiniz" DIZERUR_EDER_ARIVOZE="$work/slow-start" \
-  ORVANTA_SELFTEST_STARTUP_DELAY_MS=2000 ORVANTA_BENCH_TRACE=1
+  ORVANTA_SELFTEST_STARTUP_DELAY_MS=60000 ORVANTA_BENCH_TRACE=1
 python3 - "$work/slow-start.out" <<'PY' || failures=$((failures + 1))
 import sys
 events = [line.split() for line in open(sys.argv[1]) if line.startswith("BENCH ")]
