@@ -128,6 +128,9 @@ test("the start of the day says that a backup is being taken", async () => {
   stopStandIn();
   lockStatus.release();
   await page.getByRole("navigation", { name: "Ana menü" }).waitFor();
+  // The first screen's own query may still be on its way, the longer the busier the machine: every loading state
+  // goes once the answers are in.
+  await page.waitForFunction(() => document.querySelectorAll('[data-slot="loading"]').length === 0, null, { timeout: 30_000 });
   assert.equal(await loading().count(), 0);
 });
 
