@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/error.h"
 #include "storage/connection_files.h"
@@ -44,6 +45,9 @@ struct ConnectionState {
   // be vouched for, so none of them commits again, and the holder of the
   // connection that unwound marks it unusable.
   bool unsound = false;
+  // Writes kept past the roll-back of the units open now (keep_past_roll_back),
+  // made once the outermost one has ended.
+  std::vector<KeptWrite> kept_writes;
   // Each account's posted line sums month by month, as this connection last read them.
   PostedMonthSumsMemo posted_month_sums;
   // The file counted as open for as long as the handle is: released after it closes.

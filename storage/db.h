@@ -78,6 +78,7 @@ class Connection {
   friend Status checkpoint_wal(Connection connection);
   friend class Savepoint;
   friend class OneSavepointScope;
+  friend void keep_past_roll_back(Connection& connection, KeptWrite write);
   explicit Connection(std::unique_ptr<detail::ConnectionState> state);
   std::unique_ptr<detail::ConnectionState> state_;  // kept on the heap so statements may point at it
 };

@@ -154,14 +154,29 @@ Savepoint::~Savepoint() {
 }
 
 void Savepoint::finish() {
-  auto& state = *connection_->state_;
-  if (--state.atomic_depth == 0) {
-    state.lost_transaction.reset();
-    state.doomed_depth = 0;
-    // The whole transaction was undone: nothing is left to doubt.
-    if (sqlite3_get_autocommit(state.db) != 0) state.unsound = false;
-  }
+  Connection& connection = *connection_;
+  auto& state = *connection.state_;
   connection_ = nullptr;
+  if (--state.atomic_depth != 0) return;
+  state.lost_transaction.reset();
+  state.doomed_depth = 0;
+  const bool ended = sqlite3_get_autocommit(state.db) != 0;
+  // The whole transaction was undone: nothing is left to doubt.
+  if (ended) state.unsound = false;
+  if (state.kept_writes.empty()) return;
+  std::vector<KeptWrite> kept = std::move(state.kept_writes);
+  state.kept_writes.clear();
+  // A transaction that could not be undone stays open around them: they
+  // would end with it.
+  if (!ended) return;
+  for (KeptWrite& write : kept) {
+    // Most often this runs while the error the records go with unwinds, or
+    // is answered: nothing may leave.
+    try {
+      (void)unit_of_work(connection, [&] { return write(connection); });
+    } catch (...) {
+    }
+  }
 }
 
 Status Savepoint::release() {
@@ -235,6 +250,15 @@ AppError Savepoint::roll_back(AppError body_error) {
   clear_doom(state);
   finish();
   return body_error;
+}
+
+void keep_past_roll_back(Connection& connection, KeptWrite write) {
+  auto& state = *connection.state_;
+  if (state.atomic_depth == 0) {
+    (void)unit_of_work(connection, [&] { return write(connection); });
+    return;
+  }
+  state.kept_writes.push_back(std::move(write));
 }
 
 OneSavepointScope::OneSavepointScope(Connection& connection)

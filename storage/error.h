@@ -88,6 +88,15 @@ class OneSavepointScope {
   int previous_ = 0;
 };
 
+// A write that must stay when the unit of work it is made in rolls back:
+// the record of a failure (a failed backup noted, a wrong password counted)
+// made on the way to the error that undoes everything else. Outside any unit
+// of work it runs at once; inside one, once the outermost unit has ended,
+// committed or rolled back, in a unit of its own. A record that cannot be
+// written is dropped, as is one whose transaction could not be undone.
+using KeptWrite = std::function<Status(Connection&)>;
+void keep_past_roll_back(Connection& connection, KeptWrite write);
+
 // Runs `body` (returning Result<T> or Status) inside one unit of work: its
 // result when it and the commit succeed, otherwise an error and nothing kept.
 template <class Body>

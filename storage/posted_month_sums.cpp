@@ -221,9 +221,11 @@ std::optional<SignedLineSums> sums_before(PostedMonthSumsMemo& memo, sqlite3* db
 std::optional<SignedLineSums> posted_line_sums_before(Connection& connection, std::int64_t book_id,
                                                       std::span<const std::int64_t> account_ids, Date day) {
   sqlite3* db = connection.handle();
-  // A rollback does not move the change count back, so nothing is read
-  // into the memo, or out of it, while a transaction is open.
-  if (sqlite3_get_autocommit(db) == 0) return std::nullopt;
+  // A rollback does not move the change count back, so nothing is read into
+  // the memo, or out of it, while a transaction holds writes of its own. A
+  // transaction that has only read (every command runs in one) leaves the
+  // file as it found it, however it ends.
+  if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE) return std::nullopt;
   PostedMonthSumsMemo& memo = connection.posted_month_sums();
   // Taken before anything is read: a commit by another connection in
   // between leaves newer sums under an older stamp, which the next call

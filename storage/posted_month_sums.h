@@ -81,7 +81,7 @@ extern const std::string_view kDaysBetweenSql;
 
 // The posted lines of the book's given accounts dated before the day, summed
 // by sign; nothing when the memo can't vouch for the plain statement's reply
-// (inside an open transaction, on any failure, or where a sum might
+// (inside a transaction that has written, on any failure, or where a sum might
 // overflow), and then the caller runs the plain statement, so its reply,
 // value or error, stays exactly what it was.
 std::optional<SignedLineSums> posted_line_sums_before(Connection& connection, std::int64_t book_id,

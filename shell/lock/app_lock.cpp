@@ -60,17 +60,26 @@ std::int64_t wait_after(std::int64_t count) {
   return std::min<std::int64_t>(30LL << shift, kLongestWait);
 }
 
+// A wrong attempt is counted, and from the fifth on it sets a wait. The
+// count stays when the call rolls back for the error it answers.
 AppError record_lock_failure_or(Connection& c, std::int64_t now) {
   auto n = failure_count(c);
   if (!n) return n.error();
   const std::int64_t count = std::min(*n + 1, kMaxFailures);
-  if (auto w = set_setting(c, kFailuresKey, std::to_string(count)); !w) return w.error();
-  if (count < kFreeAttempts)
-    return with_param(lock_error(ErrorKind::Validation, "lock_wrong_password"), "remaining",
-                      std::to_string(kFreeAttempts - count));
-  const std::int64_t wait = wait_after(count);
-  if (auto w = set_setting(c, kBlockedKey, std::to_string(now + wait)); !w) return w.error();
-  return with_param(lock_error(ErrorKind::Validation, "lock_wait"), "seconds", std::to_string(wait));
+  std::optional<std::int64_t> blocked_until;
+  AppError error = with_param(lock_error(ErrorKind::Validation, "lock_wrong_password"), "remaining",
+                              std::to_string(kFreeAttempts - count));
+  if (count >= kFreeAttempts) {
+    const std::int64_t wait = wait_after(count);
+    blocked_until = now + wait;
+    error = with_param(lock_error(ErrorKind::Validation, "lock_wait"), "seconds", std::to_string(wait));
+  }
+  keep_past_roll_back(c, [count, blocked_until](Connection& k) -> Status {
+    OV_TRY(set_setting(k, kFailuresKey, std::to_string(count)));
+    if (blocked_until) OV_TRY(set_setting(k, kBlockedKey, std::to_string(*blocked_until)));
+    return {};
+  });
+  return error;
 }
 
 // The seconds still to wait at `now`. The end of a wait is a wall-clock
@@ -79,7 +88,8 @@ AppError record_lock_failure_or(Connection& c, std::int64_t now) {
 // year). So a wait never runs longer than the one that was set: nothing else
 // writes the count while a wait runs, so the count tells that wait, and when
 // the end lies further off than that, the wait starts again from now at its
-// own length. A clock set forward simply ends it.
+// own length. A clock set forward simply ends it. The new end stays when the
+// call rolls back for the wait it answers.
 Result<std::int64_t> running_wait(Connection& c, std::int64_t now) {
   const std::int64_t blocked = OV_TRY(get_int_setting(c, kBlockedKey));
   if (blocked <= now) return 0;
@@ -88,7 +98,7 @@ Result<std::int64_t> running_wait(Connection& c, std::int64_t now) {
   const std::int64_t set = count >= kFreeAttempts ? wait_after(count) : kLongestWait;
   std::int64_t left = 0;
   if (!__builtin_sub_overflow(blocked, now, &left) && left <= set) return left;
-  OV_TRY(set_setting(c, kBlockedKey, std::to_string(now + set)));
+  keep_past_roll_back(c, [end = now + set](Connection& k) { return set_setting(k, kBlockedKey, std::to_string(end)); });
   return set;
 }
 

@@ -149,8 +149,12 @@ Result<CreatedBackup> run_backup(Connection& connection, const fs::path& data_fo
 void record_backup_failure(Connection& connection, std::string_view code, const Clock& clock) {
   auto at = now_timestamp(clock);
   if (!at) return;
-  (void)set_setting(connection, kLastFailureAt, *at);
-  (void)set_setting(connection, kLastFailureCode, code);
+  // The note stays when the call around it rolls back for the failure.
+  keep_past_roll_back(connection, [at = std::move(*at), code = std::string(code)](Connection& c) -> Status {
+    (void)set_setting(c, kLastFailureAt, at);
+    (void)set_setting(c, kLastFailureCode, code);
+    return {};
+  });
 }
 
 Result<BackupStatus> backup_status(Connection& connection, const fs::path& data_folder, const Clock& clock) {

@@ -63,7 +63,8 @@ Result<CreatedBackup> run_backup(Connection& connection, const std::filesystem::
                                  std::string_view app_version, std::string_view reason,
                                  const Clock& clock = system_clock());
 
-// Writes backup.last_failure_at and backup.last_failure_code; never fails.
+// Writes backup.last_failure_at and backup.last_failure_code, which stay when
+// the unit of work around the failed backup rolls back; never fails.
 void record_backup_failure(Connection& connection, std::string_view code, const Clock& clock = system_clock());
 
 // The last backup named is the newest not dated after today (UTC).

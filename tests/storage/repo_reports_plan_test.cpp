@@ -60,10 +60,10 @@ TEST(ReportPlanTest, LineReadsGoThroughTheLineIndexes) {
   const std::vector<Case> cases = {
       {"account_balance_at", "SEARCH entry_lines USING COVERING INDEX lines_ledger",
        [&](Connection& k) { return account_balance_at(k, book, cash).has_value(); }},
-      // Inside a transaction, where the plain statement answers instead of the memo.
+      // Inside a transaction that writes, where the plain statement answers instead of the memo.
       {"account_balance_before", "SEARCH entry_lines USING COVERING INDEX lines_ledger",
        [&](Connection& k) {
-         if (!k.exec("BEGIN").has_value()) return false;
+         if (!k.exec("BEGIN IMMEDIATE").has_value()) return false;
          const bool read = account_balance_before(k, book, cash, date_of("2026-02-01")).has_value();
          return k.exec("ROLLBACK").has_value() && read;
        }},

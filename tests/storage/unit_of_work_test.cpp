@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -286,6 +288,104 @@ TEST_F(UnitOfWork, DoomOfANestedScopeEndsWithItsUnit) {
 }
 
 // Outside any unit there is no savepoint to share: units nest as usual.
+// The record of a failure (kept_past_roll_back) stays with the error that
+// undoes everything else, however deep in the units it was made, and is
+// made at once where no unit is open.
+TEST_F(UnitOfWork, AKeptRecordOutlivesTheRollBackOfTheWorkAroundIt) {
+  auto record = [&](std::int64_t v) { keep_past_roll_back(conn(), [this, v](Connection&) { return insert(v); }); };
+  struct Case {
+    const char* name;
+    std::function<Status()> call;
+    std::int64_t sum;  // of what stays
+  };
+  const Case cases[] = {
+      {"outside any unit",
+       [&]() -> Status {
+         record(1);
+         EXPECT_EQ(sum(), 1);  // already written
+         return {};
+       },
+       1},
+      {"in a unit that fails",
+       [&]() -> Status {
+         return unit_of_work(conn(), [&]() -> Status {
+           OV_TRY(insert(100));
+           record(2);
+           return fail(AppError::validation("lock_wrong_password"));
+         });
+       },
+       2},
+      {"in a nested unit, the error travelling out",
+       [&]() -> Status {
+         return unit_of_work(conn(), [&]() -> Status {
+           OV_TRY(insert(100));
+           return unit_of_work(conn(), [&]() -> Status {
+             record(3);
+             EXPECT_EQ(count(), 1);  // not before the outermost unit has ended
+             return fail(AppError::environment("backup_failed"));
+           });
+         });
+       },
+       3},
+      {"in a nested unit whose failure the outer one handles",
+       [&]() -> Status {
+         return unit_of_work(conn(), [&]() -> Status {
+           OV_TRY(insert(100));
+           (void)unit_of_work(conn(), [&]() -> Status {
+             record(4);
+             return fail(AppError::environment("backup_failed"));
+           });
+           return {};
+         });
+       },
+       104},
+      {"in a unit that SQLite rolled back whole",
+       [&]() -> Status {
+         return unit_of_work(conn(), [&]() -> Status {
+           record(5);
+           return insert(-1);
+         });
+       },
+       5},
+      {"in a unit thrown through",
+       [&]() -> Status {
+         try {
+           (void)unit_of_work(conn(), [&]() -> Status {
+             OV_TRY(insert(100));
+             record(6);
+             throw std::bad_alloc();
+           });
+         } catch (const std::bad_alloc&) {
+         }
+         return {};
+       },
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(conn().exec("DELETE FROM t").has_value());
+    (void)c.call();
+    EXPECT_EQ(sum(), c.sum);
+    EXPECT_FALSE(conn().in_transaction());
+  }
+}
+
+// A transaction that could not be undone stays open around the records:
+// they are dropped with it instead of committing with the failed work.
+TEST_F(UnitOfWork, AKeptRecordGoesWithATransactionThatCouldNotBeUndone) {
+  Status s = unit_of_work(conn(), [&]() -> Status {
+    keep_past_roll_back(conn(), [this](Connection&) { return insert(7); });
+    // The unit's savepoint is gone under a transaction of the body's own.
+    EXPECT_TRUE(conn().exec("RELEASE ov_atomic; BEGIN").has_value());
+    OV_TRY(insert(100));
+    return fail(AppError::validation("lock_wrong_password"));
+  });
+  EXPECT_FALSE(s.has_value());
+  ASSERT_TRUE(conn().in_transaction());
+  ASSERT_TRUE(conn().exec("ROLLBACK").has_value());
+  EXPECT_EQ(count(), 0);
+}
+
 TEST_F(UnitOfWork, OneSavepointScopeOutsideAnyUnitChangesNothing) {
   OneSavepointScope one(conn());
   Status s = unit_of_work(conn(), [&]() -> Status {

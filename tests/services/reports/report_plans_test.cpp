@@ -153,8 +153,8 @@ TEST_F(ReportQueryPlanTest, SliceReadsStartFromTheirIndex) {
     EXPECT_TRUE(testing::some_plan_shows(db(), recorder.texts(), c.fragment, c.detail))
         << c.name << " does not show '" << c.detail << "'";
   }
-  // Inside a transaction the opening memo stands aside and the whole sum runs.
-  ASSERT_TRUE(db().exec("BEGIN").has_value());
+  // Inside a transaction that writes the opening memo stands aside and the whole sum runs.
+  ASSERT_TRUE(db().exec("BEGIN IMMEDIATE").has_value());
   {
     testing::StatementRecorder recorder(db());
     ASSERT_TRUE(build(report_request("cashflow", "2025-02-01", "2025-12-31")).has_value());
