@@ -100,7 +100,9 @@ Result<BudgetView> save_budget_limit(Connection& connection, std::int64_t book_i
   const std::string this_month = month_text(start);
   const std::string next_month = month_text(next);
 
-  OV_TRY(unit_of_work(connection, [&]() -> Status {
+  // The month's budget is computed before the rows commit: a budget that
+  // cannot be computed leaves the limit unset.
+  return unit_of_work(connection, [&]() -> Result<BudgetView> {
     // Read before writing: this month's new row would otherwise be what the
     // next month inherits.
     const std::optional<Amount> next_limit =
@@ -109,9 +111,8 @@ Result<BudgetView> save_budget_limit(Connection& connection, std::int64_t book_i
     if (input.only_this_month && !OV_TRY(budget_month_exists(connection, book.id, input.category_id, next_month))) {
       OV_TRY(set_budget_month(connection, book.id, input.category_id, next_month, next_limit));
     }
-    return {};
-  }));
-  return compute_month_budget(connection, book.id, month);
+    return compute_month_budget(connection, book.id, month);
+  });
 }
 
 Result<BudgetView> compute_month_budget(Connection& connection, std::int64_t book_id, Date month) {

@@ -53,20 +53,25 @@ void lock_app(CommandCall& call) {
       kUnguarded);
 }
 
+// The application unlocks once what a successful check writes has committed,
+// and only then: an unlock answered with an error leaves it locked.
+void answer_unlocking(CommandCall& call, Result<std::string> result) {
+  if (result) call.state->locked.exchange(false);
+  answer(call, std::move(result), kUnguarded);
+}
+
 void unlock_app(CommandCall& call) {
   auto args = command_args(call);
   if (!args) return;
   OV_ARG(password, args->text("password"));
-  AppState* state = call.state;
-  run_with_database(
-      call,
-      [&](Connection& c) -> Result<std::string> {
-        OV_TRY(verify_lock_password(c, kLockPasswordKey, password, unix_now()));
-        auto s = OV_TRY(load_lock_status(c, unix_now()));
-        state->locked.exchange(false);
-        return lock_status_reply(s, false);
-      },
-      kUnguarded);
+  answer_unlocking(call, database_result(
+                             *call.state,
+                             [&](Connection& c) -> Result<std::string> {
+                               OV_TRY(verify_lock_password(c, kLockPasswordKey, password, unix_now()));
+                               auto s = OV_TRY(load_lock_status(c, unix_now()));
+                               return lock_status_reply(s, false);
+                             },
+                             kUnguarded));
 }
 
 void enable_app_lock(CommandCall& call) {
@@ -103,15 +108,12 @@ void reset_app_lock(CommandCall& call) {
   if (!args) return;
   OV_ARG(code, args->text("code"));
   OV_ARG(next, args->text("new"));
-  AppState* state = call.state;
-  run_with_database(
-      call,
-      [&](Connection& c) -> Result<std::string> {
-        auto fresh = OV_TRY(reset_lock_with_recovery_code(c, code, next, unix_now()));
-        state->locked.exchange(false);
-        return code_reply(fresh);
-      },
-      kUnguarded);
+  answer_unlocking(call, database_result(
+                             *call.state,
+                             [&](Connection& c) -> Result<std::string> {
+                               return code_reply(OV_TRY(reset_lock_with_recovery_code(c, code, next, unix_now())));
+                             },
+                             kUnguarded));
 }
 
 }  // namespace

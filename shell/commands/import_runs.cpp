@@ -18,22 +18,6 @@ namespace {
 
 using namespace records;
 
-// Resolves with the reply, or warns and rejects with the error reply.
-void answer(CommandCall& call, Result<std::string> result) {
-  if (result) return call.reply.resolve(std::move(*result));
-  log_command_failure(call.name, result.error());
-  call.reply.reject(error_to_reply(result.error()));
-}
-
-// The lock check and the database for a body that holds the progress slot;
-// the database guard is gone when this returns.
-Result<std::string> with_database(AppState& state, const DatabaseBody& body) {
-  if (state.locked.load()) return fail(AppError::business_rule("app_locked"));
-  auto guard = state.database.lock();
-  Connection* c = OV_TRY(command_connection(state, guard, true));
-  return body(*c);
-}
-
 ProgressCounters slot_counters(OperationProgress& p) { return ProgressCounters{&p.done, &p.total, &p.stage}; }
 
 void get_progress(CommandCall& call) {
@@ -81,7 +65,7 @@ void run_import(CommandCall& call) {
   call.continue_in_pool([book_id, spec = std::move(spec), claim = std::move(*claim)](CommandCall& queued) mutable {
     AppState& state = *queued.state;
     const BackupContext backup{state.data_dir, std::string(kAppVersionText)};
-    Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
+    Result<std::string> result = database_result(state, [&](Connection& c) -> Result<std::string> {
       // The run posts what the newest preview of this book and spec showed, or nothing.
       const std::string shown = state.shown_import_plans.shown(book_id, spec);
       auto run = execute_import(c, backup, book_id, spec, slot_counters(state.progress), system_clock(),
@@ -126,7 +110,7 @@ void undo_import(CommandCall& call) {
   if (!claim) return answer(call, fail(claim.error()));
   call.continue_in_pool([book_id, batch_id, claim = std::move(*claim)](CommandCall& queued) mutable {
     AppState& state = *queued.state;
-    Result<std::string> result = with_database(state, [&](Connection& c) -> Result<std::string> {
+    Result<std::string> result = database_result(state, [&](Connection& c) -> Result<std::string> {
       return write_import_undo_result(
           OV_TRY(undo_import_batch(c, book_id, batch_id, slot_counters(state.progress))));
     });

@@ -14,6 +14,9 @@ struct AppState;
 
 // Answers a call exactly once: resolve with the reply's JSON text, or reject
 // with the JSON text of a value (a CommandErrorReply object or a plain string).
+// A transport's sink hands an answer over without allocating: an ok answer
+// most often follows a write that has just committed, which no shortage of
+// memory may turn into an error or leave unanswered.
 class ReplyChannel {
  public:
   using Sink = std::move_only_function<void(bool ok, std::string json)>;

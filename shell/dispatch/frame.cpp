@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "shell/database_opening.h"
+#include "storage/error.h"
 #include "storage/json/writer.h"
 
 namespace ov {
@@ -47,10 +48,9 @@ std::optional<records::Fields> command_args(CommandCall& call) {
   return std::move(*f);
 }
 
-namespace {
-
-void finish(CommandCall& call, Result<std::string> result, const FrameOptions& options) {
+void answer(CommandCall& call, Result<std::string> result, FrameOptions options) {
   if (result) {
+    // The transports hand an ok answer over without allocating.
     call.reply.resolve(std::move(*result));
     return;
   }
@@ -58,21 +58,21 @@ void finish(CommandCall& call, Result<std::string> result, const FrameOptions& o
   call.reply.reject(error_to_reply(result.error()));
 }
 
-}  // namespace
+Result<std::string> database_result(AppState& state, const DatabaseBody& body, FrameOptions options) {
+  if (options.guarded && state.locked.load()) return fail(AppError::business_rule("app_locked"));
+  auto guard = state.database.lock();
+  Connection* c = OV_TRY(command_connection(state, guard, options.guarded));
+  return unit_of_work(*c, [&] { return body(*c); });
+}
 
 void run_with_database(CommandCall& call, const DatabaseBody& body, FrameOptions options) {
-  if (options.guarded && call.state->locked.load()) return finish(call, fail(AppError::business_rule("app_locked")), options);
-  Result<std::string> result = [&]() -> Result<std::string> {
-    auto guard = call.state->database.lock();
-    Connection* c = OV_TRY(command_connection(*call.state, guard, options.guarded));
-    return body(*c);
-  }();  // the guard is released here, before anything is logged or answered
-  finish(call, std::move(result), options);
+  // The guard is released before anything is logged or answered.
+  answer(call, database_result(*call.state, body, options), options);
 }
 
 void run_without_database(CommandCall& call, const PlainBody& body, FrameOptions options) {
-  if (options.guarded && call.state->locked.load()) return finish(call, fail(AppError::business_rule("app_locked")), options);
-  finish(call, body(), options);
+  if (options.guarded && call.state->locked.load()) return answer(call, fail(AppError::business_rule("app_locked")), options);
+  answer(call, body(), options);
 }
 
 }  // namespace ov

@@ -32,12 +32,21 @@ struct FrameOptions {
 using DatabaseBody = std::function<Result<std::string>(Connection&)>;
 using PlainBody = std::function<Result<std::string>()>;
 
-// Steps 3 to 8 around a body that needs the database: the reply JSON text on
-// success; the error reply (after the warning) on failure. A body that throws
-// unwinds through the database guard, which marks the database poisoned for
-// good only when the fault left it half-done (a unit of work that could not
-// be rolled back); run_contained, around every command function, answers the
-// call.
+// Steps 3 to 6 around a body that needs the database: its reply JSON text, or
+// the error. The body runs inside one unit of work of its own, which commits
+// only once the reply text is made: a reply that cannot be made undoes
+// everything the call wrote, and once a write has committed nothing is left
+// to do but hand the ready text over. A body that throws unwinds through the
+// database guard, which marks the database poisoned for good only when the
+// fault left it half-done (a unit of work that could not be rolled back);
+// run_contained, around every command function, answers the call. The guard
+// is released when this returns.
+Result<std::string> database_result(AppState& state, const DatabaseBody& body, FrameOptions options = {});
+// Steps 7 and 8: resolves with the reply text, or rejects with the error
+// reply after the warning.
+void answer(CommandCall& call, Result<std::string> result, FrameOptions options = {});
+
+// The whole frame around a body that needs the database: answer(database_result(...)).
 void run_with_database(CommandCall& call, const DatabaseBody& body, FrameOptions options = {});
 // The same frame for a body that never touches the database.
 void run_without_database(CommandCall& call, const PlainBody& body, FrameOptions options = {});

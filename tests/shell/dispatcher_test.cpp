@@ -65,10 +65,11 @@ void throw_under_guard(CommandCall& call) {
   run_with_database(call, [](Connection&) -> Result<std::string> { throw std::bad_alloc(); });
 }
 
-// A fault that leaves a transaction open, as a unit of work whose roll-back failed does.
+// A fault that leaves a transaction open, as a unit of work whose roll-back
+// failed does: the call's own savepoint is gone under a transaction of the body's.
 void throw_in_open_transaction(CommandCall& call) {
   run_with_database(call, [](Connection& c) -> Result<std::string> {
-    (void)c.exec("BEGIN");
+    EXPECT_TRUE(c.exec("RELEASE ov_atomic; BEGIN").has_value());
     throw std::bad_alloc();
   });
 }

@@ -169,21 +169,24 @@ TEST_F(FrameTest, AFaultCostsOnlyTheCallItHappenedIn) {
          });
        },
        0},
-      {"a fault after its unit of work committed",
+      // The unit of work commits into the call's own, which the fault undoes:
+      // the answer is an error, so nothing may stay.
+      {"a fault after its unit of work, while the reply is made",
        [&](Connection& c) -> Result<std::string> {
          (void)unit_of_work(c, [&]() -> Status {
            insert(c);
            return {};
          });
-         throw std::runtime_error("after the commit");
+         throw std::runtime_error("after the unit of work");
        },
-       1},
-      // The unit's savepoint is gone under a transaction of the body's own,
-      // so its roll-back fails and the write would stay pending, uncommitted.
+       0},
+      // The unit's savepoint, and the call's around it, are gone under a
+      // transaction of the body's own, so their roll-backs fail and the
+      // write would stay pending, uncommitted.
       {"a write whose roll-back fails",
        [&](Connection& c) -> Result<std::string> {
          return unit_of_work(c, [&]() -> Result<std::string> {
-           EXPECT_TRUE(c.exec("RELEASE ov_atomic; SAVEPOINT stray").has_value());
+           EXPECT_TRUE(c.exec("RELEASE ov_atomic; RELEASE ov_atomic; SAVEPOINT stray").has_value());
            insert(c);
            throw std::bad_alloc();
          });
