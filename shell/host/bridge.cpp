@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "core/log.h"
@@ -23,6 +24,45 @@ std::string json_string(std::string_view text) {
   std::string out;
   json::append_quoted(out, text);
   return out;
+}
+
+class PendingReply;
+
+// Answers on their way from other threads to the main loop. Handing one over
+// needs no memory, as it is most often the answer to a write that has just
+// committed: the answer waits in its own call's PendingReply, linked into a
+// list, and a source made with the bridge wakes the main loop for the list.
+// There the envelope is made; when memory for it is short, it is tried again
+// a moment later, so an answer once given always reaches the page.
+class Mailbox {
+ public:
+  Mailbox() : source_(g_source_new(&funcs_, sizeof(GSource))) {
+    g_source_set_priority(source_, G_PRIORITY_DEFAULT);
+    g_source_attach(source_, g_main_context_default());
+  }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  // From any thread; allocates nothing.
+  void post(const std::shared_ptr<PendingReply>& reply) noexcept;
+
+ private:
+  static gboolean dispatch(GSource*, GSourceFunc, gpointer) noexcept;
+  // The first one taken, or null.
+  PendingReply* take() noexcept;
+
+  GSourceFuncs funcs_ = {nullptr, nullptr, &Mailbox::dispatch, nullptr, nullptr, nullptr};
+
+  std::mutex mutex_;
+  PendingReply* first_ = nullptr;
+  PendingReply* last_ = nullptr;
+  GSource* source_;  // lives as long as the process
+};
+
+// Made on the main loop when the bridge is connected, before any call.
+Mailbox& mailbox() {
+  static Mailbox box;
+  return box;
 }
 
 // One call's way back to the page. WebKit objects are touched on the main
@@ -68,25 +108,32 @@ class PendingReply {
   // Set on the main loop before the call is dispatched, so no other thread reads it yet.
   void set_name(std::string name) { name_ = std::move(name); }
 
-  // The first answer wins; later ones are dropped. The answer counts once it
-  // is on its way: should building it fail, the call is still unanswered and
-  // the destructor settles it.
-  static void send(const std::shared_ptr<PendingReply>& self, bool ok, std::string json) {
-    if (self->answered_.load()) return;
-    auto deliver = [self, text = reply_envelope(ok, json)] {
-      settle(self->reply_, self->context_, text);
-      trace_reply(self->name_, text);
-    };
+  // The first answer wins; later ones are dropped. Giving one allocates
+  // nothing: it goes to the page from the main loop, through the mailbox
+  // when another thread gives it.
+  static void send(const std::shared_ptr<PendingReply>& self, bool ok, std::string json) noexcept {
     if (self->answered_.exchange(true)) return;
+    self->ok_ = ok;
+    self->json_ = std::move(json);
+    if (!g_main_context_is_owner(g_main_context_default()) || !self->deliver()) mailbox().post(self);
+  }
+
+  // On the main loop: settles the promise with the answer's envelope; false
+  // when there is no memory for the envelope yet.
+  bool deliver() noexcept {
     try {
-      run_on_main_loop(std::move(deliver));
+      const std::string text = reply_envelope(ok_, json_);
+      settle(reply_, context_, text);
+      trace_reply(name_, text);
+      return true;
     } catch (...) {
-      self->answered_.store(false);
-      throw;
+      return false;
     }
   }
 
  private:
+  friend class Mailbox;
+
   static void settle(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
     settle(reply, context, text.c_str());
   }
@@ -100,7 +147,56 @@ class PendingReply {
   JSCContext* context_;
   std::string name_;
   std::atomic<bool> answered_{false};
+  bool ok_ = false;
+  std::string json_;
+  // While it waits in the mailbox: the list's link and the reference it holds.
+  PendingReply* next_ = nullptr;
+  std::shared_ptr<PendingReply> queued_;
 };
+
+void Mailbox::post(const std::shared_ptr<PendingReply>& reply) noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    reply->queued_ = reply;
+    reply->next_ = nullptr;
+    (last_ ? last_->next_ : first_) = reply.get();
+    last_ = reply.get();
+  }
+  g_source_set_ready_time(source_, 0);
+}
+
+PendingReply* Mailbox::take() noexcept {
+  std::lock_guard lock(mutex_);
+  PendingReply* first = first_;
+  if (first) {
+    first_ = first->next_;
+    if (!first_) last_ = nullptr;
+  }
+  return first;
+}
+
+gboolean Mailbox::dispatch(GSource* source, GSourceFunc, gpointer) noexcept {
+  Mailbox& box = mailbox();
+  g_source_set_ready_time(source, -1);
+  while (PendingReply* reply = box.take()) {
+    if (reply->deliver()) {
+      std::shared_ptr<PendingReply> delivered = std::move(reply->queued_);
+      continue;
+    }
+    // Memory is short: this answer goes back first in line, and the line
+    // waits a moment.
+    {
+      std::lock_guard lock(box.mutex_);
+      reply->next_ = box.first_;
+      box.first_ = reply;
+      if (!box.last_) box.last_ = reply;
+    }
+    constexpr gint64 kRetryMicroseconds = 50'000;
+    g_source_set_ready_time(source, g_get_monotonic_time() + kRetryMicroseconds);
+    break;
+  }
+  return G_SOURCE_CONTINUE;
+}
 
 // Reads one message and hands it to the dispatcher. Throws nothing but what an
 // allocation throws.
@@ -191,6 +287,7 @@ void reopen_bridge(BridgeTarget& target) {
 }
 
 void connect_bridge(WebKitUserContentManager* manager, BridgeTarget* target) {
+  (void)mailbox();
   const std::string channel(kBridgeChannel);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr);
   const std::string signal = "script-message-with-reply-received::" + channel;
