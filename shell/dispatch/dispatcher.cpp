@@ -32,7 +32,8 @@ void answer_fault(CommandCall& call) noexcept {
   // host) settle a call dropped unanswered by themselves.
 }
 
-// The continuation of a CheckThenPool command, contained like a command.
+}  // namespace
+
 void run_continuation(CommandCall& call) noexcept {
   try {
     std::unique_ptr<CommandCall::Continuation> rest = std::move(call.continuation);
@@ -41,8 +42,6 @@ void run_continuation(CommandCall& call) noexcept {
     answer_fault(call);
   }
 }
-
-}  // namespace
 
 CommandRegistry::CommandRegistry() { fns_.fill(&not_implemented); }
 

@@ -56,6 +56,9 @@ void register_all_commands(CommandRegistry& registry);
 // that the fault unwound through has judged by then whether it left the
 // database half-done, and poisoned it if so.
 void run_contained(CommandCall& call, CommandFn fn) noexcept;
+// The rest of a CheckThenPool command (CommandCall::continue_in_pool), run
+// and contained like a command function.
+void run_continuation(CommandCall& call) noexcept;
 
 class Dispatcher {
  public:

@@ -19,6 +19,13 @@
 //   OV_FAULT_ARM_FOR_MS  once armed, disarmed again after this many milliseconds (absent: stays armed)
 // While it runs, SIGUSR1 arms it (for OV_FAULT_ARM_FOR_MS if set) and SIGUSR2 disarms it.
 // At exit it writes the number of failures it made to the file OV_FAULT_REPORT, if set.
+//
+// A test in the same process can instead number the allocations of one
+// thread, its own (ov_fault_number_begin and the functions after it, found
+// with dlsym): every allocation that thread makes, through operator new or the
+// C functions alike, takes the next number, and the chosen ones fail. Nothing
+// other threads do moves the numbers, so a number names the same allocation
+// on every run of the same work.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -98,7 +105,25 @@ bool armed_now() {
   return now >= from && now < g_armed_until.load(std::memory_order_relaxed);
 }
 
-bool should_fail(std::size_t size) {
+// The numbering of one thread's allocations (initial-exec: reading it never allocates).
+struct ThreadNumbering {
+  bool on = false;
+  std::uint64_t count = 0;      // numbered so far
+  std::uint64_t fail_at = 0;    // this one fails (0: none)
+  std::uint64_t fail_from = 0;  // and every one from this on (0: none)
+};
+__attribute__((tls_model("initial-exec"))) thread_local ThreadNumbering t_numbering;
+
+// `c_function`: malloc, calloc or realloc, which fail only when asked.
+bool should_fail(std::size_t size, bool c_function) {
+  ThreadNumbering& t = t_numbering;
+  if (t.on) {
+    const std::uint64_t n = ++t.count;
+    const bool fails = n == t.fail_at || (t.fail_from != 0 && n >= t.fail_from);
+    if (fails) g_failed.fetch_add(1, std::memory_order_relaxed);
+    return fails;
+  }
+  if (c_function && !g_malloc) return false;
   if (g_every == 0 || size < g_min || size > g_max) return false;
   if (!armed_now()) return false;
   const std::uint64_t n = g_counter.fetch_add(1, std::memory_order_relaxed);
@@ -135,13 +160,18 @@ __attribute__((constructor)) void set_up() {
   std::atexit(write_report);
 }
 
+void* no_memory() {
+  errno = ENOMEM;
+  return nullptr;
+}
+
 void* allocate(std::size_t size) {
-  if (should_fail(size)) return nullptr;
+  if (should_fail(size, false)) return nullptr;
   return __libc_malloc(size == 0 ? 1 : size);
 }
 
 void* allocate_aligned(std::size_t size, std::align_val_t align) {
-  if (should_fail(size)) return nullptr;
+  if (should_fail(size, false)) return nullptr;
   return __libc_memalign(static_cast<std::size_t>(align), size == 0 ? 1 : size);
 }
 
@@ -179,22 +209,41 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc
 
 extern "C" {
 
+// A C allocation that fails says so in errno, as glibc's own does (its
+// thread creation asserts that it did).
 void* malloc(std::size_t size) {
-  if (g_malloc && should_fail(size)) return nullptr;
+  if (should_fail(size, true)) return no_memory();
   return __libc_malloc(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) {
-  if (g_malloc && should_fail(count * size)) return nullptr;
+  if (should_fail(count * size, true)) return no_memory();
   return __libc_calloc(count, size);
 }
 
 void* realloc(void* p, std::size_t size) {
-  if (g_malloc && size != 0 && should_fail(size)) return nullptr;
+  if (size != 0 && should_fail(size, true)) return no_memory();
   return __libc_realloc(p, size);
 }
 
 void free(void* p) { __libc_free(p); }
+
+// The numbering of the calling thread's allocations: from now on they are
+// numbered from 1; the one numbered `fail_at` fails (0: none), and, when
+// `fail_from` is not 0, every one numbered from it on.
+__attribute__((visibility("default"))) void ov_fault_number_begin(std::uint64_t fail_at, std::uint64_t fail_from) {
+  t_numbering = ThreadNumbering{false, 0, fail_at, fail_from};
+  t_numbering.on = true;
+}
+
+// How many of the calling thread's allocations were numbered so far.
+__attribute__((visibility("default"))) std::uint64_t ov_fault_numbered() { return t_numbering.count; }
+
+// Ends the numbering; how many were numbered.
+__attribute__((visibility("default"))) std::uint64_t ov_fault_number_end() {
+  t_numbering.on = false;
+  return t_numbering.count;
+}
 
 }  // extern "C"
 
