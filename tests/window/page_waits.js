@@ -3,21 +3,54 @@
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 
+// A call in flight, or an animation that ends running.
+const ending = (a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity;
+const busy = () => window.__ORVANTA_BRIDGE__.inFlight() > 0 || document.getAnimations().some(ending);
+
+// When the page last changed, was last busy, or was last acted on by the script (acted()), as far as can be seen.
+let lastChange = performance.now();
+new MutationObserver(() => (lastChange = performance.now())).observe(document.documentElement, {
+  subtree: true, childList: true, attributes: true, characterData: true,
+});
+setInterval(() => busy() && (lastChange = performance.now()), 25);
+/** Marks that the script has just done something to the page (typed, pressed, gone elsewhere): settled() waits from here. */
+const acted = () => (lastChange = performance.now());
+
 /**
- * Waits until the page has no call in flight and no animation that ends running, and the document has not changed
- * for a while since: the answers a step set off have come, however long they took, and are drawn. Bounded only so
- * that a step that never settles fails.
+ * One turn of each queue the page's own work waits in: a timer that is due, a posted message (where React's scheduler
+ * runs the effects of a render, which may send the next command) and two drawn frames (the page's own frame callbacks,
+ * and the style changes that start a transition).
  */
-async function settled() {
-  let last = performance.now();
-  const watch = new MutationObserver(() => (last = performance.now()));
-  watch.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-  const ending = (a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity;
-  const busy = () => window.__ORVANTA_BRIDGE__.inFlight() > 0 || document.getAnimations().some(ending);
-  for (const end = performance.now() + 60000; (busy() || performance.now() - last < 250) && performance.now() < end; ) {
-    if (busy()) last = performance.now();
-    await wait(25);
-  }
-  watch.disconnect();
+async function turn() {
+  await wait(0);
+  await new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
   await frames();
+}
+
+/**
+ * Waits until the page has no call in flight and no animation that ends running, nothing has changed for a while since
+ * (the document, a call, an act of the script), and a turn of the page's queues changes nothing of that: the answers a
+ * step set off have come, however long they took, what they set off in turn has run, and all is drawn. A stretch with a
+ * call in flight counts as a change, so that an answer drawn a moment after it came is waited for too. Throws when the
+ * page never settles.
+ */
+async function settled(what = location.hash) {
+  for (const end = performance.now() + 60000; performance.now() < end; ) {
+    if (busy()) lastChange = performance.now();
+    if (performance.now() - lastChange < 250) {
+      await wait(25);
+      continue;
+    }
+    const mark = lastChange;
+    await turn();
+    if (!busy() && lastChange === mark) return;
+  }
+  throw new Error(`the page did not settle in a minute on ${what} (calls in flight: ${window.__ORVANTA_BRIDGE__.inFlight()})`);
 }

@@ -3,12 +3,11 @@
 // category, an account, a day) and reports what moved: "moves <JSON list>",
 // empty when nothing did. Run by steady_form_test.py as the window's
 // self-test script (the body of an async function), so that the layout is
-// the window's own engine's. It runs after page_waits.js (wait, frames, settled).
+// the window's own engine's. It runs after page_waits.js (wait, frames, acted, settled).
 const until = async (find, what) => {
-  for (let i = 0; i < 400; i++) {
+  for (const end = performance.now() + 60000; performance.now() < end; await wait(50)) {
     const found = find();
     if (found) return found;
-    await wait(50);
   }
   throw new Error("no " + what);
 };
@@ -44,12 +43,16 @@ await until(() => document.querySelector("main"), "main screen");
 const moves = [];
 for (const [name, route, opener, steps] of forms) {
   location.hash = route;
+  acted();
+  // The screen left behind may have a button of the same name until the new one is drawn.
+  await settled();
   (await until(() => named("main button", opener), opener + " button")).click();
   const form = await until(() => document.querySelector("[role=dialog] form fieldset") && document.querySelector("[role=dialog] form"), name + " form");
   await settled();  // the panel's entrance and the form's first queries
   for (const [what, act] of steps) {
     const before = boxes(form);
     act(form);
+    acted();
     await settled();
     const after = boxes(form);
     for (const [node, was] of before) {

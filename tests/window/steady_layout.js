@@ -1,15 +1,15 @@
 // Goes through the dialogs, panels and screens as a user does and reports
 // what moved under the pointer, as laid out by the window's own engine. Run
 // by steady_layout_test.py as the window's self-test script (the body of an
-// async function). The test does what a hand does on its word: "click X Y"
-// clicks at that place of the screen, "wheel DIRECTION NOTCHES X Y" turns the
-// wheel there, "shot NAME" takes a picture; the page sees the real events.
-// The last line is
+// async function), after page_waits.js (wait, frames, acted, settled). The test does
+// what a hand does on its word: "click X Y" clicks at that place of the
+// screen, "wheel DIRECTION 1 X Y" turns the wheel one notch there, "shot NAME"
+// takes a picture; the page sees the real events. The last line is
 // "result <JSON>": {moves: [...], unseen: [...], wrapped: [...]}, each an
-// empty list when all was well, and what was done where (checked).
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+// empty list when all was well, what was done where (checked), and the
+// presses and notches that something else came under before they landed
+// (missed), each kept from the page and made again.
 const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
-const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 const until = async (find, what, ms = 60000) => {
   for (const end = performance.now() + ms; performance.now() < end; await wait(40)) {
     const found = find();
@@ -24,102 +24,183 @@ const visible = (node) => {
   return box.width >= 2 && box.height >= 2;
 };
 const topDialog = () => [...document.querySelectorAll("[role=dialog], [role=alertdialog]")].pop() ?? null;
+const within = (node, target) => target instanceof Node && (target === node || node.contains(target));
 
 const moves = [];
 const checked = {};
 const unseen = [];
 const wrapped = [];
-
-/**
- * The page's query cache, found through React's own links from a node up to the provider that holds it, so that a
- * step can wait for the commands it set off however busy the machine is; null where it cannot be found.
- */
-let cache = null;
-function queryCache() {
-  if (cache !== null) return cache;
-  const node = document.querySelector("#root *");
-  const key = node && Object.keys(node).find((k) => k.startsWith("__reactFiber$"));
-  for (let fiber = key ? node[key] : null; fiber; fiber = fiber.return) {
-    const client = fiber.memoizedProps?.client;
-    if (client && typeof client.isFetching === "function" && typeof client.isMutating === "function") return (cache = client);
-  }
-  return null;
-}
-
-/** Waits until no command the page sent is unanswered and the document has stood still a moment: a step has shown. */
-async function settled() {
-  let last = performance.now();
-  const watch = new MutationObserver(() => (last = performance.now()));
-  watch.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-  const busy = () => {
-    const client = queryCache();
-    return client !== null && (client.isFetching() > 0 || client.isMutating() > 0);
-  };
-  for (const end = performance.now() + 30000; performance.now() < end; await wait(25)) {
-    if (!busy() && performance.now() - last >= 250) break;
-  }
-  watch.disconnect();
-  await frames();
-}
+const missed = [];
 
 /** A picture of the screen as it stands (taken when the test is asked for pictures): the test moves the pointer once it has it. */
 async function picture(name) {
-  const moved = trusted("mousemove", null);
+  await settled();
+  const moved = new Promise((resolve) => {
+    const seen = (event) => {
+      if (!event.isTrusted) return;
+      window.removeEventListener("mousemove", seen, true);
+      resolve();
+    };
+    window.addEventListener("mousemove", seen, true);
+  });
   say("shot " + name);
-  await Promise.race([moved, wait(30000)]);
+  await Promise.race([moved, wait(60000)]);
+  acted();
 }
 
-// The real pointer: the page's corner is the window's, and the window fills the screen from its top left corner.
+// The real pointer: the page's corner is the window's, and the window fills the screen from its top left corner
+// until the first event of the pointer tells where the page stands on the screen.
 let corner = null;
-function trusted(type, target) {
-  return new Promise((resolve) => {
-    const seen = (event) => {
-      if (!event.isTrusted || (target && !target.contains(event.target))) return;
-      window.removeEventListener(type, seen, true);
-      resolve(event);
-    };
-    window.addEventListener(type, seen, true);
-  });
-}
-async function click(node) {
-  // A toast of an earlier step may stand over the control: it is closed first, as a user would.
-  const box0 = node.getBoundingClientRect();
-  const over = document.elementFromPoint(box0.x + box0.width / 2, box0.y + box0.height / 2);
-  const toast = over?.closest("[role=status]");
-  if (toast && !toast.contains(node)) {
-    toast.querySelector("button[aria-label=Kapat]")?.click();
-    await settled();
-  }
-  if (!inView(node)) {
-    node.scrollIntoView({ block: "nearest" });
-    await frames();
-  }
-  const box = node.getBoundingClientRect();
-  const [x, y] = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-  const got = trusted("click", null);
-  say(`click ${x + (corner?.x ?? 0)} ${y + (corner?.y ?? 0)}`);
-  const event = await Promise.race([got, wait(30000).then(() => null)]);
-  if (!event) throw new Error("the click on " + text(node) + " did not come");
+const onScreen = ([x, y]) => `${x + (corner?.x ?? 0)} ${y + (corner?.y ?? 0)}`;
+
+/** A press or notch that was sent but did not land where it was meant to: it was kept from the page. */
+class Missed extends Error {}
+
+/**
+ * What the real pointer is meant for: each press (from its button going down to its click) and each notch of the
+ * wheel that lands outside `aimed.node` is kept from the page, so that a page that changed under the point after it
+ * was measured gets nothing it was not meant to, and the press is made again once it stands still.
+ */
+let aimed = null;
+let gesture = null;
+function guard(event) {
+  if (!event.isTrusted) return;
   corner ??= { x: event.screenX - event.clientX, y: event.screenY - event.clientY };
-  if (!node.contains(event.target) && event.target !== node) throw new Error(`the click at ${x},${y} meant for "${text(node)}" landed on "${text(event.target).slice(0, 40)}"`);
+  if (event.type === "wheel") {
+    // A notch may come as more than one event: those after the one waited for go where they land.
+    const kept = aimed !== null && !within(aimed.node, event.target);
+    if (kept) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }
+    aimed?.seen({ event, kept });
+    return;
+  }
+  if ((event.type === "pointerdown" || event.type === "mousedown") && gesture?.phase !== "down")
+    gesture = { kept: !aimed || !within(aimed.node, event.target), phase: "down", target: event.target, on: aimed };
+  if (!gesture) return;
+  if (gesture.kept) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }
+  if (event.type === "pointerup" || event.type === "mouseup") {
+    gesture.phase = "up";
+    if (gesture.kept) gesture.on?.seen({ event, kept: true, target: gesture.target });
+  }
+  if (event.type === "click") {
+    if (!gesture.kept) gesture.on?.seen({ event, kept: false, target: event.target });
+    gesture = null;
+  }
 }
+for (const type of ["pointerdown", "mousedown", "pointerup", "mouseup", "click", "wheel"])
+  window.addEventListener(type, guard, { capture: true, passive: false });
+
+/** Scrolls `node` into view where it is not, as a user scrolls to a control below the fold before using it. */
+async function bringIntoView(node) {
+  if (inView(node)) return;
+  node.scrollIntoView({ block: "nearest", behavior: "instant" });
+  acted();
+  await settled();
+}
+
+/**
+ * The point of the screen where `node` is pressed (or, for `wheelAt`, turned): taken once the page has settled, in
+ * view, and with `node` the element under it, so that what a toast, a dialog or a list still coming covers is never
+ * aimed at. A toast of an earlier step that stands over the control is closed first, as a user would.
+ */
+async function aim(node, { wheelAt = false, settle = true } = {}) {
+  for (let tries = 0; ; tries++) {
+    if (!node.isConnected) throw new Error(`"${text(node).slice(0, 40)}" left the page on ${location.hash}`);
+    if (settle || tries > 0) await settled();
+    if (!wheelAt) await bringIntoView(node);
+    const box = node.getBoundingClientRect();
+    const point = [Math.round(box.x + box.width / 2), Math.round(box.y + (wheelAt ? Math.min(box.height / 2, 300) : box.height / 2))];
+    const over = document.elementFromPoint(...point);
+    if (within(node, over)) return point;
+    if (tries >= 20) throw new Error(`"${text(node).slice(0, 40)}" stays under "${over ? text(over).slice(0, 40) : "nothing"}" on ${location.hash}`);
+    const close = over?.closest("[role=status]")?.querySelector("button[aria-label=Kapat]");
+    if (close && !close.closest("[role=status]").contains(node)) {
+      close.click();
+      acted();
+    } else await wait(250);
+  }
+}
+
+/** Waits for what the guard saw of the pointer sent for `node`, at most a minute. */
+async function sent(node, line) {
+  const seen = new Promise((resolve) => (aimed = { node, seen: resolve }));
+  say(line);
+  const got = await Promise.race([seen, wait(60000).then(() => null)]);
+  aimed = null;
+  acted();
+  return got;
+}
+
+/**
+ * Presses `node` with the real pointer once; `ready` runs right before, after the point is taken. Throws Missed when
+ * the press landed elsewhere (and was kept from the page).
+ */
+async function press(node, ready = () => {}) {
+  const point = await aim(node);
+  ready();
+  const got = await sent(node, "click " + onScreen(point));
+  if (!got) throw new Error(`the click on "${text(node)}" did not come`);
+  const landing = `the click at ${point} meant for "${text(node).slice(0, 40)}" came on "${text(got.target).slice(0, 40)}"`;
+  if (got.kept) throw new Missed(landing);
+  // Its button went down on `node`: it came up elsewhere only where the press itself changed the page.
+  if (!within(node, got.target)) throw new Error(landing);
+}
+
+/** Runs `attempt` until no press of it was missed, a few times at most. */
+async function again(attempt) {
+  for (let n = 1; ; n++) {
+    try {
+      return await attempt();
+    } catch (error) {
+      if (!(error instanceof Missed) || n >= 5) throw error;
+      missed.push(`${location.hash}: ${error.message}`);
+    }
+  }
+}
+const click = (node) => again(() => press(node));
+
+/** The act of a step that presses `node`. */
+const pressing = (node) => (ready) => press(node, ready);
+/** The act of a step that picks `value` in the drop-down `select`, as React sees a choice. */
+const picking = (select, value) => async (ready) => {
+  await bringIntoView(select);
+  await settled();
+  ready();
+  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, value);
+  select.dispatchEvent(new Event("change", { bubbles: true }));
+  acted();
+};
+
+/**
+ * Turns the wheel `notches` notches with the pointer over `node`, one at a time, each once the one before it is seen
+ * (notches that queue up may reach the page as one); then waits until every scroller stands still.
+ */
 async function wheel(direction, notches, node) {
-  const box = node.getBoundingClientRect();
-  const [x, y] = [Math.round(box.x + box.width / 2), Math.round(box.y + Math.min(box.height / 2, 300))];
-  let count = 0;
-  const seen = (event) => event.isTrusted && count++;
-  window.addEventListener("wheel", seen, true);
-  say(`wheel ${direction} ${notches} ${x + (corner?.x ?? 0)} ${y + (corner?.y ?? 0)}`);
-  for (const end = performance.now() + 30000; count < notches && performance.now() < end; ) await wait(20);
-  window.removeEventListener("wheel", seen, true);
-  if (count < notches) throw new Error(`${count} of ${notches} wheel notches came`);
-  // A wheel scrolls smoothly: the places are taken once every scroller has stood still for a few frames.
+  for (let n = 0; n < notches; n++) {
+    let settle = n === 0;
+    await again(async () => {
+      // The page is settled before the first notch, and again after one that missed; the ones between go on at once.
+      const point = await aim(node, { wheelAt: true, settle });
+      settle = true;
+      const got = await sent(node, `wheel ${direction} 1 ${onScreen(point)}`);
+      if (!got) throw new Error(`notch ${n + 1} of ${notches} did not come`);
+      if (got.kept) throw new Missed(`notch ${n + 1} at ${point} meant for "${text(node).slice(0, 40)}" came on "${text(got.event.target).slice(0, 40)}"`);
+    });
+  }
+  // A wheel scrolls smoothly: the places are taken once every scroller has stood still for a few frames and a moment.
   const places = () => JSON.stringify([...document.querySelectorAll("*")].filter((n) => n.scrollTop || n.scrollLeft).map((n) => [n.scrollTop, n.scrollLeft]).concat([[scrollX, scrollY]]));
   let was = places();
-  for (let still = 0, end = performance.now() + 30000; still < 6 && performance.now() < end; ) {
+  for (let still = 0, since = performance.now(), end = performance.now() + 60000; still < 6 || performance.now() - since < 200; ) {
+    if (performance.now() > end) throw new Error(`the scrollers of ${location.hash} did not stop after the wheel`);
     await frames();
     const now = places();
-    still = now === was ? still + 1 : 0;
+    if (now !== was) [still, since] = [0, performance.now()];
+    else still++;
     was = now;
   }
 }
@@ -171,19 +252,19 @@ const off = (a, b) => Math.abs(a - b) >= 0.5;
 /**
  * Does `act` and lists what moved that stood above the change: every control whose top was above the bottom of
  * `pivot` (the control acted on) must keep its place and size. A press that answers with messages (`answered`) may
- * scroll to bring the first of them into view, and must: the places are then taken in what scrolls.
+ * scroll to bring the first of them into view, and must: the places are then taken in what scrolls. `act(ready)`
+ * calls `ready` once the page has settled, right before it acts, so that the places before are those the change
+ * starts from; a press that missed was kept from the page, and the step is taken again.
  */
 async function step(where, what, root, pivot, act, answered = false) {
-  // As a user scrolls to a control below the fold before pressing it.
-  if (!inView(pivot)) {
-    pivot.scrollIntoView({ block: "nearest" });
-    await frames();
-  }
-  const before = boxes(root, answered);
-  const frameBefore = frame();
-  const limit = pivot.getBoundingClientRect().bottom + (answered ? scrolledBy(pivot).y : 0);
-  const had = new Set(document.querySelectorAll("[role=alert]"));
-  await act();
+  let before, frameBefore, limit, had;
+  const ready = () => {
+    before = boxes(root, answered);
+    frameBefore = frame();
+    limit = pivot.getBoundingClientRect().bottom + (answered ? scrolledBy(pivot).y : 0);
+    had = new Set(document.querySelectorAll("[role=alert]"));
+  };
+  await again(() => act(ready));
   await settled();
   if (answered) {
     const first = [...document.querySelectorAll("[role=alert]")].find((n) => !had.has(n) && visible(n));
@@ -221,7 +302,7 @@ async function explore(where, dialog) {
   const done = new Set();
   const form = dialog.querySelector("form") ?? dialog;
   const submit = form === dialog ? null : [...form.querySelectorAll("button[type=submit]")].find((b) => visible(b) && !b.disabled);
-  if (submit) await step(where, "saving with nothing typed", dialog, submit, () => click(submit), true);
+  if (submit) await step(where, "saving with nothing typed", dialog, submit, pressing(submit), true);
   for (let n = 0; n < 24; n++) {
     let next = null;
     // Each option of a short group (the kinds, the accounts, the rates), the first free one of a long group.
@@ -235,18 +316,14 @@ async function explore(where, dialog) {
       });
       if (option) {
         const key = options.length <= 4 ? `choice:${legend}:${text(option)}` : `choice:${legend}`;
-        next = { key, what: `choosing "${text(option)}" in "${legend}"`, pivot: option, act: () => click(option) };
+        next = { key, what: `choosing "${text(option)}" in "${legend}"`, pivot: option, act: pressing(option) };
         break;
       }
     }
     for (const select of next ? [] : form.querySelectorAll("select")) {
       if (done.has("select:" + select.id) || !visible(select) || select.options.length < 2 || select.disabled) continue;
-      const value = select.options[select.selectedIndex === 1 ? 0 : 1].value;
-      const pick = () => {
-        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, value);
-        select.dispatchEvent(new Event("change", { bubbles: true }));
-      };
-      next = { key: "select:" + select.id, what: `picking "${select.options[select.selectedIndex === 1 ? 0 : 1].text}" in ${select.id}`, pivot: select, act: pick };
+      const option = select.options[select.selectedIndex === 1 ? 0 : 1];
+      next = { key: "select:" + select.id, what: `picking "${option.text}" in ${select.id}`, pivot: select, act: picking(select, option.value) };
       break;
     }
     if (!next) break;
@@ -257,6 +334,7 @@ async function explore(where, dialog) {
 
 async function go(route) {
   location.hash = route;
+  acted();
   await until(() => document.querySelector("main h1, .app-topbar h1"), "screen " + route);
   await settled();
 }
@@ -275,6 +353,7 @@ async function openDialog(where, route, opener) {
 async function closeDialog() {
   document.activeElement?.blur?.();
   document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+  acted();
   await until(() => !topDialog(), "closed dialog");
 }
 
@@ -317,6 +396,7 @@ const { part, code: recoveryCode } = JSON.parse(mark);
 function type(field, value) {
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, value);
   field.dispatchEvent(new Event("input", { bubbles: true }));
+  acted();
 }
 const byLabel = (root, label) => {
   const node = named(root, "label", label);
@@ -413,10 +493,7 @@ if (part === "screens") {
       if (!select) break;
       done.add(select.id);
       const option = select.options[select.selectedIndex === 1 ? 0 : 1];
-      await step("the import's columns step", `picking "${option.text}" in ${select.id}`, main, select, () => {
-        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, option.value);
-        select.dispatchEvent(new Event("change", { bubbles: true }));
-      });
+      await step("the import's columns step", `picking "${option.text}" in ${select.id}`, main, select, picking(select, option.value));
     }
     // Back to what the file's columns were read as, and on to the preview.
     await click(named(main, "button", "Başka dosya seç"));
@@ -433,7 +510,7 @@ if (part === "screens") {
       done2.add(text(group.querySelector("legend") ?? group));
       const option = [...group.querySelectorAll("label")].find((l) => !l.querySelector("input:checked") && visible(l));
       if (!option) continue;
-      await step("the import's preview step", `choosing "${text(option)}"`, main, option, () => click(option));
+      await step("the import's preview step", `choosing "${text(option)}"`, main, option, pressing(option));
     }
 }
 
@@ -445,7 +522,7 @@ await go("/settings?tab=backup");
   await wheel("down", 4, main);
   for (const option of ["Haftada bir", "30 gün"]) {
     const label = named(main, "label", option);
-    await step("the backup tab scrolled down", `choosing "${option}"`, main, label, () => click(label));
+    await step("the backup tab scrolled down", `choosing "${option}"`, main, label, pressing(label));
   }
   frameMoves("the backup tab scrolled down, after its choices", before);
   await picture("backup-tab-scrolled-after-choices");
@@ -456,7 +533,7 @@ phase("settings tabs");
 await go("/settings?tab=book");
 for (const name of ["Kategoriler", "Yedekleme", "Güvenlik", "İptal edilen kayıtlar", "İşlem geçmişi", "Görünüm", "Hakkında", "Defter"]) {
   const tab = named(main, "[role=tab], button", name);
-  await step("the settings tabs", `choosing "${name}"`, main.querySelector("[role=tablist]") ?? main, tab, () => click(tab));
+  await step("the settings tabs", `choosing "${name}"`, main.querySelector("[role=tablist]") ?? main, tab, pressing(tab));
 }
 
 // Sideways on every screen.
@@ -472,4 +549,4 @@ for (const route of screens) {
 }
 }
 
-return "result " + JSON.stringify({ moves, unseen, wrapped, checked, waitedForCommands: queryCache() !== null });
+return "result " + JSON.stringify({ moves, unseen, wrapped, checked, missed });

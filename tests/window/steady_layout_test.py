@@ -8,8 +8,10 @@ the top bar and the menu in place, and the page root never scrolls; a message
 that answers a press (a wrong recovery code on the lock screen, a password too
 short on the security tab) is in view; the new recovery code of the lock
 screen stands on one line. steady_layout.js goes through the screens and says
-where to click and turn the wheel; this side does it with XTest. Pictures of
-a few of the screens are written into $OV_WINDOW_SHOTS when it is set.
+where to click and turn the wheel; this side does it with XTest (a press that
+something else came under before it landed is kept from the page and made
+again, and noted). Pictures of a few of the screens are written into
+$OV_WINDOW_SHOTS when it is set.
 
 Usage: steady_layout_test.py path/to/orvanta path/to/orvanta-host PART   (exit 77: skipped)
 PART: dialogs (the lock screen, the security tab and the centred dialogs),
@@ -29,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 sys.path.insert(0, HERE)
 from import_book import host_calls  # noqa: E402
-from selftest_lines import SelftestLines  # noqa: E402
+from selftest_lines import SelftestLines, page_script  # noqa: E402
 
 MODULES = ["accounts", "debts", "loans", "people", "calendar", "recurring", "budget", "farm", "livestock", "activities",
            "goals", "gold"]
@@ -105,8 +107,8 @@ def main():
     work = tempfile.mkdtemp(prefix="orvanta-steady-layout-")
     xvfb, display = window_bench.start_xvfb()
     x = xwindow.Display(display)
-    proc = None
-    result, trail, failures = None, [], []
+    proc = errors = None
+    result, trail, failures, stderr = None, [], [], ""
     try:
         data = os.path.join(work, "data")
         # The part of the dialogs starts on the lock screen.
@@ -114,10 +116,12 @@ def main():
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime, DIZERUR_EDER_ARIVOZE=data,
-                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=os.path.join(HERE, "steady_layout.js"),
+                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=page_script(work, "steady_layout.js"),
                    ORVANTA_SELFTEST_MARK=json.dumps({"part": part, "code": code}), ORVANTA_DENEME_SECIM=import_file(work))
         env.pop("WAYLAND_DISPLAY", None)
-        proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # Into a file: a pipe nobody reads would hold the application once it filled.
+        errors = open(os.path.join(work, "stderr.txt"), "w+", encoding="utf-8", errors="replace")
+        proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=errors, text=True)
         lines = SelftestLines(proc)
         started, shots = time.monotonic(), 0
         while (got := lines.next(started + 240 - time.monotonic())) not in (None, ("", "")):
@@ -142,6 +146,10 @@ def main():
         proc.wait(60)
         proc = None
     finally:
+        if errors is not None:
+            errors.seek(0)
+            stderr = errors.read()[-2000:]
+            errors.close()
         if proc is not None:
             proc.kill()
             proc.wait()
@@ -151,12 +159,14 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
     if not result or not result.startswith("result "):
-        print("FAIL: the screens were not gone through (last: %s): %r" % (trail[-1] if trail else "start", result))
+        print("FAIL: the screens were not gone through (last: %s): %r\n%s" % (trail[-1] if trail else "start", result, stderr))
         return 1
     found = json.loads(result[len("result "):])
     print("went through, from the start: " + ", ".join(trail))
-    if not found["waitedForCommands"]:
-        print("note: the page's query cache was not found; each step waited only for the page to stand still")
+    # Something came under the point between its measuring and the press: the press was kept from the page and made
+    # again once the page stood still.
+    for miss in found["missed"]:
+        print("note: made again: " + miss)
     for where, steps in found["checked"].items():
         print("%s: %s" % (where, "; ".join(steps)))
     for move in found["moves"]:
