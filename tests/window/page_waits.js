@@ -1,17 +1,44 @@
 // The waits the window's self-test scripts share, put before a script's own
 // text by its test (the whole runs as the body of one async function).
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+// The script's own timers are the page's originals, which the watch of the page's timers below leaves alone.
+const setTimer = window.setTimeout;
+const clearTimer = window.clearTimeout;
+const wait = (ms) => new Promise((r) => setTimer.call(window, r, ms));
 const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-
-// A call in flight, or an animation that ends running.
-const ending = (a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity;
-const busy = () => window.__ORVANTA_BRIDGE__.inFlight() > 0 || document.getAnimations().some(ending);
 
 // When the page last changed, was last busy, or was last acted on by the script (acted()), as far as can be seen.
 let lastChange = performance.now();
 new MutationObserver(() => (lastChange = performance.now())).observe(document.documentElement, {
   subtree: true, childList: true, attributes: true, characterData: true,
 });
+
+// The page's own work still to come. A timer due within a second is waited for until it has run (a value settling
+// after typing, a line shown after a wait). A posted message counts as a change: React's scheduler goes on with a
+// render it splits by posting one to itself, as it does for a change of screen, which draws nothing until it is done.
+const soonTimers = new Set();
+window.setTimeout = function (callback, delay, ...rest) {
+  if (typeof callback !== "function" || !((Number(delay) || 0) <= 1000)) return setTimer.call(window, callback, delay, ...rest);
+  const id = setTimer.call(window, function (...given) {
+    soonTimers.delete(id);
+    lastChange = performance.now();
+    return callback.apply(this, given);
+  }, delay, ...rest);
+  soonTimers.add(id);
+  return id;
+};
+window.clearTimeout = function (id) {
+  soonTimers.delete(id);
+  return clearTimer.call(window, id);
+};
+const post = MessagePort.prototype.postMessage;
+MessagePort.prototype.postMessage = function (...args) {
+  lastChange = performance.now();
+  return post.apply(this, args);
+};
+
+// A call in flight, a timer soon due, or an animation that ends running.
+const ending = (a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity;
+const busy = () => window.__ORVANTA_BRIDGE__.inFlight() > 0 || soonTimers.size > 0 || document.getAnimations().some(ending);
 setInterval(() => busy() && (lastChange = performance.now()), 25);
 /** Marks that the script has just done something to the page (typed, pressed, gone elsewhere): settled() waits from here. */
 const acted = () => (lastChange = performance.now());
@@ -29,7 +56,7 @@ async function turn() {
       channel.port1.close();
       resolve();
     };
-    channel.port2.postMessage(null);
+    post.call(channel.port2, null);
   });
   await frames();
 }
@@ -52,5 +79,5 @@ async function settled(what = location.hash) {
     await turn();
     if (!busy() && lastChange === mark) return;
   }
-  throw new Error(`the page did not settle in a minute on ${what} (calls in flight: ${window.__ORVANTA_BRIDGE__.inFlight()})`);
+  throw new Error(`the page did not settle in a minute on ${what} (calls in flight: ${window.__ORVANTA_BRIDGE__.inFlight()}, timers due: ${soonTimers.size})`);
 }
