@@ -134,8 +134,11 @@ Result<CreatedBackup> run_backup(Connection& connection, const fs::path& data_fo
     record_backup_failure(connection, created.error().code, clock);
     return created;
   }
-  (void)delete_setting(connection, kLastFailureAt);
-  (void)delete_setting(connection, kLastFailureCode);
+  // A backup answered as made has cleared the note of the last failure, or
+  // the call fails: the status must not tell of a failure that a newer
+  // backup has put right.
+  OV_TRY(delete_setting(connection, kLastFailureAt));
+  OV_TRY(delete_setting(connection, kLastFailureCode));
   // The names carry the UTC day, so the age is counted in UTC days too: the
   // user's local day would make a backup written before local midnight look
   // a day older (or younger) than it is.

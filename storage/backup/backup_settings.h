@@ -58,7 +58,8 @@ std::filesystem::path effective_backup_folder(const BackupSettings& settings,
 
 // A backup into the folder in effect, then the folder pruned to the limits,
 // counting the age of each file in the UTC days its name is dated in. A
-// failure is recorded as the last failure; a success clears that record.
+// failure is recorded as the last failure; a success clears that record, and
+// a record that cannot be cleared fails the run (leaving the sound file).
 Result<CreatedBackup> run_backup(Connection& connection, const std::filesystem::path& data_folder,
                                  std::string_view app_version, std::string_view reason,
                                  const Clock& clock = system_clock());
