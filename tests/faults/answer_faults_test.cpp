@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -105,16 +106,42 @@ void copy_database(sqlite3* from, sqlite3* into) {
   ASSERT_EQ(rc, SQLITE_DONE);
 }
 
-// A timestamp's digits stand for any time: "2025-03-10T08:01:02Z" and the
-// "2025-03-10_080102" of a backup's name read as "<t>".
+// The days the clock may read while the test runs, as YYYY-MM-DD, in UTC and
+// locally: yesterday, today and tomorrow.
+const std::set<std::string>& clock_days() {
+  static const std::set<std::string> days = [] {
+    std::set<std::string> out;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t : {now - 86'400, now, now + 86'400}) {
+      std::tm parts{};
+      char text[16];
+      for (bool utc : {true, false}) {
+        if (!(utc ? gmtime_r(&t, &parts) : localtime_r(&t, &parts))) continue;
+        if (std::strftime(text, sizeof text, "%Y-%m-%d", &parts) == 10) out.insert(text);
+      }
+    }
+    return out;
+  }();
+  return days;
+}
+
+// What a clock wrote stands for any time: a timestamp such as
+// "2025-03-10T08:01:02Z" or the "2025-03-10_080102" of a backup's name reads
+// as "<t>", and a day the clock may read now as "<d>", so that a run in the
+// next second, or past midnight, compares with the first.
 std::string mask_times(std::string_view text) {
   std::string out;
   auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
   std::size_t i = 0;
   while (i < text.size()) {
-    const bool stamp = digit(i) && digit(i + 1) && digit(i + 2) && digit(i + 3) && i + 10 < text.size() &&
-                       text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == '_') &&
-                       digit(i + 11);
+    const bool day = digit(i) && digit(i + 1) && digit(i + 2) && digit(i + 3) && i + 9 < text.size() &&
+                     text[i + 4] == '-' && text[i + 7] == '-' && digit(i + 8) && digit(i + 9);
+    const bool stamp = day && i + 10 < text.size() && (text[i + 10] == 'T' || text[i + 10] == '_') && digit(i + 11);
+    if (day && !stamp && clock_days().contains(std::string(text.substr(i, 10)))) {
+      out += "<d>";
+      i += 10;
+      continue;
+    }
     if (!stamp) {
       out += text[i++];
       continue;
@@ -298,6 +325,12 @@ struct Case {
   // A call made undisturbed before each one (an import runs what its preview showed).
   const char* before_each = nullptr;
   std::string before_args = {};
+  // An ok answer may count failures of its own parts (`failed`), each of
+  // which left its part unwritten.
+  bool counts_failures = false;
+  // The answer holds what the clock makes of the same work (the size of a
+  // compressed backup that holds its own time).
+  bool answer_varies = false;
 };
 
 // gtest names a case by its command.
@@ -346,7 +379,8 @@ std::vector<Case> all_cases() {
       {"preview_amount", in_book(R"("text":"1.250,5")"), Kind::Reads},
       {"get_backup_status", "{}", Kind::Reads},
       {"save_backup_settings", R"({"settings":{"autoEnabled":true,"frequencyDays":7,"keepDays":0,"maxTotalMb":0}})"},
-      {"backup_now", R"({"today":"2025-03-10"})", Kind::Writes, Start::BackupFailed, false, true},
+      {"backup_now", R"({"today":"2025-03-10"})", Kind::Writes, Start::BackupFailed, false, true, false, nullptr, {},
+       false, true},
       {"pick_backup_folder", R"({"title":"Klasör"})", Kind::Reads},
       {"pick_backup_file", R"({"title":"Yedek","filterName":"Yedekler"})", Kind::Reads},
       {"restore_backup", R"({"path":"$backup"})", Kind::Writes, Start::Book, false, false, true},
@@ -401,7 +435,8 @@ std::vector<Case> all_cases() {
       {"reopen_occurrence", in_book(R"("recurringId":$recurring,"dueDate":"2025-02-05")")},
       {"set_occurrence_amount", in_book(R"("recurringId":$recurring,"dueDate":"2025-03-05","amount":"75")")},
       {"confirm_occurrence", in_book(R"("recurringId":$recurring,"input":{"dueDate":"2025-01-05","amount":"100","date":"2025-01-06","accountId":$cash})")},
-      {"run_recurring", in_book(R"("today":"2025-03-10")")},
+      {"run_recurring", in_book(R"("today":"2025-03-10")"), Kind::Writes, Start::Book, false, false, false, nullptr, {},
+       true},
       {"get_calendar", in_book(R"("from":"2025-03-01","to":"2025-03-31","today":"2025-03-10")"), Kind::Reads},
       {"get_forecast", in_book(R"("today":"2025-03-10","months":3)"), Kind::Reads},
       {"get_budget", in_book(R"("month":"2025-03-10")"), Kind::Reads},
@@ -849,9 +884,11 @@ TEST_P(AnswerFaults, AnErrorMeansNothingWasWrittenAndAWriteIsAnsweredOk) {
       fault(k, "answered ok, still locked");
     } else if (c.random) {
       if (after == before) fault(k, "answered ok " + a.json + " without writing");
+    } else if (c.counts_failures && member(a, "failed") != "0") {
+      // The answer tells of the parts that failed and were left unwritten.
     } else if (after != written) {
       fault(k, "answered ok, but wrote otherwise" + first_difference(written, after));
-    } else if (mask_times(a.json) != mask_times(clean.json)) {
+    } else if (!c.answer_varies && mask_times(a.json) != mask_times(clean.json)) {
       fault(k, "answered " + a.json + " instead of " + clean.json);
     }
   }
