@@ -23,6 +23,7 @@ namespace {
 using namespace records;
 
 const std::string kVersion{kAppVersionText};
+constexpr std::string_view kRestoredUnread = "restored_database_not_opened";
 
 // Rejects the call with the error reply after the failure warning.
 void fail_call(CommandCall& call, const AppError& e) {
@@ -112,8 +113,7 @@ Status restore_holding(AppState& state, SharedDatabase::Guard& guard, const std:
     // The backup is in place all the same when the restore went through:
     // the answer says so, not that the data was left untouched. A later
     // command opens it again when a fault kept this opening from it.
-    AppError answer =
-        restored ? AppError::environment("restored_database_not_opened") : reopened.opened.error();
+    AppError answer = restored ? AppError::environment(kRestoredUnread) : reopened.opened.error();
     log_error("orvanta_lib::state", "geri yüklemeden sonra veritabanı açılamadı",
               {{"code", reopened.opened.error().code}});
     guard.store_opening(fail(std::move(reopened.opened).error()), reopened.faulted);
@@ -133,16 +133,36 @@ void restore_backup(CommandCall& call) {
   if (!state.picked_files.contains(path)) return fail_call(call, AppError::validation("file_not_selected"));
   if (state.locked.load()) return fail_call(call, AppError::business_rule("app_locked"));
 
+  // Once the file is swapped the backup is what the folder holds, whatever
+  // comes next: a reply that cannot be made then says so instead of telling
+  // the user the restore failed. Its text is made while nothing is at stake.
+  std::string restored_unread = error_to_reply(AppError::environment(kRestoredUnread));
+
   Status restored;
   {
     auto guard = state.database.lock();
     restored = restore_holding(state, guard, path);
   }
   if (!restored) return fail_call(call, restored.error());
-  if (state.locked.load()) return fail_call(call, AppError::business_rule("app_locked"));
-  run_with_database(
-      call, [&](Connection& c) -> Result<std::string> { return write_workspace(OV_TRY(load_workspace(c))); },
-      FrameOptions{.guarded = false, .log_failure = true});
+  try {
+    if (state.locked.load()) return fail_call(call, AppError::business_rule("app_locked"));
+    // A fault while reading the restored data passes with the memory it took.
+    constexpr int kTries = 3;
+    for (int tried = 1; tried <= kTries; ++tried) {
+      try {
+        Result<std::string> reply = database_result(
+            state, [](Connection& c) -> Result<std::string> { return write_workspace(OV_TRY(load_workspace(c))); },
+            FrameOptions{.guarded = false});
+        if (reply) return call.reply.resolve(std::move(*reply));
+      } catch (...) {
+        log_contained_fault("orvanta_lib::state", "geri yüklenen veriler okunamadı");
+      }
+    }
+    log_command_failure(call.name, kRestoredUnread);
+  } catch (...) {
+    // The ready text below is all that is left to hand over.
+  }
+  call.reply.reject(std::move(restored_unread));
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 // put back between runs through SQLite's online backup.
 //
 // By default each call fails at every allocation from its first commit on and
-// at a stride of those before it; ANSWER_FAULTS_ALL=1 fails at every one, and
-// sweeps the restore too, whose commit is a file taking the database's place
-// (by hand: tens of minutes). ANSWER_FAULTS_AT=<n> fails only the n-th,
+// at a stride of those before it, and the restore, whose commit is a file
+// taking the database's place, at a stride of its last allocations;
+// ANSWER_FAULTS_ALL=1 fails at every one of every call (by hand: tens of
+// minutes). ANSWER_FAULTS_AT=<n> fails only the n-th,
 // ANSWER_FAULTS_TRACE=1 shows every run's answer; --gtest_filter picks the
 // commands (EveryCommand/AnswerFaults.*/buy_gold).
 #include <dlfcn.h>
@@ -46,6 +47,9 @@ namespace ov {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The answer of a restore that swapped the file but could not read it back.
+constexpr std::string_view kRestoredUnread = "restored_database_not_opened";
 
 // The fault library's numbering of the calling thread's allocations.
 struct Numbering {
@@ -845,6 +849,13 @@ TEST_P(AnswerFaults, AnErrorMeansNothingWasWrittenAndAWriteIsAnsweredOk) {
   if (all || !c.replaces_file) {
     for (std::uint64_t k = stride; k < from; k += stride) failing.push_back(k);
     for (std::uint64_t k = from; k <= sweep.allocations; ++k) failing.push_back(k);
+  } else {
+    // A restore starts the application again around every run, so by default
+    // only its last part is swept, at a stride: the swapped file read back
+    // into the reply, where an error would deny a restore that happened.
+    constexpr std::uint64_t kRestoreTail = 400, kRestoreStride = 4;
+    const std::uint64_t tail = sweep.allocations > kRestoreTail ? sweep.allocations - kRestoreTail : 1;
+    for (std::uint64_t k = tail; k <= sweep.allocations; k += kRestoreStride) failing.push_back(k);
   }
   if (const char* at = std::getenv("ANSWER_FAULTS_AT")) failing = {std::strtoull(at, nullptr, 10)};
 
@@ -878,7 +889,10 @@ TEST_P(AnswerFaults, AnErrorMeansNothingWasWrittenAndAWriteIsAnsweredOk) {
       const bool noted = c.notes_backup_failure &&
                          fingerprint(w.session_->outside(), kBackupFailure) == before_unnoted &&
                          setting(w.session_->outside(), "backup.last_failure_code") == error_code(a);
-      if (after != before && !noted) fault(k, "answered " + a.json + " after writing" + first_difference(before, after));
+      // A restore whose reply could not be made after the swap says that the backup is in place.
+      const bool says_restored = c.replaces_file && error_code(a) == kRestoredUnread && after == written;
+      if (after != before && !noted && !says_restored)
+        fault(k, "answered " + a.json + " after writing" + first_difference(before, after));
       else if (w.locked_ && !w.session_->state().locked) fault(k, "answered " + a.json + ", unlocked");
     } else if (w.locked_ && w.session_->state().locked) {
       fault(k, "answered ok, still locked");
@@ -898,7 +912,9 @@ TEST_P(AnswerFaults, AnErrorMeansNothingWasWrittenAndAWriteIsAnsweredOk) {
     const Answer a = numbered(0, counted.last_end + 1, n);
     ++sweep.runs;
     usable(counted.last_end + 1);
-    if (!a.ok)
+    const bool says_restored = c.replaces_file && a.answered && error_code(a) == kRestoredUnread &&
+                               fingerprint(w.session_->outside()) == written;
+    if (!a.ok && !says_restored)
       fault(counted.last_end + 1, "with every allocation after the commit failing, answered " +
                                       (a.answered ? a.json : std::string("nothing")));
   }

@@ -60,12 +60,31 @@ describe("cache rules", () => {
     expect(stale(client, queryKeys.lockStatus)).toBe(expected);
   });
 
-  it("a failed mutation answered with app_locked marks the lock status stale too", async () => {
+  it.each([
+    ["app_locked", [queryKeys.lockStatus]],
+    [
+      "restored_database_not_opened",
+      [
+        queryKeys.lockStatus,
+        queryKeys.workspace,
+        queryKeys.appInfo,
+        queryKeys.amountPreview(1, "TRY", "5"),
+        ["transactions", 1],
+        ["accounts", 1],
+      ],
+    ],
+    ["restore_failed", []],
+  ])("a failed mutation answered with %s marks stale what it may have outdated", async (code, expected) => {
     const client = seeded();
     const mutation = client.getMutationCache().build(client, {
-      mutationFn: () => Promise.reject(errorReply("app_locked")),
+      mutationFn: () => Promise.reject(errorReply(code)),
     });
     await mutation.execute(undefined).catch(() => undefined);
-    expect(stale(client, queryKeys.lockStatus)).toBe(true);
+    const marked = client
+      .getQueryCache()
+      .getAll()
+      .filter((query) => query.state.isInvalidated)
+      .map((query) => JSON.stringify(query.queryKey));
+    expect(new Set(marked)).toEqual(new Set(expected.map((key) => JSON.stringify(key))));
   });
 });

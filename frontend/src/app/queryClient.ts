@@ -1,4 +1,5 @@
-// The one query client: no retries, no refetch on focus, and the shared observer that sends "app_locked" to the lock gate.
+// The one query client: no retries, no refetch on focus, and the shared observer that sends "app_locked" to the lock
+// gate and drops everything read before a restore that went through but could not be read back.
 import { MutationCache, QueryCache, QueryClient } from "@tanstack/react-query";
 import { hasCode } from "../bridge/errors";
 
@@ -18,6 +19,8 @@ export function makeQueryClient(): QueryClient {
   let client: QueryClient | null = null;
   const onError = (error: unknown) => {
     if (hasCode(error, "app_locked")) void client?.invalidateQueries({ queryKey: queryKeys.lockStatus });
+    // The backup is in place: nothing shown from the data it replaced may stay, the workspace included.
+    else if (hasCode(error, "restored_database_not_opened")) void client?.invalidateQueries();
   };
   client = new QueryClient({
     queryCache: new QueryCache({ onError }),
