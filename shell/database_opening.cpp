@@ -23,12 +23,17 @@ AppDatabaseOpening open_app_database_patiently(const std::filesystem::path& data
 }
 
 bool opened_data_locked(Connection& c) {
-  try {
-    auto stored = lock_password_stored(c);
-    return !stored || *stored;
-  } catch (...) {
-    log_contained_fault(kStateModule, "kilit ayarı okunamadı");
-    return true;
+  // Unreadable counts as locked, but a passing fault must not lock out the
+  // owner of data that has no password: the read is tried again first.
+  constexpr int kTries = 4;
+  for (int tried = 1;; ++tried) {
+    try {
+      auto stored = lock_password_stored(c);
+      if (stored) return *stored;
+    } catch (...) {
+      log_contained_fault(kStateModule, "kilit ayarı okunamadı");
+    }
+    if (tried == kTries) return true;
   }
 }
 

@@ -9,7 +9,7 @@
 //
 // By default each call fails at every allocation from its first commit on and
 // at a stride of those before it, and the restore, whose commit is a file
-// taking the database's place, at a stride of its last allocations;
+// taking the database's place, at each of its last allocations;
 // ANSWER_FAULTS_ALL=1 fails at every one of every call (by hand: tens of
 // minutes). ANSWER_FAULTS_AT=<n> fails only the n-th,
 // ANSWER_FAULTS_TRACE=1 shows every run's answer; --gtest_filter picks the
@@ -851,11 +851,12 @@ TEST_P(AnswerFaults, AnErrorMeansNothingWasWrittenAndAWriteIsAnsweredOk) {
     for (std::uint64_t k = from; k <= sweep.allocations; ++k) failing.push_back(k);
   } else {
     // A restore starts the application again around every run, so by default
-    // only its last part is swept, at a stride: the swapped file read back
-    // into the reply, where an error would deny a restore that happened.
-    constexpr std::uint64_t kRestoreTail = 400, kRestoreStride = 4;
+    // only its last part is swept: the swapped file's lock setting and data
+    // read back into the reply, where an error would deny a restore that
+    // happened, or lock out the owner of data that has no password.
+    constexpr std::uint64_t kRestoreTail = 400;
     const std::uint64_t tail = sweep.allocations > kRestoreTail ? sweep.allocations - kRestoreTail : 1;
-    for (std::uint64_t k = tail; k <= sweep.allocations; k += kRestoreStride) failing.push_back(k);
+    for (std::uint64_t k = tail; k <= sweep.allocations; ++k) failing.push_back(k);
   }
   if (const char* at = std::getenv("ANSWER_FAULTS_AT")) failing = {std::strtoull(at, nullptr, 10)};
 
