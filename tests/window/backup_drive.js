@@ -3,19 +3,7 @@
 // ("done <toast>" or "failed <what the tab shows>"). Run by
 // close_during_import_test.py as the window's self-test script (the body of
 // an async function).
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
-const until = async (what, find, ms = 240000) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > end) throw new Error("not seen in time: " + what);
-    await wait(20);
-  }
-};
-const text = (e) => (e.textContent || "").replace(/\u00a0/g, " ").trim();
-const element = (selector, wanted) => [...document.querySelectorAll(selector)].find((e) => text(e) === wanted);
+const until = untilWithin(240000, 20);
 
 await until("the main layout", () => document.querySelector("main"));
 location.hash = "#/settings?tab=backup";

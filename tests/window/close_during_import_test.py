@@ -170,6 +170,7 @@ def log_lines(data):
 def run_case(app, host, display, x, work, kind, way, close, times):
     """Runs one case; answers its failures."""
     import import_book
+    from selftest_lines import page_script
 
     failures = []
     script, command, under_way = WORK[kind]
@@ -181,7 +182,7 @@ def run_case(app, host, display, x, work, kind, way, close, times):
     os.makedirs(runtime, mode=0o700)
     env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime, DIZERUR_EDER_ARIVOZE=data)
     env.pop("WAYLAND_DISPLAY", None)
-    driven = dict(env, ORVANTA_SELFTEST="hold", ORVANTA_SELFTEST_SCRIPT=os.path.join(HERE, script),
+    driven = dict(env, ORVANTA_SELFTEST="hold", ORVANTA_SELFTEST_SCRIPT=page_script(work, script, "drive_basics.js"),
                   ORVANTA_SELFTEST_HOLD_CLOSE="1", ORVANTA_BENCH_TRACE="1")
     if pick:
         driven["ORVANTA_DENEME_SECIM"] = pick

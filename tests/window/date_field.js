@@ -6,8 +6,6 @@
 // that field's value once the keys have moved the focus out of it. Run by
 // date_field_test.py as the window's self-test script (the body of an async
 // function).
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
 const root = () => document.getElementById("root");
 for (let i = 0; i < 1200 && !(root() && root().firstChild); i++) await wait(50);
 

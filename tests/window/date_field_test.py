@@ -22,7 +22,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 sys.path.insert(0, HERE)
-from selftest_lines import SelftestLines  # noqa: E402
+from selftest_lines import SelftestLines, page_script  # noqa: E402
 
 KEYS = ["2", "8", "Tab", "1", "2", "Tab", "2", "0", "2", "6", "Tab"]
 
@@ -47,7 +47,7 @@ def main():
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime,
                    DIZERUR_EDER_ARIVOZE=os.path.join(work, "data"), LANG="C.UTF-8", LC_ALL="C.UTF-8",
-                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=os.path.join(HERE, "date_field.js"))
+                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=page_script(work, "date_field.js", "drive_basics.js"))
         for name in ("WAYLAND_DISPLAY", "LANGUAGE"):
             env.pop(name, None)
         proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)

@@ -3,19 +3,7 @@
 // <left> <top> <width> <height>" (the bar's place in the window), and the
 // result as the last line. Run by import_repaint_test.py as the
 // window's self-test script (the body of an async function).
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
-const until = async (what, find, ms = 120000) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > end) throw new Error("not seen in time: " + what);
-    await wait(50);
-  }
-};
-const text = (e) => (e.textContent || "").replace(/\u00a0/g, " ").trim();
-const element = (selector, wanted) => [...document.querySelectorAll(selector)].find((e) => text(e) === wanted);
+const until = untilWithin(120000, 50);
 const startsWith = (selector, prefix) => [...document.querySelectorAll(selector)].find((e) => text(e).startsWith(prefix));
 // A React-controlled select changes through the element's own value setter and a
 // change event, once its options (which come from the book) are there.

@@ -34,6 +34,7 @@ def main():
     import import_book
     import window_bench
     import xshot
+    from selftest_lines import page_script
 
     work = tempfile.mkdtemp(prefix="orvanta-import-repaint-")
     xvfb, display = window_bench.start_xvfb()
@@ -44,7 +45,7 @@ def main():
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime, DIZERUR_EDER_ARIVOZE=data,
-                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=os.path.join(HERE, "import_drive.js"),
+                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=page_script(work, "import_drive.js", "drive_basics.js"),
                    ORVANTA_DENEME_SECIM=pick)
         env.pop("WAYLAND_DISPLAY", None)
         proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)

@@ -10,17 +10,7 @@
 //   the pop-up; "chosen <value>" once the field has it;
 // - then asks for the import screen's file dialog, which the test closes;
 //   the result is the pick's answer.
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-const say = (text) => window.webkit.messageHandlers.orvantaSelftest.postMessage(String(text));
-const until = async (what, find, ms = 60000) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > end) throw new Error("not seen in time: " + what);
-    await wait(20);
-  }
-};
+const until = untilWithin(60000, 20);
 // The test answers a step with a key press.
 let keys = 0;
 document.addEventListener("keydown", (e) => {

@@ -51,7 +51,7 @@ def pdf_text(path):
 
 def run_once(app, host, x, display, work, extra):
     import import_book
-    from selftest_lines import SelftestLines
+    from selftest_lines import SelftestLines, page_script
 
     failures = []
     data = os.path.join(work, "data")
@@ -61,7 +61,7 @@ def run_once(app, host, x, display, work, extra):
     runtime = os.path.join(work, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime, DIZERUR_EDER_ARIVOZE=data,
-               ORVANTA_SELFTEST="hold", ORVANTA_SELFTEST_SCRIPT=os.path.join(HERE, "native_parts.js"),
+               ORVANTA_SELFTEST="hold", ORVANTA_SELFTEST_SCRIPT=page_script(work, "native_parts.js", "drive_basics.js"),
                ORVANTA_SELFTEST_NATIVE=drawings)
     for name in ("WAYLAND_DISPLAY", "LANGUAGE", "ORVANTA_DENEME_SECIM"):
         env.pop(name, None)

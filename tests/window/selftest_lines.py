@@ -8,8 +8,10 @@ SelftestLines(proc).press(x, key) presses a key on the xwindow.Display x and
 waits until the page reports it ("key <name>").
 fresh_display() -> a context of (display name, xwindow.Display) on an Xvfb
 of its own.
-page_script(work, name) -> the path of the script `name` of this folder after
-the waits the scripts share (page_waits.js), written as one file in `work`.
+page_script(work, name, shared) -> the path of the script `name` of this
+folder after what it shares with others (by default the waits of
+page_waits.js; drive_basics.js for the scripts that drive a screen), written
+as one file in `work`.
 """
 
 import contextlib
@@ -68,11 +70,12 @@ class SelftestLines:
         return False
 
 
-def page_script(work, name):
+def page_script(work, name, shared="page_waits.js"):
+    """The self-test script `name` after what it shares with the others, as a file in `work`."""
     here = os.path.dirname(os.path.abspath(__file__))
     path = os.path.join(work, name)
     with open(path, "w", encoding="utf-8") as out:
-        for part in ("page_waits.js", name):
+        for part in (shared, name):
             with open(os.path.join(here, part), encoding="utf-8") as f:
                 out.write(f.read() + "\n")
     return path
