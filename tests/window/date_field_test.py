@@ -22,7 +22,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 sys.path.insert(0, HERE)
-from selftest_lines import SelftestLines, page_script  # noqa: E402
+from selftest_lines import SelftestLines, fresh_display, page_script  # noqa: E402
 
 KEYS = ["2", "8", "Tab", "1", "2", "Tab", "2", "0", "2", "6", "Tab"]
 
@@ -32,73 +32,68 @@ def main():
     if not shutil.which("Xvfb"):
         print("Xvfb is missing; skipped")
         return 77
-    import window_bench
     import xshot
-    import xwindow
 
     work = tempfile.mkdtemp(prefix="orvanta-date-field-")
-    xvfb, display = window_bench.start_xvfb()
-    x = xwindow.Display(display)
     proc = None
     failures = []
     language, result = None, None
-    try:
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime,
-                   DIZERUR_EDER_ARIVOZE=os.path.join(work, "data"), LANG="C.UTF-8", LC_ALL="C.UTF-8",
-                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=page_script(work, "date_field.js", "drive_basics.js"))
-        for name in ("WAYLAND_DISPLAY", "LANGUAGE"):
-            env.pop(name, None)
-        proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        lines = SelftestLines(proc)
-        next_line = lines.next
+    with fresh_display() as (display, x):
+        try:
+            runtime = os.path.join(work, "runtime")
+            os.makedirs(runtime, mode=0o700)
+            env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime,
+                       DIZERUR_EDER_ARIVOZE=os.path.join(work, "data"), LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                       ORVANTA_SELFTEST="1",
+                       ORVANTA_SELFTEST_SCRIPT=page_script(work, "date_field.js", "drive_basics.js"))
+            for name in ("WAYLAND_DISPLAY", "LANGUAGE"):
+                env.pop(name, None)
+            proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            lines = SelftestLines(proc)
+            next_line = lines.next
 
-        def press(key, seconds=30):
-            return lines.press(x, key, seconds)
+            def press(key, seconds=30):
+                return lines.press(x, key, seconds)
 
-        while (got := next_line(90)) is not None and got[0] != "":
-            word, rest = got
-            if word == "language":
-                language = json.loads(rest)
-            elif word == "shown":
-                # The window sits at the top left of the screen, so the field's
-                # place in the page is its place on the screen.
-                left, top, width, height = (int(v) for v in rest.split())
-                shot = xshot.grab(display).crop(left, top, width, height)
-                folder = os.environ.get("OV_WINDOW_SHOTS")
-                if folder:
-                    os.makedirs(folder, exist_ok=True)
-                    path = os.path.join(folder, "date-field-c-locale.png")
-                    shot.save_png(path)
-                    print("screenshot of the date field: " + path)
-            elif word == "typing":
-                # As a window manager gives the window the keyboard when it is
-                # clicked; the window takes a moment to pass it to the page, so
-                # a key that changes nothing is pressed until the page has one.
-                for window in x.windows_of(proc.pid):
-                    if x.viewable(window):
-                        x.focus(window)
-                if not any(press("Shift_L", 0.5) for _ in range(120)):
-                    failures.append("the page got no key")
-                    break
-                for key in KEYS:
-                    if not press(key):
-                        failures.append("the page did not get the key %s" % key)
+            while (got := next_line(90)) is not None and got[0] != "":
+                word, rest = got
+                if word == "language":
+                    language = json.loads(rest)
+                elif word == "shown":
+                    # The window sits at the top left of the screen, so the field's
+                    # place in the page is its place on the screen.
+                    left, top, width, height = (int(v) for v in rest.split())
+                    shot = xshot.grab(display).crop(left, top, width, height)
+                    folder = os.environ.get("OV_WINDOW_SHOTS")
+                    if folder:
+                        os.makedirs(folder, exist_ok=True)
+                        path = os.path.join(folder, "date-field-c-locale.png")
+                        shot.save_png(path)
+                        print("screenshot of the date field: " + path)
+                elif word == "typing":
+                    # As a window manager gives the window the keyboard when it is
+                    # clicked; the window takes a moment to pass it to the page, so
+                    # a key that changes nothing is pressed until the page has one.
+                    for window in x.windows_of(proc.pid):
+                        if x.viewable(window):
+                            x.focus(window)
+                    if not any(press("Shift_L", 0.5) for _ in range(120)):
+                        failures.append("the page got no key")
                         break
-            elif word != "key":
-                result = (word + " " + rest).strip()
-                break
-        proc.wait(60)
-        proc = None
-    finally:
-        if proc is not None:
-            proc.kill()
-            proc.wait()
-        x.close_display()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
+                    for key in KEYS:
+                        if not press(key):
+                            failures.append("the page did not get the key %s" % key)
+                            break
+                elif word != "key":
+                    result = (word + " " + rest).strip()
+                    break
+            proc.wait(60)
+            proc = None
+        finally:
+            if proc is not None:
+                proc.kill()
+                proc.wait()
+            shutil.rmtree(work, ignore_errors=True)
 
     print("the page's language: %s" % json.dumps(language))
     if not language:

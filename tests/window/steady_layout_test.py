@@ -31,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "window-bench"))
 sys.path.insert(0, HERE)
 from import_book import host_calls  # noqa: E402
-from selftest_lines import SelftestLines, page_script  # noqa: E402
+from selftest_lines import SelftestLines, fresh_display, page_script  # noqa: E402
 
 MODULES = ["accounts", "debts", "loans", "people", "calendar", "recurring", "budget", "farm", "livestock", "activities",
            "goals", "gold"]
@@ -100,63 +100,59 @@ def main():
     if not shutil.which("Xvfb"):
         print("Xvfb is missing; skipped")
         return 77
-    import window_bench
     import xshot
-    import xwindow
 
     work = tempfile.mkdtemp(prefix="orvanta-steady-layout-")
-    xvfb, display = window_bench.start_xvfb()
-    x = xwindow.Display(display)
     proc = errors = None
     result, trail, failures, stderr = None, [], [], ""
-    try:
-        data = os.path.join(work, "data")
-        # The part of the dialogs starts on the lock screen.
-        code = prepare(host, data, part == "dialogs")
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime, DIZERUR_EDER_ARIVOZE=data,
-                   ORVANTA_SELFTEST="1", ORVANTA_SELFTEST_SCRIPT=page_script(work, "steady_layout.js"),
-                   ORVANTA_SELFTEST_MARK=json.dumps({"part": part, "code": code}), ORVANTA_DENEME_SECIM=import_file(work))
-        env.pop("WAYLAND_DISPLAY", None)
-        # Into a file: a pipe nobody reads would hold the application once it filled.
-        errors = open(os.path.join(work, "stderr.txt"), "w+", encoding="utf-8", errors="replace")
-        proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=errors, text=True)
-        lines = SelftestLines(proc)
-        started, shots = time.monotonic(), 0
-        while (got := lines.next(started + 240 - time.monotonic())) not in (None, ("", "")):
-            word, rest = got
-            if word == "click":
-                x.click(*(int(v) for v in rest.split()))
-            elif word == "wheel":
-                direction, notches, left, top = rest.split()
-                x.wheel(int(left), int(top), direction, int(notches))
-            elif word == "shot":
-                if os.environ.get("OV_WINDOW_SHOTS"):
-                    os.makedirs(os.environ["OV_WINDOW_SHOTS"], exist_ok=True)
-                    xshot.grab(display).save_png(os.path.join(os.environ["OV_WINDOW_SHOTS"], rest + ".png"))
-                # Away from the last click, so that the page sees the pointer move and goes on.
-                shots += 1
-                x.move(1 + shots % 2, 1)
-            elif word == "phase":
-                trail.append("%s (%.1f s)" % (rest, time.monotonic() - started))
-            else:
-                result = (word + " " + rest).strip()
-                break
-        proc.wait(60)
-        proc = None
-    finally:
-        if errors is not None:
-            errors.seek(0)
-            stderr = errors.read()[-2000:]
-            errors.close()
-        if proc is not None:
-            proc.kill()
-            proc.wait()
-        x.close_display()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
+    with fresh_display() as (display, x):
+        try:
+            data = os.path.join(work, "data")
+            # The part of the dialogs starts on the lock screen.
+            code = prepare(host, data, part == "dialogs")
+            runtime = os.path.join(work, "runtime")
+            os.makedirs(runtime, mode=0o700)
+            env = dict(os.environ, DISPLAY=display, GDK_BACKEND="x11", XDG_RUNTIME_DIR=runtime,
+                       DIZERUR_EDER_ARIVOZE=data, ORVANTA_SELFTEST="1",
+                       ORVANTA_SELFTEST_SCRIPT=page_script(work, "steady_layout.js"),
+                       ORVANTA_SELFTEST_MARK=json.dumps({"part": part, "code": code}),
+                       ORVANTA_DENEME_SECIM=import_file(work))
+            env.pop("WAYLAND_DISPLAY", None)
+            # Into a file: a pipe nobody reads would hold the application once it filled.
+            errors = open(os.path.join(work, "stderr.txt"), "w+", encoding="utf-8", errors="replace")
+            proc = subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=errors, text=True)
+            lines = SelftestLines(proc)
+            started, shots = time.monotonic(), 0
+            while (got := lines.next(started + 240 - time.monotonic())) not in (None, ("", "")):
+                word, rest = got
+                if word == "click":
+                    x.click(*(int(v) for v in rest.split()))
+                elif word == "wheel":
+                    direction, notches, left, top = rest.split()
+                    x.wheel(int(left), int(top), direction, int(notches))
+                elif word == "shot":
+                    if os.environ.get("OV_WINDOW_SHOTS"):
+                        os.makedirs(os.environ["OV_WINDOW_SHOTS"], exist_ok=True)
+                        xshot.grab(display).save_png(os.path.join(os.environ["OV_WINDOW_SHOTS"], rest + ".png"))
+                    # Away from the last click, so that the page sees the pointer move and goes on.
+                    shots += 1
+                    x.move(1 + shots % 2, 1)
+                elif word == "phase":
+                    trail.append("%s (%.1f s)" % (rest, time.monotonic() - started))
+                else:
+                    result = (word + " " + rest).strip()
+                    break
+            proc.wait(60)
+            proc = None
+        finally:
+            if errors is not None:
+                errors.seek(0)
+                stderr = errors.read()[-2000:]
+                errors.close()
+            if proc is not None:
+                proc.kill()
+                proc.wait()
+            shutil.rmtree(work, ignore_errors=True)
 
     if not result or not result.startswith("result "):
         print("FAIL: the screens were not gone through (last: %s): %r\n%s" % (trail[-1] if trail else "start", result, stderr))
